@@ -1,0 +1,188 @@
+#include "dialect.h"
+
+#include <QList>
+
+namespace {
+
+enum class TokenType { Space, Comment, Literal, QuotedName, Word, Number, Parameter, Temporary, Symbol };
+
+struct Token
+{
+    TokenType type;
+    QString text;
+};
+
+bool isWordStart(QChar c)
+{
+    return c.isLetter() || c == u'_' || c == u'@';
+}
+
+bool isWordPart(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_' || c == u'@' || c == u'$';
+}
+
+// Splits SQL into tokens, keeping every character, so that joining the
+// texts of the tokens gives the input back.
+QList<Token> tokenize(const QString &sql)
+{
+    QList<Token> tokens;
+    const qsizetype n = sql.size();
+    qsizetype i = 0;
+    const auto take = [&](TokenType type, qsizetype end) {
+        tokens.append({type, sql.mid(i, end - i)});
+        i = end;
+    };
+    while (i < n) {
+        const QChar c = sql.at(i);
+        qsizetype j = i + 1;
+        if (c.isSpace()) {
+            while (j < n && sql.at(j).isSpace())
+                ++j;
+            take(TokenType::Space, j);
+        } else if (c == u'-' && j < n && sql.at(j) == u'-') {
+            while (j < n && sql.at(j) != u'\n')
+                ++j;
+            take(TokenType::Comment, j);
+        } else if (c == u'/' && j < n && sql.at(j) == u'*') {
+            const qsizetype end = sql.indexOf(QLatin1String("*/"), j + 1);
+            take(TokenType::Comment, end < 0 ? n : end + 2);
+        } else if (c == u'\'' || c == u'"' || c == u'[') {
+            const QChar close = c == u'[' ? QChar(u']') : c;
+            for (;;) {
+                while (j < n && sql.at(j) != close)
+                    ++j;
+                if (j + 1 < n && sql.at(j + 1) == close && c != u'[') {
+                    j += 2; // doubled quote inside the text
+                    continue;
+                }
+                break;
+            }
+            take(c == u'\'' ? TokenType::Literal : TokenType::QuotedName, qMin(j + 1, n));
+        } else if (c == u'#' && j < n && isWordStart(sql.at(j))) {
+            while (j < n && isWordPart(sql.at(j)))
+                ++j;
+            take(TokenType::Temporary, j);
+        } else if (isWordStart(c)) {
+            while (j < n && isWordPart(sql.at(j)))
+                ++j;
+            take(TokenType::Word, j);
+        } else if (c.isDigit()) {
+            while (j < n && (sql.at(j).isDigit() || sql.at(j) == u'.'))
+                ++j;
+            take(TokenType::Number, j);
+        } else if (c == u'?') {
+            take(TokenType::Parameter, j);
+        } else {
+            take(TokenType::Symbol, j);
+        }
+    }
+    return tokens;
+}
+
+bool significant(const Token &token)
+{
+    return token.type != TokenType::Space && token.type != TokenType::Comment;
+}
+
+const Token *neighbour(const QList<Token> &tokens, qsizetype at, int step)
+{
+    for (qsizetype k = at + step; k >= 0 && k < tokens.size(); k += step)
+        if (significant(tokens.at(k)))
+            return &tokens.at(k);
+    return nullptr;
+}
+
+bool stringOperand(const Token *token)
+{
+    return token && (token->type == TokenType::Literal || token->type == TokenType::Parameter);
+}
+
+bool isWord(const Token *token, QLatin1String word)
+{
+    return token && token->type == TokenType::Word && token->text.compare(word, Qt::CaseInsensitive) == 0;
+}
+
+// "#name" of a server batch names a temporary table of the session.
+QString temporaryName(const QString &text)
+{
+    return QStringLiteral("tmp_") + text.mid(1);
+}
+
+} // namespace
+
+TDialect TDialect::fromDbmsName(const QString &dbmsName)
+{
+    if (dbmsName.contains(QLatin1String("SQLite"), Qt::CaseInsensitive))
+        return TDialect(SQLite);
+    if (dbmsName.contains(QLatin1String("PostgreSQL"), Qt::CaseInsensitive))
+        return TDialect(PostgreSQL);
+    return TDialect(Generic);
+}
+
+QString TDialect::name() const
+{
+    switch (m_kind) {
+    case SQLite: return QStringLiteral("SQLite");
+    case PostgreSQL: return QStringLiteral("PostgreSQL");
+    case Generic: break;
+    }
+    return QStringLiteral("ODBC");
+}
+
+QString TDialect::adapt(const QString &sql) const
+{
+    if (m_kind == Generic)
+        return sql;
+    QList<Token> tokens = tokenize(sql);
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        Token &token = tokens[i];
+        if (token.type == TokenType::Symbol && token.text == QLatin1String("+")) {
+            if (stringOperand(neighbour(tokens, i, -1)) || stringOperand(neighbour(tokens, i, +1)))
+                token.text = QStringLiteral("||");
+        } else if (token.type == TokenType::Word && m_kind == PostgreSQL
+                   && token.text.compare(QLatin1String("LIKE"), Qt::CaseInsensitive) == 0) {
+            token.text = QStringLiteral("ILIKE");
+        } else if (isWord(&token, QLatin1String("TABLE")) && isWord(neighbour(tokens, i, -1), QLatin1String("CREATE"))) {
+            const Token *next = neighbour(tokens, i, +1);
+            if (next && next->type == TokenType::Temporary)
+                token.text = QStringLiteral("TEMPORARY ") + token.text;
+        } else if (token.type == TokenType::Temporary) {
+            token.text = temporaryName(token.text);
+        }
+    }
+    QString out;
+    out.reserve(sql.size() + 16);
+    for (const Token &token : tokens)
+        out += token.text;
+    return out;
+}
+
+QStringList TDialect::statements(const QString &sql) const
+{
+    const QString adapted = adapt(sql);
+    if (m_kind == Generic)
+        return {adapted};
+    QStringList result;
+    QString current;
+    const auto finish = [&] {
+        const QString trimmed = current.trimmed();
+        current.clear();
+        if (trimmed.isEmpty())
+            return;
+        // SET NOCOUNT of a server batch has no meaning here.
+        if (trimmed.startsWith(QLatin1String("SET NOCOUNT"), Qt::CaseInsensitive))
+            return;
+        result.append(trimmed);
+    };
+    for (const Token &token : tokenize(adapted)) {
+        if (token.type == TokenType::Symbol && token.text == QLatin1String(";"))
+            finish();
+        else
+            current += token.text;
+    }
+    finish();
+    if (result.isEmpty())
+        result.append(QString());
+    return result;
+}

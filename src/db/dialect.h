@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The program builds its SQL texts in the dialect of the servers it was
+// written for ("+" joins strings, LIKE ignores letter case). TDialect adapts
+// such a text to the connected database just before it is sent; error
+// messages and SourceText keep the text as the program built it.
+class TDialect
+{
+public:
+    enum Kind { Generic, SQLite, PostgreSQL };
+
+    TDialect() = default;
+    explicit TDialect(Kind kind) : m_kind(kind) {}
+
+    // Chooses the dialect from SQLGetInfo(SQL_DBMS_NAME).
+    static TDialect fromDbmsName(const QString &dbmsName);
+
+    Kind kind() const { return m_kind; }
+    QString name() const;
+
+    // The text as this database understands it.
+    QString adapt(const QString &sql) const;
+
+    // Splits a batch into the statements that the driver runs one by one
+    // (the SQLite driver runs one statement per call). Other databases get
+    // the adapted text back as one statement.
+    QStringList statements(const QString &sql) const;
+
+private:
+    Kind m_kind = Generic;
+};

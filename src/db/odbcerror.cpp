@@ -1,0 +1,72 @@
+#include "odbcerror.h"
+
+#include "odbcwide.h"
+
+#include <sqlext.h>
+
+namespace {
+
+// The records of the most specific handle given, as the ODBC 2 SQLError did.
+struct DiagHandle
+{
+    SQLSMALLINT type;
+    SQLHANDLE handle;
+};
+
+DiagHandle mostSpecific(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt)
+{
+    if (stmt)
+        return {SQL_HANDLE_STMT, stmt};
+    if (dbc)
+        return {SQL_HANDLE_DBC, dbc};
+    return {SQL_HANDLE_ENV, env};
+}
+
+} // namespace
+
+QList<TODBCDetail> EODBCInfo::collect(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt)
+{
+    QList<TODBCDetail> details;
+    const DiagHandle diag = mostSpecific(env, dbc, stmt);
+    if (!diag.handle)
+        return details;
+    for (SQLSMALLINT record = 1;; ++record) {
+        SQLWCHAR state[6] = {};
+        SQLINTEGER native = 0;
+        SQLWCHAR text[512] = {};
+        SQLSMALLINT length = 0;
+        const SQLRETURN rc = SQLGetDiagRecW(diag.type, diag.handle, record, state, &native, text, 511, &length);
+        if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO)
+            break;
+        TODBCDetail detail;
+        detail.SQLState = odbcwide::fromWide(state);
+        detail.NativeError = native;
+        detail.ErrorText = odbcwide::fromWide(text, qMin<qsizetype>(qMax<SQLSMALLINT>(length, 0), 511));
+        details.append(detail);
+    }
+    return details;
+}
+
+QString EODBCInfo::composeMessage(const QList<TODBCDetail> &details)
+{
+    QString message;
+    for (const TODBCDetail &detail : details)
+        message += QLatin1Char(' ') + detail.ErrorText + QLatin1Char('(') + detail.SQLState + QLatin1Char(')');
+    return message;
+}
+
+EODBCInfo::EODBCInfo(const QList<TODBCDetail> &details, const QString &sourceText)
+    : EODBCException(composeMessage(details)), m_details(details), m_sourceText(sourceText)
+{
+}
+
+EODBCInfo::EODBCInfo(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt, const QString &sourceText)
+    : EODBCInfo(collect(env, dbc, stmt), sourceText)
+{
+}
+
+void CheckODBCResult(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt, const QString &sourceText, SQLRETURN rc)
+{
+    if (rc == SQL_ERROR)
+        throw EODBCError(env, dbc, stmt, sourceText);
+}
