@@ -1,0 +1,17 @@
+#pragma once
+
+#include "odbcdatetime.h"
+
+#include <QString>
+
+// Values typed by users enter SQL only as literals built here, so that they
+// can never change the structure of a statement.
+
+// 'text' with every inner quote doubled.
+QString SqlQuoted(const QString &text);
+
+// The ODBC date escape {d 'yyyy-mm-dd'}, or NULL for the date 0.
+QString SqlDateLiteral(TDateTime date);
+
+// A whole number as SQL text; false when the text is not one.
+bool SqlIntegerLiteral(const QString &text, QString &literal);
