@@ -158,28 +158,96 @@ QString TDialect::adapt(const QString &sql) const
     return out;
 }
 
+namespace {
+
+bool startsStatement(const Token &token)
+{
+    static const QLatin1String words[] = {
+        QLatin1String("CREATE"), QLatin1String("INSERT"),  QLatin1String("UPDATE"),  QLatin1String("DELETE"),
+        QLatin1String("DROP"),   QLatin1String("EXEC"),    QLatin1String("EXECUTE"), QLatin1String("DECLARE"),
+        QLatin1String("TRUNCATE"), QLatin1String("ALTER"),
+    };
+    for (const QLatin1String word : words)
+        if (isWord(&token, word))
+            return true;
+    return false;
+}
+
+// Collects the tokens of one statement of a batch and knows whether a
+// keyword continues it or starts the next one.
+struct StatementBuilder
+{
+    QString text;
+    QString firstWord;
+    bool hasSelect = false; // an INSERT ... SELECT has its SELECT
+    bool hasSet = false;    // an UPDATE ... SET has its SET
+    const Token *previous = nullptr;
+
+    bool empty() const { return firstWord.isEmpty(); }
+
+    bool startsNext(const Token &token, int depth) const
+    {
+        if (depth > 0 || empty())
+            return false;
+        if (startsStatement(token))
+            return true;
+        if (isWord(&token, QLatin1String("SET")))
+            return !(firstWord == QLatin1String("UPDATE") && !hasSet);
+        if (isWord(&token, QLatin1String("SELECT"))) {
+            if (firstWord == QLatin1String("INSERT") && !hasSelect)
+                return false;
+            return !(isWord(previous, QLatin1String("UNION")) || isWord(previous, QLatin1String("ALL"))
+                     || isWord(previous, QLatin1String("EXCEPT")) || isWord(previous, QLatin1String("INTERSECT")));
+        }
+        return false;
+    }
+
+    void add(const Token &token)
+    {
+        text += token.text;
+        if (!significant(token))
+            return;
+        if (empty())
+            firstWord = token.text.toUpper();
+        else if (isWord(&token, QLatin1String("SELECT")) || isWord(&token, QLatin1String("VALUES")))
+            hasSelect = true;
+        else if (isWord(&token, QLatin1String("SET")))
+            hasSet = true;
+        previous = &token;
+    }
+};
+
+} // namespace
+
 QStringList TDialect::statements(const QString &sql) const
 {
     const QString adapted = adapt(sql);
     if (m_kind == Generic)
         return {adapted};
     QStringList result;
-    QString current;
+    StatementBuilder current;
     const auto finish = [&] {
-        const QString trimmed = current.trimmed();
-        current.clear();
-        if (trimmed.isEmpty())
-            return;
+        const QString trimmed = current.text.trimmed();
+        current = StatementBuilder();
         // SET NOCOUNT of a server batch has no meaning here.
-        if (trimmed.startsWith(QLatin1String("SET NOCOUNT"), Qt::CaseInsensitive))
+        if (trimmed.isEmpty() || trimmed.startsWith(QLatin1String("SET NOCOUNT"), Qt::CaseInsensitive))
             return;
         result.append(trimmed);
     };
-    for (const Token &token : tokenize(adapted)) {
-        if (token.type == TokenType::Symbol && token.text == QLatin1String(";"))
+    const QList<Token> tokens = tokenize(adapted);
+    int depth = 0;
+    for (const Token &token : tokens) {
+        if (token.type == TokenType::Symbol && token.text == QLatin1String(";")) {
             finish();
-        else
-            current += token.text;
+            continue;
+        }
+        if (current.startsNext(token, depth))
+            finish();
+        if (token.type == TokenType::Symbol && token.text == QLatin1String("("))
+            ++depth;
+        else if (token.type == TokenType::Symbol && token.text == QLatin1String(")"))
+            depth = qMax(0, depth - 1);
+        current.add(token);
     }
     finish();
     if (result.isEmpty())

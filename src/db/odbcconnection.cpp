@@ -137,6 +137,15 @@ void TODBCConnection::Connect()
     m_connected = true;
 }
 
+bool TODBCConnection::ConnectionDead() const
+{
+    if (!m_connected || !m_handle)
+        return false;
+    SQLUINTEGER dead = SQL_CD_FALSE;
+    const SQLRETURN rc = SQLGetConnectAttrW(m_handle, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr);
+    return SQL_SUCCEEDED(rc) && dead == SQL_CD_TRUE;
+}
+
 void TODBCConnection::Disconnect()
 {
     if (!m_connected)

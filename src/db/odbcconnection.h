@@ -127,6 +127,8 @@ public:
     int DirectConnect() const { return 0; }
 
     SQLHDBC Handle() const { return m_handle; }
+    // True when the driver knows that the server connection is gone.
+    bool ConnectionDead() const;
     // The SQL dialect of the connected database (known after Connect).
     const TDialect &Dialect() const { return m_dialect; }
 

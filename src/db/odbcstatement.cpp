@@ -45,10 +45,13 @@ SQLLEN attributeNumber(SQLHSTMT handle, SQLUSMALLINT column, SQLUSMALLINT field)
     return value;
 }
 
-bool lostConnection(const EODBCError &error, bool connectFailed)
+// psqlODBC reports a dropped server connection as HY000, so the driver's
+// own knowledge of a dead connection counts as well as the SQLSTATEs.
+bool lostConnection(const EODBCError &error, bool connectFailed, const TODBCConnection &connection)
 {
     const QString &text = error.message();
-    return text.contains(QLatin1String("08S01")) || (connectFailed && text.contains(QLatin1String("08001")));
+    return text.contains(QLatin1String("08S01")) || (connectFailed && text.contains(QLatin1String("08001")))
+        || connection.ConnectionDead();
 }
 
 } // namespace
@@ -390,7 +393,7 @@ void TODBCStatement::execute(Mode mode)
         } catch (const EODBCError &error) {
             // Inside a transaction the work done before the failure is gone
             // with the connection: the whole batch fails, nothing is retried.
-            if (!lostConnection(error, connectFailed) || m_connection->AutoCommit() == acAutoCommit_Off)
+            if (!lostConnection(error, connectFailed, *m_connection) || m_connection->AutoCommit() == acAutoCommit_Off)
                 throw;
             if (!askRetry())
                 throw;
