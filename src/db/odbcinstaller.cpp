@@ -1,0 +1,191 @@
+#include "odbcinstaller.h"
+
+#include <odbcinst.h>
+
+namespace {
+
+QString installerError()
+{
+    DWORD code = 0;
+    char message[SQL_MAX_MESSAGE_LENGTH + 1] = {};
+    WORD length = 0;
+    if (SQLInstallerError(1, &code, message, sizeof message, &length) == SQL_NO_DATA)
+        return QStringLiteral("the ODBC installer failed");
+    return QString::fromUtf8(message).trimmed();
+}
+
+void setError(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+}
+
+bool hasLineBreak(const QString &text)
+{
+    return text.contains(u'\n') || text.contains(u'\r');
+}
+
+// Runs the installer calls on the user's file and restores the mode after.
+class TUserDsnMode
+{
+public:
+    TUserDsnMode()
+    {
+        SQLGetConfigMode(&m_saved);
+        SQLSetConfigMode(ODBC_USER_DSN);
+    }
+    ~TUserDsnMode() { SQLSetConfigMode(m_saved); }
+    TUserDsnMode(const TUserDsnMode &) = delete;
+    TUserDsnMode &operator=(const TUserDsnMode &) = delete;
+
+private:
+    UWORD m_saved = ODBC_BOTH_DSN;
+};
+
+const char kOdbcIni[] = "odbc.ini";
+
+} // namespace
+
+bool CheckDataSourceName(const QString &name, QString *error)
+{
+    if (name.trimmed().isEmpty() || name != name.trimmed() || hasLineBreak(name)
+        || !SQLValidDSN(name.toUtf8().constData())) {
+        setError(error, QStringLiteral("invalid data source name \"%1\"").arg(name));
+        return false;
+    }
+    return true;
+}
+
+bool WriteUserDataSource(const QString &name, const QString &driver, const TDataSourceAttributes &attributes,
+                         QString *error)
+{
+    if (!CheckDataSourceName(name, error))
+        return false;
+    const QByteArray dsn = name.toUtf8();
+    if (driver.isEmpty() || hasLineBreak(driver) || driver.contains(u'[') || driver.contains(u']')) {
+        setError(error, QStringLiteral("invalid driver name \"%1\"").arg(driver));
+        return false;
+    }
+    for (const auto &[key, value] : attributes) {
+        if (key.trimmed().isEmpty() || hasLineBreak(key) || key.contains(u'=') || key.contains(u'[')
+            || key.compare(QLatin1String("Driver"), Qt::CaseInsensitive) == 0) {
+            setError(error, QStringLiteral("invalid data source key \"%1\"").arg(key));
+            return false;
+        }
+        if (hasLineBreak(value)) {
+            setError(error, QStringLiteral("the value of %1 holds a line break").arg(key));
+            return false;
+        }
+    }
+
+    TUserDsnMode mode;
+    if (!SQLWriteDSNToIni(dsn.constData(), driver.toUtf8().constData())) {
+        setError(error, installerError());
+        return false;
+    }
+    for (const auto &[key, value] : attributes) {
+        if (!SQLWritePrivateProfileString(dsn.constData(), key.toUtf8().constData(), value.toUtf8().constData(),
+                                          kOdbcIni)) {
+            const QString reason = installerError();
+            SQLRemoveDSNFromIni(dsn.constData());
+            setError(error, reason);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool RemoveUserDataSource(const QString &name, QString *error)
+{
+    TUserDsnMode mode;
+    if (UserDataSourceValue(name, QStringLiteral("Driver")).isEmpty()) {
+        setError(error, QStringLiteral("no user data source \"%1\"").arg(name));
+        return false;
+    }
+    if (!SQLRemoveDSNFromIni(name.toUtf8().constData())) {
+        setError(error, installerError());
+        return false;
+    }
+    return true;
+}
+
+QString UserDataSourceValue(const QString &name, const QString &key)
+{
+    TUserDsnMode mode;
+    char value[4096] = {};
+    const int length = SQLGetPrivateProfileString(name.toUtf8().constData(), key.toUtf8().constData(), "", value,
+                                                  int(sizeof value), kOdbcIni);
+    return length > 0 ? QString::fromUtf8(value, length) : QString();
+}
+
+TDataSourceAttributes SplitConnectionString(const QString &connectionString)
+{
+    TDataSourceAttributes out;
+    qsizetype i = 0;
+    const qsizetype n = connectionString.size();
+    while (i < n) {
+        const qsizetype eq = connectionString.indexOf(u'=', i);
+        const qsizetype semi = connectionString.indexOf(u';', i);
+        if (eq < 0 || (semi >= 0 && semi < eq)) { // a part without "=": skipped
+            if (semi < 0)
+                break;
+            i = semi + 1;
+            continue;
+        }
+        const QString key = connectionString.mid(i, eq - i).trimmed();
+        i = eq + 1;
+        QString value;
+        if (i < n && connectionString.at(i) == u'{') {
+            // Braced value: "}}" stands for one "}".
+            ++i;
+            while (i < n) {
+                if (connectionString.at(i) == u'}') {
+                    if (i + 1 < n && connectionString.at(i + 1) == u'}') {
+                        value += u'}';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                value += connectionString.at(i++);
+            }
+            const qsizetype next = connectionString.indexOf(u';', i);
+            i = next < 0 ? n : next + 1;
+        } else {
+            const qsizetype next = connectionString.indexOf(u';', i);
+            const qsizetype end = next < 0 ? n : next;
+            value = connectionString.mid(i, end - i).trimmed();
+            i = end + 1;
+        }
+        if (!key.isEmpty())
+            out.append({key, value});
+    }
+    return out;
+}
+
+QString JoinConnectionString(const TDataSourceAttributes &attributes)
+{
+    QStringList parts;
+    for (const auto &[key, value] : attributes) {
+        const bool braces = value.contains(u';') || value.contains(u'{') || value.contains(u'}')
+            || value != value.trimmed();
+        if (braces) {
+            QString escaped = value;
+            escaped.replace(u'}', QLatin1String("}}"));
+            parts.append(key + QLatin1String("={") + escaped + u'}');
+        } else {
+            parts.append(key + u'=' + value);
+        }
+    }
+    return parts.join(u';');
+}
+
+QString ConnectionStringValue(const TDataSourceAttributes &attributes, const QString &key)
+{
+    for (const auto &[k, value] : attributes) {
+        if (k.compare(key, Qt::CaseInsensitive) == 0)
+            return value.isNull() ? QStringLiteral("") : value;
+    }
+    return QString();
+}

@@ -1,0 +1,66 @@
+#include "datasource.h"
+
+#include "sqlitelikepath.h"
+
+#include <QFileInfo>
+
+QString SqliteLikeExtensionPath()
+{
+    return QString::fromUtf8(kSqliteLikeExtensionPath);
+}
+
+TDataSourceAttributes SqliteDataSourceKeys(const QString &file)
+{
+    return {{QStringLiteral("Database"), QFileInfo(file).absoluteFilePath()},
+            {QStringLiteral("JournalMode"), QStringLiteral("WAL")},
+            {QStringLiteral("Timeout"), QString::number(kSqliteBusyTimeoutMs)},
+            {QStringLiteral("LoadExt"), SqliteLikeExtensionPath()}};
+}
+
+QString SqliteConnectionString(const QString &file)
+{
+    return QStringLiteral("DRIVER={%1};").arg(kSqliteDriver) + JoinConnectionString(SqliteDataSourceKeys(file));
+}
+
+QString DataSourceDriver(TDbBackend backend)
+{
+    return backend == TDbBackend::SQLite ? kSqliteDriver : kPostgresDriver;
+}
+
+TDataSourceAttributes DataSourceKeys(TDbBackend backend, const QString &connectionString)
+{
+    const TDataSourceAttributes given = SplitConnectionString(connectionString);
+    if (backend == TDbBackend::SQLite)
+        return SqliteDataSourceKeys(ConnectionStringValue(given, QStringLiteral("Database")));
+
+    // psqlODBC reads these names from a data source; UID and SERVER work in
+    // a connection string only.
+    static const QList<std::pair<QStringList, QString>> aliases = {
+        {{QStringLiteral("server"), QStringLiteral("servername")}, QStringLiteral("Servername")},
+        {{QStringLiteral("uid"), QStringLiteral("username")}, QStringLiteral("Username")},
+        {{QStringLiteral("database"), QStringLiteral("db")}, QStringLiteral("Database")},
+        {{QStringLiteral("port")}, QStringLiteral("Port")},
+    };
+    static const QStringList dropped = {QStringLiteral("driver"), QStringLiteral("dsn"), QStringLiteral("pwd"),
+                                        QStringLiteral("password"), QStringLiteral("filedsn"),
+                                        QStringLiteral("savefile")};
+    TDataSourceAttributes out;
+    for (const auto &[key, value] : given) {
+        const QString lower = key.toLower();
+        if (dropped.contains(lower))
+            continue;
+        QString name = key;
+        for (const auto &[names, canonical] : aliases) {
+            if (names.contains(lower))
+                name = canonical;
+        }
+        if (ConnectionStringValue(out, name).isNull())
+            out.append({name, value});
+    }
+    return out;
+}
+
+bool RegisterDataSource(const QString &name, TDbBackend backend, const QString &connectionString, QString *error)
+{
+    return WriteUserDataSource(name, DataSourceDriver(backend), DataSourceKeys(backend, connectionString), error);
+}

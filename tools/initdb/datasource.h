@@ -1,0 +1,34 @@
+#pragma once
+
+#include "schemaddl.h"
+
+#include "db/odbcinstaller.h"
+
+#include <QString>
+
+// Connection strings and data-source keys of Tavrel databases.
+
+inline const QString kSqliteDriver = QStringLiteral("SQLite3");
+inline const QString kPostgresDriver = QStringLiteral("PostgreSQL Unicode");
+// How long a writer waits for another connection's write transaction.
+inline constexpr int kSqliteBusyTimeoutMs = 10000;
+
+// Absolute path of the LIKE extension that ignores letter case (built with
+// the program).
+QString SqliteLikeExtensionPath();
+
+// Database=FILE, JournalMode=WAL, Timeout=, LoadExt= (FILE made absolute).
+TDataSourceAttributes SqliteDataSourceKeys(const QString &file);
+// "DRIVER={SQLite3};" followed by the keys above.
+QString SqliteConnectionString(const QString &file);
+
+// The data-source keys for a connection string that reached `backend`:
+// SQLite gets the keys above for its Database; PostgreSQL keeps the keys of
+// the string under the names psqlODBC reads from a data source (Servername,
+// Port, Database, Username, ...) and never the password.
+TDataSourceAttributes DataSourceKeys(TDbBackend backend, const QString &connectionString);
+QString DataSourceDriver(TDbBackend backend);
+
+// Writes the user data source; false with the reason in `error`.
+bool RegisterDataSource(const QString &name, TDbBackend backend, const QString &connectionString,
+                        QString *error = nullptr);

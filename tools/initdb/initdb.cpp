@@ -1,0 +1,149 @@
+#include "initdb.h"
+
+#include "datasource.h"
+
+#include "db/odbcconnection.h"
+#include "db/odbcenvironment.h"
+#include "db/odbcerror.h"
+#include "db/odbcstatement.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+QString oneLine(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    text.replace(u'\n', u' ');
+    text.replace(u'\r', u' ');
+    return text.simplified();
+}
+
+QStringList existingTables(TODBCStatement &statement, TDbBackend backend)
+{
+    QStringList names;
+    statement.setSQLText(ExistingTablesQuery(backend));
+    statement.Open();
+    for (statement.First(); !statement.Eof(); statement.Next())
+        names.append(statement.FieldByName(QStringLiteral("table_name"))->AsString());
+    statement.Close();
+    return names;
+}
+
+} // namespace
+
+QString TInitDbResult::summary() const
+{
+    QStringList lines;
+    lines.append(QStringLiteral("%1 database: %2 tables %3")
+                     .arg(BackendName(backend))
+                     .arg(tables)
+                     .arg(replaced.isEmpty() ? QStringLiteral("created") : QStringLiteral("recreated")));
+    if (demo) {
+        const TDemoSummary &d = demoSummary;
+        lines.append(QStringLiteral("demo: %1 products, %2 assembly units, %3 details, %4 standard parts, "
+                                    "%5 materials, %6 purchased items, %7 documents, %8 links, %9 people")
+                         .arg(d.products)
+                         .arg(d.assemblies)
+                         .arg(d.details)
+                         .arg(d.standards)
+                         .arg(d.materials)
+                         .arg(d.purchased)
+                         .arg(d.documents)
+                         .arg(d.links)
+                         .arg(d.people));
+    }
+    if (!dsnName.isEmpty())
+        lines.append(QStringLiteral("user data source \"%1\" registered").arg(dsnName));
+    return lines.join(u'\n');
+}
+
+TInitDbResult InitDatabase(const TInitDbOptions &options)
+{
+    if (options.sqliteFile.isEmpty() == options.connectionString.isEmpty())
+        throw EInitDbError(QStringLiteral("give either a SQLite file or an ODBC connection string"));
+
+    TInitDbResult result;
+    if (!options.sqliteFile.isEmpty()) {
+        const QFileInfo file(options.sqliteFile);
+        if (file.exists() && !file.isFile())
+            throw EInitDbError(QStringLiteral("%1 is not a file").arg(options.sqliteFile));
+        if (!file.absoluteDir().exists())
+            throw EInitDbError(QStringLiteral("folder %1 does not exist").arg(file.absolutePath()));
+        if (!QFileInfo::exists(SqliteLikeExtensionPath()))
+            throw EInitDbError(QStringLiteral("SQLite extension %1 is missing; build the project first")
+                                   .arg(SqliteLikeExtensionPath()));
+        result.connectionString = SqliteConnectionString(file.absoluteFilePath());
+    } else {
+        result.connectionString = options.connectionString;
+    }
+    // A bad name must not leave a database without its data source.
+    if (!options.dsnName.isEmpty()) {
+        QString reason;
+        if (!CheckDataSourceName(options.dsnName, &reason))
+            throw EInitDbError(reason);
+    }
+
+    TODBCEnvironment environment;
+    TODBCConnection connection;
+    connection.setODBCEnvironment(&environment);
+    connection.setConnectionMethod(cmDriverConnect);
+    connection.setConnectionString(result.connectionString);
+    TODBCStatement statement;
+    statement.setODBCConnection(&connection);
+
+    try {
+        connection.Connect();
+        switch (connection.Dialect().kind()) {
+        case TDialect::SQLite: result.backend = TDbBackend::SQLite; break;
+        case TDialect::PostgreSQL: result.backend = TDbBackend::PostgreSQL; break;
+        default: throw EInitDbError(QStringLiteral("the database is neither SQLite nor PostgreSQL"));
+        }
+        connection.setAutoCommit(acAutoCommit_Off);
+
+        result.replaced = SchemaTablesAmong(existingTables(statement, result.backend));
+        if (!result.replaced.isEmpty() && !options.force) {
+            statement.Rollback();
+            throw EInitDbError(QStringLiteral("the database already holds the Tavrel tables (%1%2); "
+                                              "use --force to drop and recreate them")
+                                   .arg(result.replaced.mid(0, 3).join(QLatin1String(", ")),
+                                        result.replaced.size() > 3 ? QStringLiteral(", ...") : QString()));
+        }
+
+        QStringList statements;
+        if (!result.replaced.isEmpty())
+            statements += DropSchemaStatements();
+        statements += CreateSchemaStatements(result.backend);
+        if (options.demo)
+            statements += DemoStatements(result.backend);
+        for (const QString &sql : statements) {
+            statement.setSQLText(sql);
+            statement.ExecSQL();
+        }
+        statement.Commit();
+    } catch (const EODBCException &error) {
+        try {
+            if (connection.Connected())
+                statement.Rollback();
+        } catch (const EODBCException &) {
+            // The first error is the one to report.
+        }
+        throw EInitDbError(oneLine(error.message()));
+    }
+    connection.Disconnect();
+
+    result.tables = int(SchemaTables().size());
+    result.demo = options.demo;
+    if (options.demo)
+        result.demoSummary = DemoSummary();
+
+    if (!options.dsnName.isEmpty()) {
+        QString reason;
+        if (!RegisterDataSource(options.dsnName, result.backend, result.connectionString, &reason))
+            throw EInitDbError(QStringLiteral("the database is ready, but data source \"%1\" was not written: %2")
+                                   .arg(options.dsnName, reason));
+        result.dsnName = options.dsnName;
+    }
+    return result;
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "demodata.h"
+#include "schemaddl.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <stdexcept>
+
+// Creates the schema (and, when asked, the demo structure) in a database and
+// registers a user data source for it. Used by tavrel-initdb, by the test
+// fixtures and by the quick data-source dialog.
+
+class EInitDbError : public std::runtime_error
+{
+public:
+    explicit EInitDbError(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
+    const QString &message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+struct TInitDbOptions
+{
+    // Exactly one of the two: a SQLite file (created when missing) or an
+    // ODBC connection string of an existing database.
+    QString sqliteFile;
+    QString connectionString;
+    bool demo = false;
+    // Drop the schema tables that exist and create them anew.
+    bool force = false;
+    // Register a user data source of this name when not empty.
+    QString dsnName;
+};
+
+struct TInitDbResult
+{
+    TDbBackend backend = TDbBackend::SQLite;
+    QString connectionString;
+    int tables = 0;
+    QStringList replaced; // schema tables that existed and were dropped
+    bool demo = false;
+    TDemoSummary demoSummary;
+    QString dsnName;
+
+    // A few lines for the command line.
+    QString summary() const;
+};
+
+// All work on the database runs in one transaction: on failure nothing has
+// changed. Raises EInitDbError with a one-line reason.
+TInitDbResult InitDatabase(const TInitDbOptions &options);
