@@ -179,7 +179,7 @@ struct StatementBuilder
 {
     QString text;
     QString firstWord;
-    bool hasSelect = false; // an INSERT ... SELECT has its SELECT
+    bool hasSelect = false; // an INSERT ... SELECT or WITH ... SELECT has its SELECT
     bool hasSet = false;    // an UPDATE ... SET has its SET
     const Token *previous = nullptr;
 
@@ -194,7 +194,7 @@ struct StatementBuilder
         if (isWord(&token, QLatin1String("SET")))
             return !(firstWord == QLatin1String("UPDATE") && !hasSet);
         if (isWord(&token, QLatin1String("SELECT"))) {
-            if (firstWord == QLatin1String("INSERT") && !hasSelect)
+            if ((firstWord == QLatin1String("INSERT") || firstWord == QLatin1String("WITH")) && !hasSelect)
                 return false;
             return !(isWord(previous, QLatin1String("UNION")) || isWord(previous, QLatin1String("ALL"))
                      || isWord(previous, QLatin1String("EXCEPT")) || isWord(previous, QLatin1String("INTERSECT")));
@@ -202,14 +202,14 @@ struct StatementBuilder
         return false;
     }
 
-    void add(const Token &token)
+    void add(const Token &token, int depth)
     {
         text += token.text;
         if (!significant(token))
             return;
         if (empty())
             firstWord = token.text.toUpper();
-        else if (isWord(&token, QLatin1String("SELECT")) || isWord(&token, QLatin1String("VALUES")))
+        else if (depth == 0 && (isWord(&token, QLatin1String("SELECT")) || isWord(&token, QLatin1String("VALUES"))))
             hasSelect = true;
         else if (isWord(&token, QLatin1String("SET")))
             hasSet = true;
@@ -243,11 +243,11 @@ QStringList TDialect::statements(const QString &sql) const
         }
         if (current.startsNext(token, depth))
             finish();
+        current.add(token, depth);
         if (token.type == TokenType::Symbol && token.text == QLatin1String("("))
             ++depth;
         else if (token.type == TokenType::Symbol && token.text == QLatin1String(")"))
             depth = qMax(0, depth - 1);
-        current.add(token);
     }
     finish();
     if (result.isEmpty())
