@@ -4,8 +4,27 @@
 
 #include <sqlext.h>
 
+#include <clocale>
+#include <cstring>
+#include <langinfo.h>
+
+void UseUtf8CharacterType()
+{
+    const char *codeset = nl_langinfo(CODESET);
+    if (codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0))
+        return;
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+namespace {
+
+const bool utf8CharacterTypeAtLoad = (UseUtf8CharacterType(), true);
+
+} // namespace
+
 TODBCEnvironment::TODBCEnvironment(QObject *owner) : QObject(owner)
 {
+    UseUtf8CharacterType();
     if (SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_handle) == SQL_ERROR)
         throw EODBCException(QStringLiteral("Ошибка создания окружения ODBC"));
     SQLSetEnvAttr(m_handle, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);

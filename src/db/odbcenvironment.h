@@ -9,6 +9,15 @@
 
 class TODBCEnvironment;
 
+// unixODBC converts the wide calls for drivers without wide entry points
+// (the SQLite3 driver among them) with the character set of LC_CTYPE, so a
+// process in the plain C locale would lose every letter outside ASCII.
+// Switches LC_CTYPE to UTF-8 unless it already is. It runs while the
+// library is loaded and again when an environment is made, since creating
+// the application object resets the locale; the first environment is made
+// at start-up, before other threads run, and later calls change nothing.
+void UseUtf8CharacterType();
+
 // Base of everything that lives on an environment (the connections).
 class TODBCEnvironmentDependent
 {

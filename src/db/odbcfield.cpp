@@ -133,27 +133,29 @@ void TODBCIntegerField::setAsBoolean(bool value) { setAsInteger(value ? 1 : 0); 
 
 TODBCStringField::TODBCStringField(TODBCStatement *owner, const TODBCColumnDescription &description)
     : TODBCField(owner, description),
-      m_capacity(qMax<qsizetype>(qMax(description.Length, description.DisplaySize), kMinimumTextCapacity))
+      m_capacity(qMax<qsizetype>(qMax(qMax(description.Length, description.Size), description.DisplaySize),
+                                 kMinimumTextCapacity))
 {
 }
 
+// The text runs to its terminator, so that a value written into the buffer
+// reads back whole whatever length the driver reported for the row.
 QString TODBCStringField::AsString() const
 {
     if (IsNull())
         return NullText();
-    const SQLLEN indicator = currentIndicator();
-    qsizetype units = indicator == SQL_NO_TOTAL ? m_capacity : qsizetype(indicator) / qsizetype(sizeof(SQLWCHAR));
-    units = qBound<qsizetype>(0, units, m_capacity);
     const auto *text = reinterpret_cast<const SQLWCHAR *>(currentData());
     qsizetype n = 0;
-    while (n < units && text[n])
+    while (n < m_capacity && text[n])
         ++n;
     return odbcwide::fromWide(text, n);
 }
 
 void TODBCStringField::setAsString(const QString &value)
 {
-    const QString cut = value.left(Length() > 0 ? Length() : m_capacity).left(m_capacity);
+    // A wide driver reports the length in bytes; the column size counts characters.
+    const int limit = Size() > 0 ? Size() : Length();
+    const QString cut = value.left(limit > 0 ? limit : m_capacity).left(m_capacity);
     auto *text = reinterpret_cast<SQLWCHAR *>(currentData());
     std::memcpy(text, cut.utf16(), size_t(cut.size()) * sizeof(SQLWCHAR));
     text[cut.size()] = 0;
@@ -321,7 +323,13 @@ QByteArray TODBCMemoField::bytes() const
     const SQLLEN indicator = currentIndicator();
     const qsizetype n = indicator == SQL_NO_TOTAL ? m_bufferSize : qBound<qsizetype>(0, qsizetype(indicator), qsizetype(m_bufferSize));
     QByteArray raw(currentData(), n);
-    return n < indicator || indicator == SQL_NO_TOTAL ? completeUtf8(raw) : raw;
+    if (n < indicator || indicator == SQL_NO_TOTAL) {
+        // psqlODBC ends a cut text with a terminator inside the buffer.
+        while (raw.endsWith('\0'))
+            raw.chop(1);
+        return completeUtf8(raw);
+    }
+    return raw;
 }
 
 QString TODBCMemoField::AsString() const
@@ -348,23 +356,54 @@ bool TODBCBlobField::IsNull() const
     return length == SQL_NULL_DATA;
 }
 
+namespace {
+
+bool isTextType(SQLSMALLINT type)
+{
+    switch (type) {
+    case SQL_CHAR:
+    case SQL_VARCHAR:
+    case SQL_LONGVARCHAR:
+    case SQL_WCHAR:
+    case SQL_WVARCHAR:
+    case SQL_WLONGVARCHAR:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+// Raw bytes come in pieces of 512. A text column is read as text and
+// written to the stream in UTF-8: drivers convert a text to raw bytes each
+// in their own way (psqlODBC ends the last piece with a terminator).
 void TODBCBlobField::ReadLongData(QIODevice &stream)
 {
     Owner()->PositionDriver();
+    const bool text = isTextType(SqlType());
+    const SQLSMALLINT cType = text ? SQL_C_WCHAR : SQL_C_BINARY;
     char buffer[512];
+    QString pieces;
     for (;;) {
         SQLLEN length = 0;
         const SQLRETURN rc =
-            SQLGetData(Owner()->Handle(), SQLUSMALLINT(ColumnNumber()), SQL_C_BINARY, buffer, sizeof buffer, &length);
+            SQLGetData(Owner()->Handle(), SQLUSMALLINT(ColumnNumber()), cType, buffer, sizeof buffer, &length);
         Owner()->Check(rc);
         if (rc == SQL_NO_DATA || (length < 0 && length != SQL_NO_TOTAL))
             break;
-        const qint64 piece = length == SQL_NO_TOTAL ? qint64(sizeof buffer) : qMin<qint64>(length, sizeof buffer);
-        if (piece > 0)
+        // A text piece leaves room for its terminator.
+        const qint64 room = text ? qint64(sizeof buffer - sizeof(SQLWCHAR)) : qint64(sizeof buffer);
+        const qint64 piece = length == SQL_NO_TOTAL ? room : qMin<qint64>(length, room);
+        if (text)
+            pieces += odbcwide::fromWide(reinterpret_cast<const SQLWCHAR *>(buffer), piece / qint64(sizeof(SQLWCHAR)));
+        else if (piece > 0)
             stream.write(buffer, piece);
         if (rc == SQL_SUCCESS)
             break; // the last piece came whole
     }
+    if (text)
+        stream.write(pieces.toUtf8());
     stream.seek(0);
 }
 

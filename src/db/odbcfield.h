@@ -26,6 +26,7 @@ struct TODBCColumnDescription
     int ColumnNumber = 0;
     int DisplaySize = 0;
     int Length = 0;
+    int Size = 0; // column size: characters of a text column
     bool Visible = true;
     bool AutoIncrement = false;
     bool CaseSensitive = false;
@@ -69,6 +70,7 @@ public:
     int ColumnNumber() const { return m_description.ColumnNumber; }
     int DisplaySize() const { return m_description.DisplaySize; }
     int Length() const { return m_description.Length; }
+    int Size() const { return m_description.Size; }
     bool Visible() const { return m_description.Visible; }
     bool AutoIncrement() const { return m_description.AutoIncrement; }
     bool CaseSensitive() const { return m_description.CaseSensitive; }

@@ -274,6 +274,7 @@ void TODBCStatement::describe()
         d.Name = odbcwide::fromWide(name);
         d.SqlType = sqlType;
         d.ColumnNumber = column;
+        d.Size = size > SQLULEN(1 << 20) ? 0 : int(size);
         d.AutoIncrement = attributeNumber(m_handle, column, SQL_COLUMN_AUTO_INCREMENT) != 0;
         d.CaseSensitive = attributeNumber(m_handle, column, SQL_COLUMN_CASE_SENSITIVE) != 0;
         d.DisplaySize = int(attributeNumber(m_handle, column, SQL_COLUMN_DISPLAY_SIZE));

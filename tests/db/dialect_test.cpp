@@ -1,0 +1,101 @@
+// The dialect rewrites texts built for the original servers; every rule is
+// checked as text and then run on both backends.
+
+#include "db/dialect.h"
+#include "db/odbcstatement.h"
+
+#include "dbtest.h"
+#include "qtprinters.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Dialect, RewritesPerDatabase)
+{
+    const struct {
+        const char *in;
+        const char *sqlite;
+        const char *postgres;
+    } cases[] = {
+        {"SELECT f_name + ' ' + l_name FROM Peoples", "SELECT f_name || ' ' || l_name FROM Peoples",
+         "SELECT f_name || ' ' || l_name FROM Peoples"},
+        {"SELECT id + 1 FROM CE", "SELECT id + 1 FROM CE", "SELECT id + 1 FROM CE"},
+        {"SELECT cipher + ? FROM CE", "SELECT cipher || ? FROM CE", "SELECT cipher || ? FROM CE"},
+        {"SELECT 'a+b' + named", "SELECT 'a+b' || named", "SELECT 'a+b' || named"},
+        {"WHERE named Like '%болт%'", "WHERE named Like '%болт%'", "WHERE named ILIKE '%болт%'"},
+        {"WHERE named NOT LIKE 'x'", "WHERE named NOT LIKE 'x'", "WHERE named NOT ILIKE 'x'"},
+        {"SELECT 'LIKE' + 'it''s' -- + 'x'", "SELECT 'LIKE' || 'it''s' -- + 'x'",
+         "SELECT 'LIKE' || 'it''s' -- + 'x'"},
+        {"SELECT likeness FROM t", "SELECT likeness FROM t", "SELECT likeness FROM t"},
+        {"CREATE TABLE #obj (a int)", "CREATE TEMPORARY TABLE tmp_obj (a int)",
+         "CREATE TEMPORARY TABLE tmp_obj (a int)"},
+        {"SELECT #obj.a FROM #obj", "SELECT tmp_obj.a FROM tmp_obj", "SELECT tmp_obj.a FROM tmp_obj"},
+    };
+    const TDialect sqlite(TDialect::SQLite), postgres(TDialect::PostgreSQL), generic;
+    for (const auto &c : cases) {
+        const QString in = QString::fromUtf8(c.in);
+        EXPECT_EQ(sqlite.adapt(in), QString::fromUtf8(c.sqlite)) << c.in;
+        EXPECT_EQ(postgres.adapt(in), QString::fromUtf8(c.postgres)) << c.in;
+        EXPECT_EQ(generic.adapt(in), in);
+    }
+}
+
+TEST(Dialect, SplitsBatchesOutsideLiterals)
+{
+    const TDialect sqlite(TDialect::SQLite);
+    EXPECT_EQ(sqlite.statements(QStringLiteral("SET NOCOUNT ON;\r\nCREATE TABLE #a (x int);\r\nINSERT INTO #a "
+                                              "VALUES (';');\r\nSELECT x FROM #a;\r\n")),
+              (QStringList{QStringLiteral("CREATE TEMPORARY TABLE tmp_a (x int)"),
+                           QStringLiteral("INSERT INTO tmp_a VALUES (';')"), QStringLiteral("SELECT x FROM tmp_a")}));
+    EXPECT_EQ(sqlite.statements(QStringLiteral("SELECT 1\r\n")), QStringList{QStringLiteral("SELECT 1")});
+    // A server batch separates its statements by nothing but their keywords.
+    EXPECT_EQ(sqlite.statements(QStringLiteral("SET NOCOUNT ON\r\n/* Создание */\r\nCREATE TABLE #p ( id int NULL )\r\n"
+                                              "INSERT INTO #p SELECT id FROM CE WHERE id IN (SELECT id_child FROM "
+                                              "CE_CE_tree)\r\nUPDATE #p SET id = id\r\nSET NOCOUNT OFF\r\n\r\nSELECT\t"
+                                              "#p.id AS p_id\r\nFROM\t#p UNION ALL SELECT 1\r\n")),
+              (QStringList{QStringLiteral("CREATE TEMPORARY TABLE tmp_p ( id int NULL )"),
+                           QStringLiteral("INSERT INTO tmp_p SELECT id FROM CE WHERE id IN (SELECT id_child FROM "
+                                          "CE_CE_tree)"),
+                           QStringLiteral("UPDATE tmp_p SET id = id"),
+                           QStringLiteral("SELECT\ttmp_p.id AS p_id\r\nFROM\ttmp_p UNION ALL SELECT 1")}));
+    EXPECT_EQ(TDialect::fromDbmsName(QStringLiteral("SQLite")).kind(), TDialect::SQLite);
+    EXPECT_EQ(TDialect::fromDbmsName(QStringLiteral("PostgreSQL")).kind(), TDialect::PostgreSQL);
+    EXPECT_EQ(TDialect::fromDbmsName(QStringLiteral("ACCESS")).kind(), TDialect::Generic);
+}
+
+class DialectOnBackend : public DbTest
+{
+};
+
+TEST_P(DialectOnBackend, BuiltTextsRunUnchanged)
+{
+    TODBCEnvironment env;
+    TODBCConnection conn;
+    conn.setODBCEnvironment(&env);
+    conn.setConnectionMethod(cmDriverConnect);
+    conn.setConnectionString(connectionString());
+    TODBCStatement s;
+    s.setODBCConnection(&conn);
+    s.setSQLText(QStringLiteral("CREATE TABLE people_probe (f_name varchar(40), l_name varchar(40))"));
+    s.ExecSQL();
+    s.setSQLText(QStringLiteral("INSERT INTO people_probe (f_name, l_name) VALUES ('Иванов', 'Пётр')"));
+    s.ExecSQL();
+    s.setSQLText(QStringLiteral("SELECT f_name + ' ' + l_name as FullName FROM people_probe WHERE f_name Like '%ИВАН%'"));
+    s.Open();
+    s.First();
+    ASSERT_FALSE(s.Eof()) << "LIKE must ignore letter case";
+    EXPECT_EQ(s.FieldByName(QStringLiteral("FullName"))->AsString(), QStringLiteral("Иванов Пётр"));
+    s.Close();
+
+    s.setExecuteMethod(emExecDirect);
+    s.setSQLText(QStringLiteral("SET NOCOUNT ON\r\nCREATE TABLE #tmp (v integer);\r\nINSERT INTO #tmp VALUES (5);\r\n"
+                                "SELECT v FROM #tmp"));
+    s.Open();
+    s.First();
+    EXPECT_EQ(s.Fields(0)->AsInteger(), 5);
+}
+
+TAVREL_DB_TEST_SUITE(DialectOnBackend);
+
+} // namespace
