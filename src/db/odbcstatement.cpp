@@ -499,7 +499,9 @@ void TODBCStatement::First()
             m_recNo = 0;
     } else {
         m_fetched = 0;
-        m_eof = fetch(SQL_FETCH_FIRST, 0) == SQL_NO_DATA || m_fetched == 0;
+        // A forward-only cursor knows no FIRST; straight after execution NEXT is the same.
+        const SQLSMALLINT first = m_cursorType == ctFORWARD_ONLY ? SQL_FETCH_NEXT : SQL_FETCH_FIRST;
+        m_eof = fetch(first, 0) == SQL_NO_DATA || m_fetched == 0;
         m_blockStart = 1;
         afterBlockFetch();
         if (!m_eof) {
@@ -535,12 +537,18 @@ void TODBCStatement::Next()
             m_eof = true;
         } else {
             const SQLLEN next = m_blockStart + SQLLEN(m_fetched);
-            if (fetch(SQL_FETCH_ABSOLUTE, next) == SQL_NO_DATA || m_fetched == 0) {
+            const SQLULEN fetchedBefore = m_fetched;
+            if (fetch(SQL_FETCH_NEXT, 0) == SQL_NO_DATA || m_fetched == 0) {
                 // The result ended exactly at a block boundary: keep the last
-                // block current, as after a short last block.
+                // block current, as after a short last block. A forward-only
+                // cursor cannot fetch it again; its buffers still hold it.
                 m_eof = true;
-                fetch(SQL_FETCH_ABSOLUTE, m_blockStart);
-                afterBlockFetch();
+                if (m_cursorType != ctFORWARD_ONLY) {
+                    fetch(SQL_FETCH_ABSOLUTE, m_blockStart);
+                    afterBlockFetch();
+                } else {
+                    m_fetched = fetchedBefore;
+                }
                 m_lastBlockReached = true;
                 m_index = before;
             } else {

@@ -181,6 +181,23 @@ TEST_P(StatementTest, BlockCursorMovesAcrossBlocksBothWays)
     }
 }
 
+// Block fetches also serve forward-only cursors, which know only NEXT.
+TEST_P(StatementTest, ForwardOnlyCursorReadsInBlocks)
+{
+    makeSequence(21);
+    TODBCStatement s;
+    s.setODBCConnection(conn.get());
+    s.setCursorType(ctFORWARD_ONLY);
+    s.setRowSetSize(7);
+    s.setSQLText(QStringLiteral("SELECT v FROM seq ORDER BY v"));
+    s.Open();
+    int expected = 1;
+    for (s.First(); !s.Eof(); s.Next())
+        ASSERT_EQ(s.Fields(0)->AsInteger(), expected++);
+    EXPECT_EQ(expected, 22);
+    EXPECT_EQ(s.Fields(0)->AsInteger(), 21);
+}
+
 TEST_P(StatementTest, MoveByReportsRowsActuallyMoved)
 {
     makeSequence(20);
