@@ -159,6 +159,26 @@ TEST_P(ConnectionOnBackend, DestroyedEnvironmentDetachesItsConnections)
     EXPECT_TRUE(c.Connected());
 }
 
+// A qualifier emptied and then asked for again is sent as "b2"; whether the
+// driver accepts that catalogue is its own affair.
+TEST_P(ConnectionOnBackend, EmptyQualifierIsSentAsB2)
+{
+    TODBCEnvironment env;
+    TODBCConnection c;
+    c.setODBCEnvironment(&env);
+    c.setConnectionMethod(cmDriverConnect);
+    c.setConnectionString(connectionString());
+    c.setQualifier(QString());
+    c.setUseQualifier(true);
+    try {
+        c.Connect();
+    } catch (const EODBCError &e) {
+        EXPECT_EQ(e.SourceText(), QStringLiteral("<ODBCConnection>"));
+        EXPECT_FALSE(c.Connected());
+    }
+    EXPECT_EQ(c.Qualifier(), QStringLiteral("b2"));
+}
+
 // Switching AutoCommit off on an open connection must take effect at once:
 // otherwise the batch runs in auto-commit mode and a rollback restores nothing.
 TEST_P(ConnectionOnBackend, AutoCommitSwitchedOnOpenConnectionMakesRollbackWork)
