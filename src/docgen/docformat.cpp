@@ -1,0 +1,156 @@
+#include "docformat_p.h"
+
+#include "docerror.h"
+#include "textfile.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+
+namespace docformat {
+
+QString trimText(const QString &s)
+{
+    qsizetype b = 0;
+    qsizetype e = s.size();
+    while (b < e && s[b].unicode() <= u' ')
+        ++b;
+    while (e > b && s[e - 1].unicode() <= u' ')
+        --e;
+    return s.mid(b, e - b);
+}
+
+TLineReader::TLineReader(const QStringList &lines, const QString &source)
+    : m_lines(lines)
+    , m_source(source)
+{
+}
+
+void TLineReader::corrupt() const
+{
+    throw EDocError(m_source + QStringLiteral(" is corrupt!"));
+}
+
+const QString &TLineReader::at(int i) const
+{
+    if (i < 0 || i >= m_lines.size())
+        corrupt();
+    return m_lines[i];
+}
+
+int TLineReader::find(const QString &keyword) const
+{
+    for (int i = 0; i < m_lines.size(); ++i)
+        if (m_lines[i].compare(keyword, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+void TLineReader::expect(const QString &keyword)
+{
+    if (take() != keyword)
+        corrupt();
+}
+
+void TLineReader::require(qint64 count) const
+{
+    if (count < 0 || pos + count > m_lines.size())
+        corrupt();
+}
+
+int TLineReader::toInt(const QString &s)
+{
+    const QByteArray a = s.trimmed().toLatin1();
+    const char *b = a.constData();
+    const char *e = b + a.size();
+    if (b != e && *b == '+')
+        ++b;
+    int v = 0;
+    const auto r = std::from_chars(b, e, v);
+    if (b == e || r.ec != std::errc() || r.ptr != e)
+        throw EDocError(QStringLiteral("'%1' is not a valid integer value").arg(s));
+    return v;
+}
+
+double TLineReader::toFraction(const QString &s)
+{
+    const QByteArray a = s.trimmed().toLatin1();
+    const char *b = a.constData();
+    const char *e = b + a.size();
+    if (b != e && *b == '+')
+        ++b;
+    double v = 0;
+    const auto r = std::from_chars(b, e, v);
+    if (b == e || r.ec != std::errc() || r.ptr != e || !std::isfinite(v))
+        throw EDocError(QStringLiteral("'%1' is not a valid floating point value").arg(s));
+    return v;
+}
+
+TFontSpec TLineReader::takeFont()
+{
+    require(9);
+    TFontSpec f;
+    ++pos; // "@#^font:", not checked
+    f.name = take();
+    f.size = takeInt();
+    f.color = takeInt();
+    f.bold = takeBool();
+    f.italic = takeBool();
+    f.underline = takeBool();
+    f.strikeOut = takeBool();
+    ++pos; // "@#^end_font", not checked
+    return f;
+}
+
+QString TLineReader::takeText()
+{
+    expect(kStr);
+    QStringList parts;
+    while (at(pos) != kEndStr)
+        parts << take();
+    ++pos;
+    return trimText(parts.join(QStringLiteral("\r\n")));
+}
+
+TAnchor TLineReader::takeAnchor()
+{
+    const QString s = take();
+    const qsizetype slash = s.indexOf(u'/');
+    if (slash < 0)
+        throw EDocError(QStringLiteral("'%1' is not a valid integer value").arg(s));
+    return TAnchor{toInt(s.left(slash)), toInt(s.mid(slash + 1))};
+}
+
+void TLineWriter::addFraction(double v)
+{
+    std::array<char, 64> buf{};
+    const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), v, std::chars_format::fixed);
+    lines << QString::fromLatin1(buf.data(), r.ptr - buf.data());
+}
+
+void TLineWriter::addFont(const TFontSpec &f)
+{
+    add(kFont);
+    add(f.name);
+    addInt(f.size);
+    addInt(f.color);
+    addBool(f.bold);
+    addBool(f.italic);
+    addBool(f.underline);
+    addBool(f.strikeOut);
+    add(kEndFont);
+}
+
+void TLineWriter::addText(const QString &text)
+{
+    const QStringList parts = splitLines(text);
+    if (parts.contains(kEndStr))
+        throw EDocError(QStringLiteral("A text line \"%1\" cannot be stored!").arg(kEndStr));
+    add(kStr);
+    if (parts.isEmpty())
+        add(QString());
+    lines << parts;
+    add(kEndStr);
+}
+
+} // namespace docformat

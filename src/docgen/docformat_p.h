@@ -1,0 +1,94 @@
+#pragma once
+
+// Line-level reading and writing of template and document files.
+
+#include "docdata.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace docformat {
+
+inline const QString kTemplateMagic = QStringLiteral("*** KVO Template File ***");
+inline const QString kDocumentMagic = QStringLiteral("*** KVO Document File ***");
+inline const QString kFont = QStringLiteral("@#^font:");
+inline const QString kEndFont = QStringLiteral("@#^end_font");
+inline const QString kStr = QStringLiteral("@#^str:");
+inline const QString kEndStr = QStringLiteral("@#^end_str");
+inline const QString kVars = QStringLiteral("@#^vars:");
+inline const QString kEndVars = QStringLiteral("@#^end_vars");
+inline const QString kStyles = QStringLiteral("@#^styles:");
+inline const QString kEndStyles = QStringLiteral("@#^end_styles");
+inline const QString kQueries = QStringLiteral("@#^iqueries:");
+inline const QString kEndQueries = QStringLiteral("@#^end_iqueries");
+inline const QString kQuery = QStringLiteral("@#^iquery:");
+inline const QString kList = QStringLiteral("@#^list:");
+inline const QString kEndList = QStringLiteral("@#^end_list");
+inline const QString kHeaderFooters = QStringLiteral("@#^headerfooters:");
+inline const QString kEndHeaderFooter = QStringLiteral("@#^end_headerfooter");
+inline const QString kComponents = QStringLiteral("@#^components:");
+inline const QString kEndComponents = QStringLiteral("@#^end_components");
+inline const QString kLabel = QStringLiteral("@#^label:");
+inline const QString kEndLabel = QStringLiteral("@#^end_label");
+inline const QString kTable = QStringLiteral("@#^table:");
+inline const QString kEndTable = QStringLiteral("@#^end_table");
+inline const QString kWidths = QStringLiteral("@#^widths:");
+inline const QString kEndWidths = QStringLiteral("@#^end_widths:");
+inline const QString kCell = QStringLiteral("@#^cell:");
+inline const QString kEndCell = QStringLiteral("@#^end_cell");
+
+// Reads values line by line; every failure raises EDocError with the
+// message for the user. Running past the end of the lines is a damaged
+// file: the source name followed by " is corrupt!".
+class TLineReader
+{
+public:
+    TLineReader(const QStringList &lines, const QString &source);
+
+    int pos = 0;
+
+    int size() const { return int(m_lines.size()); }
+    const QString &at(int i) const;
+    const QString &take() { return at(pos++); }
+    // The first line equal to the keyword, letter case ignored; -1 if none.
+    int find(const QString &keyword) const;
+    // Takes a line that must be exactly the keyword.
+    void expect(const QString &keyword);
+    // Lines that must still be there after pos.
+    void require(qint64 count) const;
+
+    int takeInt() { return toInt(take()); }
+    double takeFraction() { return toFraction(take()); }
+    bool takeBool() { return take() == u"true"; }
+    TFontSpec takeFont();
+    QString takeText();
+    TAnchor takeAnchor();
+
+    [[noreturn]] void corrupt() const;
+    static int toInt(const QString &s);
+    static double toFraction(const QString &s);
+
+private:
+    const QStringList &m_lines;
+    QString m_source;
+};
+
+// Collects lines in the forms the reader takes.
+class TLineWriter
+{
+public:
+    QStringList lines;
+
+    void add(const QString &s) { lines << s; }
+    void addInt(int v) { lines << QString::number(v); }
+    void addBool(bool v) { lines << (v ? QStringLiteral("true") : QStringLiteral("false")); }
+    void addFraction(double v);
+    void addFont(const TFontSpec &f);
+    // Raises EDocError for a text holding a line that would end the block.
+    void addText(const QString &text);
+};
+
+// Spaces and control characters at both ends go, as the reader trims texts.
+QString trimText(const QString &s);
+
+} // namespace docformat
