@@ -35,14 +35,18 @@ public:
         return m_width(plain);
     }
 
+    static qsizetype shownLength(const QString &s) { return s.size() - s.count(u'\r'); }
+
     bool tooWide(const QString &piece) const { return widthOf(piece) > m_available; }
 
     void emitLine(const QString &line) { m_lines << stripBlanks(line); }
 
     // Emits the full pieces of a word too wide for a line; returns the rest.
+    // A paragraph mark is not a character of its own: it stays with the
+    // last piece.
     QString breakWord(QString word)
     {
-        while (word.size() > 1 && tooWide(word)) {
+        while (shownLength(word) > 1 && tooWide(word)) {
             qsizetype k = 1;
             while (k < word.size() && !tooWide(word.left(k)))
                 ++k;
