@@ -4,6 +4,8 @@
 
 namespace {
 
+const char kOdbcIni[] = "odbc.ini";
+
 QString installerError()
 {
     DWORD code = 0;
@@ -25,6 +27,22 @@ bool hasLineBreak(const QString &text)
     return text.contains(u'\n') || text.contains(u'\r');
 }
 
+// A name as it can stand inside a one-line message.
+QString shown(QString text)
+{
+    text.replace(u'\n', QLatin1String("\\n"));
+    text.replace(u'\r', QLatin1String("\\r"));
+    return u'"' + text + u'"';
+}
+
+// Section and entry lookups of the installer library are cached for a while
+// (keyed by "odbc.ini", not by the file); a write empties that cache.
+// Deleting a section that is not there writes nothing else.
+void flushProfileCache(const QByteArray &dsn)
+{
+    SQLWritePrivateProfileString(dsn.constData(), nullptr, nullptr, kOdbcIni);
+}
+
 // Runs the installer calls on the user's file and restores the mode after.
 class TUserDsnMode
 {
@@ -42,15 +60,13 @@ private:
     UWORD m_saved = ODBC_BOTH_DSN;
 };
 
-const char kOdbcIni[] = "odbc.ini";
-
 } // namespace
 
 bool CheckDataSourceName(const QString &name, QString *error)
 {
     if (name.trimmed().isEmpty() || name != name.trimmed() || hasLineBreak(name)
         || !SQLValidDSN(name.toUtf8().constData())) {
-        setError(error, QStringLiteral("invalid data source name \"%1\"").arg(name));
+        setError(error, QStringLiteral("invalid data source name %1").arg(shown(name)));
         return false;
     }
     return true;
@@ -63,17 +79,17 @@ bool WriteUserDataSource(const QString &name, const QString &driver, const TData
         return false;
     const QByteArray dsn = name.toUtf8();
     if (driver.isEmpty() || hasLineBreak(driver) || driver.contains(u'[') || driver.contains(u']')) {
-        setError(error, QStringLiteral("invalid driver name \"%1\"").arg(driver));
+        setError(error, QStringLiteral("invalid driver name %1").arg(shown(driver)));
         return false;
     }
     for (const auto &[key, value] : attributes) {
         if (key.trimmed().isEmpty() || hasLineBreak(key) || key.contains(u'=') || key.contains(u'[')
             || key.compare(QLatin1String("Driver"), Qt::CaseInsensitive) == 0) {
-            setError(error, QStringLiteral("invalid data source key \"%1\"").arg(key));
+            setError(error, QStringLiteral("invalid data source key %1").arg(shown(key)));
             return false;
         }
         if (hasLineBreak(value)) {
-            setError(error, QStringLiteral("the value of %1 holds a line break").arg(key));
+            setError(error, QStringLiteral("the value of %1 holds a line break").arg(shown(key)));
             return false;
         }
     }
@@ -83,7 +99,11 @@ bool WriteUserDataSource(const QString &name, const QString &driver, const TData
         setError(error, installerError());
         return false;
     }
-    for (const auto &[key, value] : attributes) {
+    // Driver once more through the profile call, which also empties the
+    // lookup cache.
+    TDataSourceAttributes all = attributes;
+    all.prepend({QStringLiteral("Driver"), driver});
+    for (const auto &[key, value] : all) {
         if (!SQLWritePrivateProfileString(dsn.constData(), key.toUtf8().constData(), value.toUtf8().constData(),
                                           kOdbcIni)) {
             const QString reason = installerError();
@@ -99,21 +119,33 @@ bool RemoveUserDataSource(const QString &name, QString *error)
 {
     TUserDsnMode mode;
     if (UserDataSourceValue(name, QStringLiteral("Driver")).isEmpty()) {
-        setError(error, QStringLiteral("no user data source \"%1\"").arg(name));
+        setError(error, QStringLiteral("no user data source %1").arg(shown(name)));
         return false;
     }
-    if (!SQLRemoveDSNFromIni(name.toUtf8().constData())) {
+    const QByteArray dsn = name.toUtf8();
+    if (!SQLRemoveDSNFromIni(dsn.constData())) {
         setError(error, installerError());
         return false;
     }
+    flushProfileCache(dsn);
     return true;
 }
 
 QString UserDataSourceValue(const QString &name, const QString &key)
 {
     TUserDsnMode mode;
+    const QByteArray dsn = name.toUtf8();
+    // The list of a section's keys is read from the file every time; single
+    // values may come from the cache, so look at the list first.
+    char keys[8192] = {};
+    SQLGetPrivateProfileString(dsn.constData(), nullptr, "", keys, int(sizeof keys), kOdbcIni);
+    bool present = false;
+    for (const char *k = keys; k < keys + sizeof keys && *k; k += qstrlen(k) + 1)
+        present = present || QString::fromUtf8(k).compare(key, Qt::CaseInsensitive) == 0;
+    if (!present)
+        return QString();
     char value[4096] = {};
-    const int length = SQLGetPrivateProfileString(name.toUtf8().constData(), key.toUtf8().constData(), "", value,
+    const int length = SQLGetPrivateProfileString(dsn.constData(), key.toUtf8().constData(), "", value,
                                                   int(sizeof value), kOdbcIni);
     return length > 0 ? QString::fromUtf8(value, length) : QString();
 }

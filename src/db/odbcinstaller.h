@@ -9,6 +9,10 @@
 // SQLWriteDSNToIni and SQLWritePrivateProfileString into the user's odbc.ini
 // (the file named by ODBCINI, else ~/.odbc.ini). The drivers here have no
 // SQLConfigDataSource entry point, so this is the way to create one.
+//
+// The driver manager keeps its own copy of the entries it has looked up, per
+// process and for some seconds: a data source rewritten under a name that
+// was just connected to may still open with the old keys in that process.
 
 // Key-value pairs in the order they are written.
 using TDataSourceAttributes = QList<std::pair<QString, QString>>;

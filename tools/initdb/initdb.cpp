@@ -23,6 +23,8 @@ QString oneLine(QString text)
 QStringList existingTables(TODBCStatement &statement, TDbBackend backend)
 {
     QStringList names;
+    statement.setUniDirectional(true);
+    statement.setCursorType(ctFORWARD_ONLY);
     statement.setSQLText(ExistingTablesQuery(backend));
     statement.Open();
     for (statement.First(); !statement.Eof(); statement.Next())

@@ -1,0 +1,123 @@
+// The tavrel-initdb command line: exit codes, one-line reasons, summary.
+
+#include "tempodbcini.h"
+#include "testdatabase.h"
+#include "testsession.h"
+
+#include "datasource.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+struct TRun
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+TRun run(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral(TAVREL_INITDB_EXE), arguments);
+    process.waitForFinished(60000);
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+}
+
+// A failure is a non-zero exit with exactly one line of reason.
+void expectFailure(const TRun &r, const char *needle)
+{
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+    EXPECT_TRUE(r.err.startsWith("tavrel-initdb: ")) << r.err.toStdString();
+    EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QString::fromUtf8(needle))) << r.err.toStdString();
+}
+
+TEST(InitDbCommandLine, RejectsWrongUseWithOneLine)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("t.db");
+    expectFailure(run({}), "exactly one of --sqlite");
+    expectFailure(run({"--sqlite", file, "--odbc", "DSN=x"}), "exactly one of --sqlite");
+    expectFailure(run({"--sqlite"}), "Missing value");
+    expectFailure(run({"--sqlite", file, "--bogus"}), "bogus");
+    expectFailure(run({"--sqlite", file, "extra"}), "extra");
+    expectFailure(run({"--sqlite", dir.filePath("no/such/folder/t.db")}), "does not exist");
+    expectFailure(run({"--sqlite", dir.path()}), "is not a file");
+    expectFailure(run({"--odbc", "DRIVER={No Such Driver};Database=x"}), "");
+    expectFailure(run({"--sqlite", file, "--dsn", "bad[name]"}), "invalid data source name");
+    EXPECT_FALSE(QFileInfo::exists(file)) << "nothing may be created on a refused run";
+
+    // A file that is not a database stays as it was.
+    const QString text = dir.filePath("notes.txt");
+    {
+        QFile f(text);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("Состав изделия, черновик\n");
+    }
+    expectFailure(run({"--sqlite", text, "--demo"}), "");
+    QFile f(text);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("Состав изделия, черновик\n"));
+}
+
+TEST(InitDbCommandLine, HelpShowsTheForms)
+{
+    const TRun r = run({"--help"});
+    EXPECT_EQ(r.exitCode, 0);
+    for (const char *text : {"--sqlite", "--odbc", "--demo", "--dsn", "--force"})
+        EXPECT_TRUE(r.out.contains(text)) << text;
+}
+
+TEST(InitDbCommandLine, CreatesRefusesForcesAndRegisters)
+{
+    TTempOdbcIni ini;
+    QTemporaryDir dir;
+    const QString file = dir.filePath("demo.db");
+
+    TRun r = run({"--sqlite", file, "--demo", "--dsn", "Tavrel CLI"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains("35 tables created")) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("3 products")) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("\"Tavrel CLI\"")) << r.out.toStdString();
+    EXPECT_EQ(UserDataSourceValue("Tavrel CLI", "Database"), QFileInfo(file).absoluteFilePath());
+
+    expectFailure(run({"--sqlite", file}), "--force");
+    {
+        TTestSession session("DSN=Tavrel CLI");
+        EXPECT_EQ(session.intValue("SELECT COUNT(*) FROM Izdelie"), 3);
+        EXPECT_EQ(session.value("SELECT COUNT(*) FROM Izdelie WHERE named LIKE '%агрегат%'"), "2");
+    }
+
+    r = run({"--sqlite", file, "--force"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains("recreated")) << r.out.toStdString();
+    TTestSession session(SqliteConnectionString(file));
+    EXPECT_EQ(session.intValue("SELECT COUNT(*) FROM Izdelie"), 0);
+}
+
+TEST(InitDbCommandLine, PostgresThroughAConnectionString)
+{
+    if (!TTestDatabase::postgresAvailable())
+        GTEST_SKIP() << "PostgreSQL not tested: set TAVREL_TEST_PG";
+    TTempOdbcIni ini;
+    TTestDatabase database(TDbBackend::PostgreSQL, TTestContent::Empty);
+    const TRun r = run({"--odbc", database.connectionString() + ";PWD=unused", "--demo", "--dsn", "Tavrel PG"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.startsWith("PostgreSQL database: 35 tables created")) << r.out.toStdString();
+    EXPECT_EQ(UserDataSourceValue("Tavrel PG", "Database"), database.name());
+    EXPECT_EQ(UserDataSourceValue("Tavrel PG", "PWD"), "");
+    TTestSession session("DSN=Tavrel PG");
+    EXPECT_EQ(session.intValue("SELECT COUNT(*) FROM CE"), 17);
+    expectFailure(run({"--odbc", database.connectionString()}), "already holds");
+}
+
+} // namespace
