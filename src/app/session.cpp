@@ -1,0 +1,109 @@
+#include "session.h"
+
+#include "appconstants.h"
+
+#include "db/connectionpool.h"
+#include "db/odbcenvironment.h"
+#include "db/odbcinstaller.h"
+#include "db/odbcwide.h"
+#include "db/sessionconnection.h"
+
+#include <sqlext.h>
+
+namespace {
+
+// A data source names its driver by the driver's name in odbcinst.ini or by
+// the path of its library.
+bool IsPostgresDriver(const QString &driver)
+{
+    return driver.contains(QLatin1String("PostgreSQL"), Qt::CaseInsensitive)
+        || driver.contains(QLatin1String("psqlodbc"), Qt::CaseInsensitive);
+}
+
+bool IsSqlite3Driver(const QString &driver)
+{
+    return driver.contains(QLatin1String("SQLite3"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+TDriverTraits DriverTraits(const QString &driverDescription)
+{
+    if (IsPostgresDriver(driverDescription))
+        return {false, true};
+    if (IsSqlite3Driver(driverDescription))
+        return {true, false};
+    return {};
+}
+
+bool SupportedDriver(const QString &driverDescription)
+{
+    return IsSqlite3Driver(driverDescription) || IsPostgresDriver(driverDescription);
+}
+
+QString SessionConnectionText(const TLogonChoice &logon, const TDriverTraits &traits)
+{
+    TDataSourceAttributes pairs = {{QStringLiteral("DSN"), logon.DataSource}};
+    if (traits.ServerPair)
+        pairs.append({QStringLiteral("SERVER"), QStringLiteral("local")});
+    pairs.append({{QStringLiteral("UID"), logon.UserId},
+                  {QStringLiteral("PWD"), logon.Password},
+                  {QStringLiteral("APP"), App::kTitle},
+                  {QStringLiteral("WSID"), logon.UserId}});
+    if (traits.BracedValues)
+        return JoinConnectionString(pairs) + u';';
+    QString text;
+    for (auto &[key, value] : pairs)
+        text += key + u'=' + QString(value).remove(u';') + u';';
+    return text;
+}
+
+QList<TDataSourceEntry> ListDataSources()
+{
+    QList<TDataSourceEntry> entries;
+    TODBCEnvironment environment;
+    SQLWCHAR name[SQL_MAX_DSN_LENGTH + 1];
+    SQLWCHAR description[256];
+    SQLSMALLINT nameLength = 0;
+    SQLSMALLINT descriptionLength = 0;
+    SQLUSMALLINT direction = SQL_FETCH_FIRST;
+    for (;;) {
+        const SQLRETURN rc = SQLDataSourcesW(environment.Handle(), direction, name, SQL_MAX_DSN_LENGTH + 1,
+                                             &nameLength, description, 256, &descriptionLength);
+        if (!SQL_SUCCEEDED(rc))
+            break;
+        entries.append({odbcwide::fromWide(name), odbcwide::fromWide(description)});
+        direction = SQL_FETCH_NEXT;
+    }
+    return entries;
+}
+
+QString DriverOfDataSource(const QString &dataSource)
+{
+    for (const TDataSourceEntry &entry : ListDataSources())
+        if (entry.Name == dataSource)
+            return entry.Driver.isNull() ? QStringLiteral("") : entry.Driver;
+    return QString();
+}
+
+std::optional<TLogonChoice> StartLogonChoice(const QString &storedDataSource, const QString &storedUser,
+                                             const QStringList &dataSources)
+{
+    for (const QString &candidate : {storedDataSource, App::kDemoDataSource})
+        if (!candidate.isEmpty() && dataSources.contains(candidate))
+            return TLogonChoice{candidate, storedUser, QString()};
+    return std::nullopt;
+}
+
+QString ConnectSession(const TLogonChoice &logon)
+{
+    const QString driver = DriverOfDataSource(logon.DataSource);
+    const QString text = SessionConnectionText(logon, DriverTraits(driver));
+    ClosePoolConnections();
+    TConnParams params;
+    params.ConnectionString = text;
+    params.ConnectionMethod = cmDriverConnect;
+    SetConnParams(params);
+    SetSessionConnectionString(text);
+    return text;
+}

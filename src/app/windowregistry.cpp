@@ -1,0 +1,146 @@
+#include "windowregistry.h"
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QPointer>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+std::map<QString, TAliasTavrelForm> &registry()
+{
+    static std::map<QString, TAliasTavrelForm> entries;
+    return entries;
+}
+
+QPointer<QMdiArea> &childArea()
+{
+    static QPointer<QMdiArea> area;
+    return area;
+}
+
+void showUnknownAlias(const QString &alias, QWidget *caller)
+{
+    QMessageBox::information(caller ? caller->window() : nullptr, QApplication::applicationName(),
+                             UnknownAliasText(alias));
+}
+
+TUnknownAliasNotice &unknownAliasNotice()
+{
+    static TUnknownAliasNotice notice = showUnknownAlias;
+    return notice;
+}
+
+void showAsChild(TRForm *form)
+{
+    if (QMdiArea *area = childArea()) {
+        QMdiSubWindow *frame = area->addSubWindow(form); // frees itself (and the form) when closed
+        TRForm::LocalizeSystemMenu(frame);
+        frame->show();
+        form->show();
+    } else {
+        form->setAttribute(Qt::WA_DeleteOnClose);
+        form->show();
+    }
+}
+
+bool showModal(TRForm *form, const TResultCallback &callback)
+{
+    std::unique_ptr<TRForm> owned(form);
+    form->hide();
+    const int result = form->exec();
+    if (!IsAcceptedResult(result))
+        return false;
+    if (callback && form->ResultCount() > 0)
+        callback(*form->Results());
+    return true;
+}
+
+} // namespace
+
+void RegisterTavrelForm(const TAliasTavrelForm &entry, const QString &aliases)
+{
+    for (const QString &alias : aliases.split(u';'))
+        if (!alias.isEmpty())
+            registry()[alias] = entry;
+}
+
+const TAliasTavrelForm *FindTavrelForm(const QString &alias)
+{
+    const auto found = registry().find(alias);
+    return found == registry().end() ? nullptr : &found->second;
+}
+
+QStringList RegisteredAliases()
+{
+    QStringList aliases;
+    for (const auto &entry : registry())
+        aliases.append(entry.first);
+    return aliases;
+}
+
+bool OpenTavrelForm(const QString &alias, const TFormParams *params, TIzdNode *node, const TResultCallback &callback,
+                    QWidget *caller)
+{
+    // Number texts are written and read in the C locale everywhere, so the
+    // decimal separator needs no switching here.
+    const TAliasTavrelForm *entry = FindTavrelForm(alias);
+    if (!entry) {
+        if (const TUnknownAliasNotice &notice = unknownAliasNotice())
+            notice(alias, caller);
+        return false;
+    }
+    const TAliasTavrelForm cls = *entry; // a copy: opening may register further classes
+    const TShowDecision decision = cls.ShowMode ? cls.ShowMode(callback) : TRForm::ShowMode(callback);
+    if (!decision.Allowed)
+        return false;
+    if (decision.Mode == smNothing)
+        return true;
+
+    TRForm::SetPending(alias, params, node);
+    TRForm *form = nullptr;
+    try {
+        form = cls.Create(nullptr);
+    } catch (...) {
+        TRForm::SetPending(QString(), nullptr, nullptr);
+        throw;
+    }
+    switch (decision.Mode) {
+    case smCreated:
+        return true;
+    case smModal:
+        return showModal(form, callback);
+    default:
+        showAsChild(form);
+        return false;
+    }
+}
+
+void SetChildWindowArea(QMdiArea *area)
+{
+    childArea() = area;
+}
+
+QMdiArea *ChildWindowArea()
+{
+    return childArea();
+}
+
+void SetUnknownAliasNotice(TUnknownAliasNotice notice)
+{
+    unknownAliasNotice() = std::move(notice);
+}
+
+QString UnknownAliasText(const QString &alias)
+{
+    return QStringLiteral("Окно «%1» в этой версии программы ещё не подключено.").arg(alias.trimmed());
+}
+
+void ClearTavrelForms()
+{
+    registry().clear();
+}
