@@ -104,7 +104,7 @@ bool HasFullColumnSet(TItemKind kind)
 
 QString LinkTableName(TItemKind parent, TItemKind child)
 {
-    if (!IsParentKind(parent))
+    if (!IsParentKind(parent) || !ChildKinds().contains(child))
         return {};
     return TableName(parent) + QLatin1Char('_') + TableName(child) + QLatin1String("_tree");
 }

@@ -46,7 +46,8 @@ bool IsParentKind(TItemKind kind);
 // Izdelie, CE, Detailes and Documents carry the full column set.
 bool HasFullColumnSet(TItemKind kind);
 
-// Parent + "_" + child + "_tree"; empty when the parent kind has no children.
+// Parent + "_" + child + "_tree"; empty when there is no such link table
+// (the parent kind has no children, or the child is a product).
 QString LinkTableName(TItemKind parent, TItemKind child);
 // The twelve link tables: Izdelie_* first, then CE_*.
 QStringList LinkTableNames();

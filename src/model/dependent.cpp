@@ -1,0 +1,232 @@
+#include "dependent.h"
+
+#include "fieldvalue.h"
+#include "itemkinds.h"
+#include "kindmessages.h"
+#include "newkey.h"
+#include "queryroutines.h"
+#include "structurequeries.h"
+
+#include "db/sqlliteral.h"
+
+#include <exception>
+
+namespace {
+
+namespace C = Schema::Col;
+
+} // namespace
+
+TDependent::TDependent(const QString &connectionString, int kindCode)
+    : TKVOCustomObject(connectionString), m_kindCode(kindCode), m_kind(Schema::KindFromCode(kindCode))
+{
+    if (!m_kind)
+        return;
+    m_kindTable = Schema::TableName(*m_kind);
+    struct Declared
+    {
+        TKVOType &field;
+        QStringView column;
+        bool inShortSet;
+    };
+    const Declared declared[] = {
+        {id, C::id, true},           {cipher, C::cipher, true},         {named, C::named, true},
+        {author, C::author, false},  {format, C::format, false},        {description, C::description, true},
+        {auditor, C::auditor, false}, {checker, C::checker, false},     {supervisor, C::supervisor, false},
+        {pages, C::pages, false},    {fdate, C::fdate, false},          {FileName, C::FileName, false},
+    };
+    const bool full = Schema::HasFullColumnSet(*m_kind);
+    for (const Declared &d : declared) {
+        d.field.SetColumn(d.column.toString(), m_kindTable, &d.field == &id);
+        if (full || d.inShortSet) {
+            AddField(d.field);
+            AddSelectColumn(d.column.toString());
+        }
+    }
+    AddTable(m_kindTable);
+}
+
+QString TDependent::KindLabel(int kindCode)
+{
+    switch (kindCode) {
+    case 0: return QStringLiteral("Изделие ");
+    case 1: return QStringLiteral("Сборочная единица ");
+    case 2: return QStringLiteral("Деталь ");
+    case 3: return QStringLiteral("Ст. деталь ");
+    case 4: return QStringLiteral("Материал ");
+    case 6: return QStringLiteral("Документация ");
+    case 7: return QStringLiteral("Покупные изделия ");
+    default: return {};
+    }
+}
+
+QString TDependent::LinkTable() const
+{
+    if (!m_parentNode || !m_kind)
+        return {};
+    const std::optional<TItemKind> parent = Schema::KindFromTableName(m_parentNode->TableName);
+    if (!parent || !Schema::ChildKinds().contains(*m_kind))
+        return {};
+    return Schema::LinkTableName(*parent, *m_kind);
+}
+
+void TDependent::ReadRow()
+{
+    ReadFields();
+}
+
+void TDependent::Load()
+{
+    if (!m_kind)
+        return;
+    for (QString &name : m_names)
+        name.clear();
+    BuildSql(skSelect);
+    AppendLine(QStringLiteral("Where id = ") + QString::number(id.Value()));
+    if (OpenStatementLines())
+        ReadRow();
+    if (Schema::HasFullColumnSet(*m_kind)) {
+        TKVOInteger *signers[] = {&author, &auditor, &checker, &supervisor};
+        for (int i = 0; i < 4; ++i)
+            m_names[i] = PersonDisplayName(signers[i]->Value());
+    }
+    SetNewId(id.Value());
+    if (m_parentNode)
+        loadLink();
+}
+
+void TDependent::loadLink()
+{
+    const QString linkTable = LinkTable();
+    if (linkTable.isEmpty())
+        return;
+    QStringList lines{QStringLiteral("SELECT num, zone, position"), QStringLiteral("FROM ") + linkTable,
+                      QStringLiteral("WHERE id_parent = ") + QString::number(m_parentNode->Id),
+                      QStringLiteral("AND id_child = ") + QString::number(id.Value())};
+    // Two link rows may join the same pair: the one being edited is meant.
+    if (m_linkId > 0)
+        lines.append(QStringLiteral("AND id = ") + QString::number(m_linkId));
+    TODBCStatement link;
+    link.setODBCConnection(&ReadConnection());
+    link.setSQL(lines);
+    link.Open();
+    link.First();
+    if (link.Eof())
+        return;
+    quantity.ReadField(*link.FieldByName(QStringLiteral("num")));
+    zone.ReadField(*link.FieldByName(QStringLiteral("zone")));
+    position.ReadField(*link.FieldByName(QStringLiteral("position")));
+}
+
+void TDependent::markLinkSaved()
+{
+    quantity.MarkSaved();
+    zone.MarkSaved();
+    position.MarkSaved();
+}
+
+void TDependent::notifyPath()
+{
+    if (!m_pathList.isEmpty())
+        Notify(Msg::PathChanged, PointerParam(&m_pathList));
+}
+
+void TDependent::Insert(int tableCount)
+{
+    if (!m_kind)
+        return;
+    const QString kindLabel = KindLabel(m_kindCode);
+    const QString parentLabel = m_parentNode ? m_parentNode->Cipher : QStringLiteral("'дерево'");
+    bool found = false;
+    const int existing = QueryFirstValue(Sql::SameItem(m_kindTable, cipher.Value(), named.Value())).toInt(&found);
+    if (found && existing > 0) {
+        id.Assign(existing);
+        SetNewId(existing);
+        const QString text = kindLabel + cipher.Value() + QStringLiteral(" уже существует.") + u'\n'
+                             + QStringLiteral("Добавить ДСЕ в ") + parentLabel + QStringLiteral(" ?");
+        const QString caption = QStringLiteral("Дубликат (") + kindLabel + u')';
+        if (!m_question || m_question->Ask(text, caption) != TQuestionAnswer::Yes)
+            return;
+    } else {
+        if (Schema::HasFullColumnSet(*m_kind))
+            ApplyPeopleDefaults(author, auditor, checker, supervisor);
+        // Nothing written, nothing to link.
+        if (!Write(skInsert, tableCount) || NewId() <= 0)
+            return;
+        id.Assign(NewId());
+        std::exception_ptr drawingFailure;
+        if (*m_kind == TItemKind::Izdelie || *m_kind == TItemKind::CE) {
+            try {
+                CreateAutoDocumentation(ConnectionString(), Schema::LinkTableName(*m_kind, TItemKind::Documents),
+                                        cipher.Value(), NewId(), author.Value());
+            } catch (...) {
+                drawingFailure = std::current_exception();
+            }
+        }
+        Notify(Msg::ItemInserted(*m_kind), NewId());
+        if (drawingFailure)
+            std::rethrow_exception(drawingFailure);
+    }
+    insertLink();
+    notifyPath();
+}
+
+void TDependent::insertLink()
+{
+    const QString linkTable = LinkTable();
+    if (linkTable.isEmpty())
+        return;
+    const int parentId = m_parentNode->Id;
+    if (const int present = QueryLinkId(linkTable, parentId, id.Value()); present > 0) {
+        m_linkId = present;
+        return;
+    }
+    const QString sql = QStringLiteral("INSERT INTO ") + linkTable
+                        + QStringLiteral(" (id_parent, id_child, num, zone, position)") + QStringLiteral(" VALUES ( ")
+                        + QString::number(parentId) + u',' + QString::number(id.Value()) + u','
+                        + QString::number(quantity.Value()) + u',' + SqlQuoted(zone.Value()) + u','
+                        + QString::number(position.Value()) + u')';
+    InTransaction([&] { m_linkId = ExecInsertReadKey(WriteStatement(), {sql}, linkTable, QStringLiteral("id")); },
+                  [this] { markLinkSaved(); });
+}
+
+void TDependent::Update(int tableCount)
+{
+    if (!m_kind)
+        return;
+    if (Write(skUpdate, tableCount))
+        Notify(Msg::ItemUpdated(*m_kind), id.Value());
+    const QString linkTable = LinkTable();
+    if (quantity.Value() > 0 && !linkTable.isEmpty()) {
+        QStringList set;
+        if (quantity.IsChanged())
+            set.append(QStringLiteral(" num = ") + QString::number(quantity.Value()));
+        if (zone.IsChanged())
+            set.append(QStringLiteral(" zone = ") + SqlQuoted(zone.Value()));
+        if (position.IsChanged())
+            set.append(QStringLiteral(" position = ") + QString::number(position.Value()));
+        if (!set.isEmpty()) {
+            InTransaction(
+                [&] {
+                    ExecWrite({QStringLiteral("UPDATE ") + linkTable + QStringLiteral(" SET ")
+                               + set.join(u',') + QStringLiteral(" WHERE id = ") + QString::number(m_linkId)});
+                    Notify(Msg::LinkUpdated(*m_kind), id.Value());
+                },
+                [this] { markLinkSaved(); });
+        }
+    }
+    notifyPath();
+}
+
+void TDependent::Delete(int tableCount)
+{
+    if (!m_kind)
+        return;
+    const int itemId = id.Value();
+    Write(skDelete, tableCount, [&] {
+        for (const auto &[table, side] : LinkCascade(*m_kind))
+            ExecWrite(RemoveLinksStatement(table, side, itemId));
+    });
+    Notify(Msg::ItemDeleted(*m_kind), itemId);
+    notifyPath();
+}

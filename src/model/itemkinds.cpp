@@ -1,0 +1,199 @@
+#include "itemkinds.h"
+
+#include "queryroutines.h"
+#include "structurequeries.h"
+
+#include <exception>
+
+namespace {
+
+namespace C = Schema::Col;
+
+QString col(QStringView name)
+{
+    return name.toString();
+}
+
+} // namespace
+
+TIzdCustom::TIzdCustom(const QString &connectionString, TItemKind kind)
+    : TKVOCustomObject(connectionString), m_kind(kind)
+{
+    const QString table = KindTable();
+    struct Declared
+    {
+        TKVOType &field;
+        QStringView column;
+        bool inShortSet;
+    };
+    const Declared declared[] = {
+        {id, C::id, true},
+        {cipher, C::cipher, true},
+        {named, C::named, true},
+        {author, C::author, true},
+        {auditor, C::auditor, false},
+        {checker, C::checker, false},
+        {supervisor, C::supervisor, false},
+        {format, C::format, false},
+        {pages, C::pages, false},
+        {fdate, C::fdate, false},
+        {FileName, C::FileName, false},
+        {description, C::description, false},
+        {isClosed, C::isClosed, false},
+    };
+    const bool full = Schema::HasFullColumnSet(kind);
+    for (const Declared &d : declared) {
+        d.field.SetColumn(col(d.column), table, &d.field == &id);
+        if (full || d.inShortSet) {
+            AddField(d.field);
+            AddSelectColumn(col(d.column));
+        }
+    }
+    AddTable(table);
+}
+
+void TIzdCustom::Load()
+{
+    BuildSql(skSelect);
+    if (OpenStatementLines())
+        ReadRow();
+}
+
+void TIzdCustom::ReadRow()
+{
+    ReadFields();
+}
+
+void TIzdCustom::RemoveLinks(const QString &linkTable, TLinkSide side)
+{
+    InTransaction([&] {
+        ExecWrite(RemoveLinksStatement(linkTable, side, m_cascadeId));
+        if (const quint32 number = Msg::LinksRemoved(linkTable, side)) {
+            Notify(number, m_cascadeId);
+            Notify(Msg::PathChanged, PathParam());
+        }
+    });
+}
+
+void TIzdCustom::LoadOne()
+{
+    for (QString &name : m_names)
+        name.clear();
+    BuildSql(skSelect);
+    AppendLine(QStringLiteral("Where id =") + QString::number(id.Value()));
+    if (!OpenStatementLines())
+        return;
+    ReadRow();
+    if (!Schema::HasFullColumnSet(m_kind))
+        return;
+    TKVOInteger *signers[] = {&author, &auditor, &checker, &supervisor};
+    for (int i = 0; i < 4; ++i)
+        m_names[i] = PersonDisplayName(signers[i]->Value());
+}
+
+void TIzdCustom::InsertOne(int tableCount)
+{
+    if (Schema::HasFullColumnSet(m_kind))
+        ApplyPeopleDefaults(author, auditor, checker, supervisor);
+    if (!Write(skInsert, tableCount) || NewId() <= 0)
+        return;
+    const int newId = NewId();
+    id.Assign(newId);
+    std::exception_ptr drawingFailure;
+    if (m_kind == TItemKind::Izdelie || m_kind == TItemKind::CE) {
+        try {
+            CreateAutoDocumentation(ConnectionString(), Schema::LinkTableName(m_kind, TItemKind::Documents),
+                                    cipher.Value(), newId, author.Value());
+        } catch (...) {
+            drawingFailure = std::current_exception();
+        }
+    }
+    Notify(Msg::ItemInserted(m_kind), newId);
+    if (drawingFailure)
+        std::rethrow_exception(drawingFailure);
+}
+
+void TIzdCustom::UpdateOne(int tableCount)
+{
+    if (id.Value() <= 0) {
+        Insert(tableCount);
+        return;
+    }
+    SetNewId(id.Value());
+    Write(skUpdate, tableCount);
+    Notify(Msg::ItemUpdated(m_kind), id.Value());
+}
+
+void TIzdCustom::DeleteOne(int tableCount)
+{
+    m_cascadeId = id.Value();
+    Write(skDelete, tableCount, [&] {
+        for (const auto &[table, side] : LinkCascade(m_kind))
+            RemoveLinks(table, side);
+    });
+    Notify(Msg::ItemDeleted(m_kind), id.Value());
+}
+
+QList<QPair<QString, TLinkSide>> LinkCascade(TItemKind kind)
+{
+    using K = TItemKind;
+    const auto link = [](K parent, K child) { return Schema::LinkTableName(parent, child); };
+    const TLinkSide child = TLinkSide::Child;
+    const TLinkSide parent = TLinkSide::Parent;
+    switch (kind) {
+    case K::Izdelie:
+        return {{link(K::Izdelie, K::CE), parent},         {link(K::Izdelie, K::Detailes), parent},
+                {link(K::Izdelie, K::Standartes), parent}, {link(K::Izdelie, K::Materiales), parent},
+                {link(K::Izdelie, K::Shoping), parent},    {link(K::Izdelie, K::Documents), parent}};
+    case K::CE:
+        return {{link(K::Izdelie, K::CE), child},     {link(K::CE, K::CE), parent},
+                {link(K::CE, K::CE), child},          {link(K::CE, K::Detailes), parent},
+                {link(K::CE, K::Standartes), parent}, {link(K::CE, K::Materiales), parent},
+                {link(K::CE, K::Shoping), parent},    {link(K::CE, K::Documents), parent}};
+    case K::Detailes:
+    case K::Standartes:
+    case K::Materiales:
+    case K::Shoping:
+    case K::Documents:
+        return {{link(K::Izdelie, kind), child}, {link(K::CE, kind), child}};
+    }
+    return {};
+}
+
+QStringList RemoveLinksStatement(const QString &linkTable, TLinkSide side, int id)
+{
+    return {QStringLiteral("DELETE FROM ") + linkTable,
+            (side == TLinkSide::Child ? QStringLiteral("WHERE id_child = ") : QStringLiteral("WHERE id_parent = "))
+                + QString::number(id)};
+}
+
+void ApplyPeopleDefaults(TKVOInteger &author, TKVOInteger &auditor, TKVOInteger &checker, TKVOInteger &supervisor)
+{
+    for (TKVOInteger *signer : {&author, &auditor, &checker, &supervisor}) {
+        if (signer->Value() == 0)
+            signer->SetValue(1);
+    }
+}
+
+QString PersonDisplayName(int id)
+{
+    return id > 0 ? QueryFirstValue(Sql::PersonName(id)) : QString();
+}
+
+int CreateAutoDocumentation(const QString &connectionString, const QString &linkTable, const QString &cipher,
+                            int itemId, int author)
+{
+    TDocumentsOne drawing(connectionString);
+    drawing.cipher.SetValue(cipher + QStringLiteral("СБ"));
+    drawing.named.SetValue(QStringLiteral("Сборочный чертеж"));
+    if (author > 0)
+        drawing.author.SetValue(author);
+    drawing.Insert();
+    const int drawingId = drawing.NewId();
+    if (drawingId > 0) {
+        QueryExecute(QStringLiteral("INSERT INTO ") + linkTable + QStringLiteral(" (id_parent, id_child, num)")
+                     + QStringLiteral(" VALUES ( ") + QString::number(itemId) + u',' + QString::number(drawingId)
+                     + u',' + QStringLiteral("1") + u')');
+    }
+    return drawingId;
+}

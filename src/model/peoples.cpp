@@ -1,0 +1,63 @@
+#include "peoples.h"
+
+#include "schemanames.h"
+
+namespace {
+
+namespace C = Schema::Col;
+
+} // namespace
+
+TPeoples::TPeoples(const QString &connectionString) : TKVOCustomObject(connectionString)
+{
+    const QString table = Schema::Peoples.toString();
+    const std::pair<TKVOType *, QStringView> declared[] = {
+        {&id, C::id}, {&f_name, C::f_name}, {&l_name, C::l_name}, {&s_name, C::s_name}, {&logname, C::logname},
+    };
+    for (const auto &[field, column] : declared) {
+        field->SetColumn(column.toString(), table, field == &id);
+        AddField(*field);
+        AddSelectColumn(column.toString());
+    }
+    AddTable(table);
+}
+
+void TPeoples::Load()
+{
+    BuildSql(skSelect);
+    if (OpenStatementLines())
+        ReadRow();
+}
+
+void TPeoples::ReadRow()
+{
+    ReadFields();
+}
+
+void TPeopleOne::Load()
+{
+    BuildSql(skSelect);
+    AppendLine(QStringLiteral("Where id =") + QString::number(id.Value()));
+    if (OpenStatementLines())
+        ReadRow();
+}
+
+void TPeopleOne::Insert(int tableCount)
+{
+    if (!Write(skInsert, tableCount) || NewId() <= 0)
+        return;
+    id.Assign(NewId());
+    Notify(Msg::PeopleInserted, NewId());
+}
+
+void TPeopleOne::Update(int tableCount)
+{
+    Write(skUpdate, tableCount);
+    Notify(Msg::PeopleUpdated, id.Value());
+}
+
+void TPeopleOne::Delete(int tableCount)
+{
+    Write(skDelete, tableCount);
+    Notify(Msg::PeopleDeleted, id.Value());
+}

@@ -1,0 +1,166 @@
+#include "queryroutines.h"
+
+#include "busycursor.h"
+#include "fieldvalue.h"
+#include "newkey.h"
+#include "schemanames.h"
+#include "structurequeries.h"
+
+#include "db/connectionpool.h"
+#include "db/odbcerror.h"
+#include "db/odbcstatement.h"
+#include "db/sqlliteral.h"
+
+namespace {
+
+const QString kNoConnection = QStringLiteral("Нет соединения с базой данных");
+
+// Runs `work` on a fresh statement over the borrowed connection; the
+// statement goes before the connection is given back.
+template <class Work>
+auto onPooledStatement(const QString &sql, Work work)
+{
+    TBusyCursor busy;
+    TPooledConnection connection(cuDontUse);
+    if (!connection)
+        throw EODBCFatalError(kNoConnection);
+    TODBCStatement statement;
+    statement.setODBCConnection(connection.get());
+    statement.setUniDirectional(true);
+    statement.setCursorType(ctFORWARD_ONLY);
+    statement.setConcurrency(ocREAD_ONLY);
+    statement.setExecuteMethod(emExecDirect);
+    statement.setSQLText(sql);
+    return work(statement);
+}
+
+} // namespace
+
+QString QueryFirstValue(const QString &sql)
+{
+    return onPooledStatement(sql, [](TODBCStatement &s) {
+        s.Open();
+        s.First();
+        return s.Eof() || s.FieldCount() == 0 ? QString() : FieldText(*s.Fields(0));
+    });
+}
+
+QString QueryFirstRow(const QString &sql)
+{
+    return onPooledStatement(sql, [](TODBCStatement &s) {
+        s.Open();
+        s.First();
+        QString row;
+        if (s.Eof())
+            return row;
+        for (int i = 0; i < s.FieldCount(); ++i)
+            row += FieldText(*s.Fields(i)) + kRowSeparator;
+        return row;
+    });
+}
+
+void QueryExecute(const QString &sql)
+{
+    onPooledStatement(sql, [](TODBCStatement &s) {
+        s.ExecSQL();
+        return 0;
+    });
+}
+
+int QueryLinkId(const QString &linkTable, int parentId, int childId)
+{
+    bool ok = false;
+    const int id = QueryFirstValue(Sql::LinkId(linkTable, parentId, childId)).trimmed().toInt(&ok);
+    return ok ? id : 0;
+}
+
+TQueryTable QueryRows(const QString &sql)
+{
+    return onPooledStatement(sql, [](TODBCStatement &s) {
+        s.Open();
+        TQueryTable table;
+        QVariantList names;
+        for (int i = 0; i < s.FieldCount(); ++i)
+            names.append(s.Fields(i)->Name());
+        table.append(names);
+        for (s.First(); !s.Eof(); s.Next()) {
+            QVariantList row;
+            for (int i = 0; i < s.FieldCount(); ++i) {
+                const TODBCField *field = s.Fields(i);
+                row.append(field->IsNull() ? QVariant() : field->AsVariant());
+            }
+            table.append(row);
+        }
+        return table;
+    });
+}
+
+bool LinkExists(const QString &linkTable, int parentId, int childId)
+{
+    return QueryLinkId(linkTable, parentId, childId) > 0;
+}
+
+int AddLink(const QString &linkTable, int parentId, int childId, int position, const QString &zone,
+            const QString &quantityText)
+{
+    QString quantity;
+    if (!SqlIntegerLiteral(quantityText, quantity))
+        throw EConvertError(QStringLiteral("'%1' не является целым числом").arg(quantityText).toStdString());
+    if (LinkExists(linkTable, parentId, childId))
+        return 0;
+    QString sql = QStringLiteral("INSERT INTO ") + linkTable + QStringLiteral(" (id_parent, id_child, num,");
+    if (position <= 0) {
+        sql += QStringLiteral(" zone) VALUES ( ") + QString::number(parentId) + u',' + QString::number(childId) + u','
+               + quantity + u',' + SqlQuoted(zone) + u')';
+    } else {
+        sql += QStringLiteral(" zone, position) VALUES ( ") + QString::number(parentId) + u','
+               + QString::number(childId) + u',' + quantity + u',' + SqlQuoted(zone) + u',' + QString::number(position)
+               + u')';
+    }
+    return onPooledStatement(sql, [&](TODBCStatement &s) {
+        return ExecInsertReadKey(s, s.SQL(), linkTable, QStringLiteral("id"));
+    });
+}
+
+namespace {
+
+bool inChain(const TPathList &chain, const QString &table, int id)
+{
+    for (const TPathEntry &entry : chain) {
+        if (entry.first == table && entry.second == id)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void AncestorChain(const QString &kindTable, int id, TPathList &list)
+{
+    const QString ce = Schema::TableName(TItemKind::CE);
+    const QString izdelie = Schema::TableName(TItemKind::Izdelie);
+    if (kindTable == izdelie) {
+        list.append({izdelie, id});
+        return;
+    }
+    if (kindTable != ce)
+        return;
+    TPathList chain{{ce, id}};
+    for (;;) {
+        const TQueryTable parents = QueryRows(Sql::ParentOf(ce, ce, chain.last().second));
+        int next = 0;
+        for (qsizetype row = 1; row < parents.size() && next == 0; ++row) {
+            const int parent = parents.at(row).value(0).toInt();
+            if (parent > 0 && !inChain(chain, ce, parent))
+                next = parent;
+        }
+        if (next == 0)
+            break;
+        chain.append({ce, next});
+    }
+    bool ok = false;
+    const int product = QueryFirstValue(Sql::ParentOf(izdelie, ce, chain.last().second)).trimmed().toInt(&ok);
+    if (ok && product > 0)
+        chain.append({izdelie, product});
+    list += chain;
+}

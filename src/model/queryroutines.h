@@ -1,0 +1,48 @@
+#pragma once
+
+#include "pathlist.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+// Short reads and writes of one statement each. Every routine borrows the
+// pooled connection with key 0, runs its text forward-only and read-only
+// with direct execution under the busy cursor, and gives the connection
+// back afterwards, also when the statement fails (the ODBC error is raised
+// to the caller then). EODBCFatalError when no connection can be opened.
+
+// The first column of the first row as text; empty without a row or for NULL.
+QString QueryFirstValue(const QString &sql);
+// Every column of the first row as text, each followed by the character
+// with code 1 (a NULL column gives the separator alone); empty without a row.
+QString QueryFirstRow(const QString &sql);
+inline constexpr QChar kRowSeparator = QChar(1);
+// A statement that returns no rows.
+void QueryExecute(const QString &sql);
+// The id of a link row between parent and child; 0 when there is none.
+int QueryLinkId(const QString &linkTable, int parentId, int childId);
+
+// Row 0: the column names; rows 1 onward: the values (NULL stays a null QVariant).
+using TQueryTable = QList<QVariantList>;
+TQueryTable QueryRows(const QString &sql);
+
+// ---- link operations ----
+
+// A link row joins the parent to the child (the forward pair exists).
+bool LinkExists(const QString &linkTable, int parentId, int childId);
+
+// Inserts the link row unless the parent already holds the child, and
+// returns its id read back on the same connection (0 when nothing was
+// inserted). A position of 0 or below is not written. The quantity text must
+// be a whole number: EConvertError otherwise, before anything is written.
+int AddLink(const QString &linkTable, int parentId, int childId, int position, const QString &zone,
+            const QString &quantityText);
+
+// Appends the ancestors of an item, lowest level first: for an assembly
+// unit ("CE", id) and its parents through CE_CE_tree, then the product that
+// holds the topmost unit reached; for a product ("Izdelie", id), so that the
+// windows of that product hear the change. At each level the first parent
+// not yet in the chain is followed, so a cycle or a self-link ends the walk.
+// Other kinds add nothing.
+void AncestorChain(const QString &kindTable, int id, TPathList &list);
