@@ -91,6 +91,8 @@ TEST(InitDbCommandLine, CreatesRefusesForcesAndRegisters)
     EXPECT_EQ(UserDataSourceValue("Tavrel CLI", "Database"), QFileInfo(file).absoluteFilePath());
 
     expectFailure(run({"--sqlite", file}), "--force");
+    // Checked before anything is dropped: a data source is no connection string to copy.
+    expectFailure(run({"--odbc", "DSN=Tavrel CLI", "--force", "--dsn", "Copy"}), "DRIVER=");
     {
         TTestSession session("DSN=Tavrel CLI");
         EXPECT_EQ(session.intValue("SELECT COUNT(*) FROM Izdelie"), 3);

@@ -64,6 +64,17 @@ TEST(DataSourceKeys, SqliteGetsWalTimeoutAndTheExtension)
     EXPECT_TRUE(SqliteLikeExtensionPath().startsWith('/'));
 }
 
+TEST(DataSourceKeys, OnlyDriverConnectionStringsBecomeDataSources)
+{
+    TTempOdbcIni ini;
+    QString error;
+    EXPECT_FALSE(RegisterDataSource("A", TDbBackend::PostgreSQL, "DSN=Other;UID=x", &error));
+    EXPECT_TRUE(error.contains("DRIVER=")) << error.toStdString();
+    EXPECT_FALSE(RegisterDataSource("A", TDbBackend::SQLite, "DRIVER={SQLite3};Timeout=5", &error));
+    EXPECT_TRUE(error.contains("Database")) << error.toStdString();
+    EXPECT_EQ(UserDataSourceValue("A", "Driver"), "");
+}
+
 QByteArray fileBytes(const QString &path)
 {
     QFile file(path);

@@ -3,11 +3,10 @@
 #include "datasource.h"
 #include "initdb.h"
 
-#include "db/odbcconnection.h"
-#include "db/odbcenvironment.h"
+#include "testsession.h"
+
 #include "db/odbcerror.h"
 #include "db/odbcinstaller.h"
-#include "db/odbcstatement.h"
 
 #include <gtest/gtest.h>
 
@@ -27,18 +26,9 @@ namespace {
 // Statements on the maintenance database, one connection per call.
 void execMaintenance(const QStringList &statements)
 {
-    TODBCEnvironment environment;
-    TODBCConnection connection;
-    connection.setODBCEnvironment(&environment);
-    connection.setConnectionMethod(cmDriverConnect);
-    connection.setConnectionString(TTestDatabase::postgresMaintenance());
-    TODBCStatement statement;
-    statement.setODBCConnection(&connection);
-    connection.Connect();
-    for (const QString &sql : statements) {
-        statement.setSQLText(sql);
-        statement.ExecSQL();
-    }
+    TTestSession session(TTestDatabase::postgresMaintenance());
+    for (const QString &sql : statements)
+        session.exec(sql);
 }
 
 QString uniqueName(const char *kind)
@@ -63,28 +53,16 @@ void dropStaleDatabases()
         server = ConnectionStringValue(attributes, QStringLiteral("Server"));
     if (!server.startsWith(u'/'))
         return;
-    TODBCEnvironment environment;
-    TODBCConnection connection;
-    connection.setODBCEnvironment(&environment);
-    connection.setConnectionMethod(cmDriverConnect);
-    connection.setConnectionString(TTestDatabase::postgresMaintenance());
-    TODBCStatement statement;
-    statement.setODBCConnection(&connection);
-    statement.setSQLText(QStringLiteral("SELECT datname FROM pg_database"));
-    statement.Open();
     static const QRegularExpression ours(QStringLiteral("^tavrel_t_(?:tpl_)?(\\d+)_[0-9a-f]{8}_\\d+$"));
     QStringList stale;
-    for (statement.First(); !statement.Eof(); statement.Next()) {
-        const QString name = statement.Fields(0)->AsString();
-        const QRegularExpressionMatch match = ours.match(name);
+    const QString list = QStringLiteral("SELECT datname FROM pg_database");
+    for (const QStringList &row : TTestSession(TTestDatabase::postgresMaintenance()).rows(list)) {
+        const QRegularExpressionMatch match = ours.match(row.first());
         if (match.hasMatch() && ::kill(pid_t(match.captured(1).toLongLong()), 0) != 0 && errno == ESRCH)
-            stale.append(name);
+            stale.append(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(row.first()));
     }
-    statement.Close();
-    for (const QString &name : stale) {
-        statement.setSQLText(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
-        statement.ExecSQL();
-    }
+    if (!stale.isEmpty())
+        execMaintenance(stale);
 }
 
 void fillPostgres(const QString &database, TTestContent content)

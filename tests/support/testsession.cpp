@@ -38,24 +38,29 @@ QList<QStringList> TTestSession::rows(const QString &sql)
     return out;
 }
 
-QStringList TTestSession::columnNames(const QString &sql)
+QList<std::pair<QString, int>> TTestSession::columns(const QString &sql)
 {
-    QStringList out;
+    QList<std::pair<QString, int>> out;
     m_statement.setSQLText(sql);
     m_statement.Open();
     for (int i = 0; i < m_statement.FieldCount(); ++i)
-        out.append(m_statement.Fields(i)->Name());
+        out.append({m_statement.Fields(i)->Name(), m_statement.Fields(i)->SqlType()});
     m_statement.Close();
+    return out;
+}
+
+QStringList TTestSession::columnNames(const QString &sql)
+{
+    QStringList out;
+    for (const auto &[name, type] : columns(sql))
+        out.append(name);
     return out;
 }
 
 QList<int> TTestSession::columnTypes(const QString &sql)
 {
     QList<int> out;
-    m_statement.setSQLText(sql);
-    m_statement.Open();
-    for (int i = 0; i < m_statement.FieldCount(); ++i)
-        out.append(m_statement.Fields(i)->SqlType());
-    m_statement.Close();
+    for (const auto &[name, type] : columns(sql))
+        out.append(type);
     return out;
 }

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+
 // One open connection (auto-commit) with short helpers for checking what a
 // database holds. Errors come out as EODBCError.
 class TTestSession
@@ -22,6 +24,7 @@ public:
     // Every row, every column as text (NULL as a null QString).
     QList<QStringList> rows(const QString &sql);
     // The result's columns: names and SQL types.
+    QList<std::pair<QString, int>> columns(const QString &sql);
     QStringList columnNames(const QString &sql);
     QList<int> columnTypes(const QString &sql);
 

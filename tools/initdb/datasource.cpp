@@ -60,7 +60,22 @@ TDataSourceAttributes DataSourceKeys(TDbBackend backend, const QString &connecti
     return out;
 }
 
+bool CanRegisterDataSource(TDbBackend backend, const QString &connectionString, QString *error)
+{
+    const TDataSourceAttributes given = SplitConnectionString(connectionString);
+    QString reason;
+    if (ConnectionStringValue(given, QStringLiteral("DRIVER")).isEmpty())
+        reason = QStringLiteral("a data source is written from a connection string with DRIVER=, not from another "
+                                "data source");
+    else if (backend == TDbBackend::SQLite && ConnectionStringValue(given, QStringLiteral("Database")).isEmpty())
+        reason = QStringLiteral("the connection string names no Database file");
+    if (error)
+        *error = reason;
+    return reason.isEmpty();
+}
+
 bool RegisterDataSource(const QString &name, TDbBackend backend, const QString &connectionString, QString *error)
 {
-    return WriteUserDataSource(name, DataSourceDriver(backend), DataSourceKeys(backend, connectionString), error);
+    return CanRegisterDataSource(backend, connectionString, error)
+        && WriteUserDataSource(name, DataSourceDriver(backend), DataSourceKeys(backend, connectionString), error);
 }

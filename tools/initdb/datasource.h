@@ -29,6 +29,10 @@ QString SqliteConnectionString(const QString &file);
 TDataSourceAttributes DataSourceKeys(TDbBackend backend, const QString &connectionString);
 QString DataSourceDriver(TDbBackend backend);
 
+// Whether a data source can be made from the connection string: a driver
+// connection string (not "DSN=..."), for SQLite one that names its Database.
+bool CanRegisterDataSource(TDbBackend backend, const QString &connectionString, QString *error = nullptr);
+
 // Writes the user data source; false with the reason in `error`.
 bool RegisterDataSource(const QString &name, TDbBackend backend, const QString &connectionString,
                         QString *error = nullptr);

@@ -102,6 +102,11 @@ TInitDbResult InitDatabase(const TInitDbOptions &options)
         case TDialect::PostgreSQL: result.backend = TDbBackend::PostgreSQL; break;
         default: throw EInitDbError(QStringLiteral("the database is neither SQLite nor PostgreSQL"));
         }
+        if (!options.dsnName.isEmpty()) {
+            QString reason;
+            if (!CanRegisterDataSource(result.backend, result.connectionString, &reason))
+                throw EInitDbError(reason);
+        }
         connection.setAutoCommit(acAutoCommit_Off);
 
         result.replaced = SchemaTablesAmong(existingTables(statement, result.backend));
