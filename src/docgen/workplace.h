@@ -1,6 +1,7 @@
 #pragma once
 
 #include "docdata.h"
+#include "plaxcomponent.h"
 #include "printerinfo.h"
 
 #include <QFontMetrics>

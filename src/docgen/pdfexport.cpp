@@ -1,0 +1,53 @@
+#include "pdfexport.h"
+
+#include "workplace.h"
+
+#include <QFile>
+#include <QPainter>
+#include <QPdfWriter>
+
+bool exportPdf(const QString &path, const QList<TWorkPlace *> &pages, bool asOnScreen, QString *error)
+{
+    if (pages.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("no pages");
+        return false;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    QPdfWriter writer(&file);
+    writer.setCreator(QStringLiteral("Tavrel"));
+    writer.setTitle(QStringLiteral("Генератор KVO документов"));
+    const TPrinterInfo &first = pages.first()->printer();
+    writer.setResolution(first.dpiY());
+    writer.setPageLayout(first.pageLayout());
+    QPainter painter;
+    if (!painter.begin(&writer)) {
+        if (error)
+            *error = QStringLiteral("cannot draw into %1").arg(path);
+        return false;
+    }
+    for (qsizetype i = 0; i < pages.size(); ++i) {
+        TWorkPlace *page = pages[i];
+        if (i > 0) {
+            writer.setPageLayout(page->printer().pageLayout());
+            writer.newPage();
+        }
+        if (asOnScreen)
+            page->paintPage(painter);
+        else
+            page->printPage(painter);
+    }
+    painter.end();
+    file.close();
+    if (file.error() != QFileDevice::NoError) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
