@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -67,6 +68,7 @@ TEST(InitDbCommandLine, RejectsWrongUseWithOneLine)
     QFile f(text);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("Состав изделия, черновик\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"notes.txt"}));
 }
 
 TEST(InitDbCommandLine, HelpShowsTheForms)

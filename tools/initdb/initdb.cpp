@@ -8,6 +8,7 @@
 #include "db/odbcstatement.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -32,6 +33,27 @@ QStringList existingTables(TODBCStatement &statement, TDbBackend backend)
     statement.Close();
     return names;
 }
+
+// Removes a SQLite file that this run created, with its journal files,
+// unless the run succeeded: a failed run leaves the folder as it was.
+class TNewFileGuard
+{
+public:
+    explicit TNewFileGuard(const QString &file) : m_file(file) {}
+    ~TNewFileGuard()
+    {
+        if (m_file.isEmpty())
+            return;
+        for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+            QFile::remove(m_file + QLatin1String(suffix));
+    }
+    TNewFileGuard(const TNewFileGuard &) = delete;
+    TNewFileGuard &operator=(const TNewFileGuard &) = delete;
+    void keep() { m_file.clear(); }
+
+private:
+    QString m_file;
+};
 
 } // namespace
 
@@ -67,6 +89,7 @@ TInitDbResult InitDatabase(const TInitDbOptions &options)
         throw EInitDbError(QStringLiteral("give either a SQLite file or an ODBC connection string"));
 
     TInitDbResult result;
+    QString newFile;
     if (!options.sqliteFile.isEmpty()) {
         const QFileInfo file(options.sqliteFile);
         if (file.exists() && !file.isFile())
@@ -77,6 +100,8 @@ TInitDbResult InitDatabase(const TInitDbOptions &options)
             throw EInitDbError(QStringLiteral("SQLite extension %1 is missing; build the project first")
                                    .arg(SqliteLikeExtensionPath()));
         result.connectionString = SqliteConnectionString(file.absoluteFilePath());
+        if (!file.exists())
+            newFile = file.absoluteFilePath();
     } else {
         result.connectionString = options.connectionString;
     }
@@ -87,6 +112,8 @@ TInitDbResult InitDatabase(const TInitDbOptions &options)
             throw EInitDbError(reason);
     }
 
+    // Declared first, so that it runs after the connection has closed.
+    TNewFileGuard guard(newFile);
     TODBCEnvironment environment;
     TODBCConnection connection;
     connection.setODBCEnvironment(&environment);
@@ -139,6 +166,7 @@ TInitDbResult InitDatabase(const TInitDbOptions &options)
         throw EInitDbError(oneLine(error.message()));
     }
     connection.Disconnect();
+    guard.keep();
 
     result.tables = int(SchemaTables().size());
     result.demo = options.demo;
