@@ -80,6 +80,18 @@ void dropPostgres(const QString &database)
     execMaintenance({QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database)});
 }
 
+// A new database with the given content; nothing is left when that fails.
+void createPostgres(const QString &database, TTestContent content)
+{
+    execMaintenance({QStringLiteral("CREATE DATABASE %1").arg(database)});
+    try {
+        fillPostgres(database, content);
+    } catch (...) {
+        dropPostgres(database);
+        throw;
+    }
+}
+
 // Template databases of this process, dropped when the test program ends.
 class TTemplates : public ::testing::EmptyTestEventListener
 {
@@ -115,13 +127,7 @@ private:
         if (found != m_names.end())
             return found->second;
         const QString name = uniqueName("tpl_");
-        execMaintenance({QStringLiteral("CREATE DATABASE %1").arg(name)});
-        try {
-            fillPostgres(name, content);
-        } catch (...) {
-            dropPostgres(name);
-            throw;
-        }
+        createPostgres(name, content);
         m_names.emplace(content, name);
         return name;
     }
@@ -182,13 +188,7 @@ TTestDatabase::TTestDatabase(TDbBackend backend, TTestContent content) : m_backe
     if (useTemplate) {
         execMaintenance({QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(m_name, TTemplates::get(content))});
     } else {
-        execMaintenance({QStringLiteral("CREATE DATABASE %1").arg(m_name)});
-        try {
-            fillPostgres(m_name, content);
-        } catch (...) {
-            dropPostgres(m_name);
-            throw;
-        }
+        createPostgres(m_name, content);
     }
     m_connectionString = postgresConnectionString(m_name);
 }
