@@ -83,7 +83,7 @@ void drawTextBox(const TDrawSurface &surface, const TTextBox &box, const QFontMe
         return;
     p.setFont(box.font);
     p.setPen(toQColor(box.textColor));
-    const auto advance = [&metrics](QStringView s) { return metrics.horizontalAdvance(s.toString()); };
+    const auto advance = [&metrics](const QString &s) { return metrics.horizontalAdvance(s); };
     double y = box.rect.top() + std::round(h * box.lineSpacing) + box.frameTop;
     for (const QString &line : *box.lines) {
         const int top = int(std::lround(y));

@@ -32,14 +32,3 @@ QFont TFontSpec::toQFont(int dpiY) const
     f.setHintingPreference(QFont::PreferNoHinting);
     return f;
 }
-
-QString TFontSpec::metricsKey() const
-{
-    return QStringLiteral("%1|%2|%3%4%5%6")
-        .arg(name)
-        .arg(size)
-        .arg(int(bold))
-        .arg(int(italic))
-        .arg(int(underline))
-        .arg(int(strikeOut));
-}

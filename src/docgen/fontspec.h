@@ -5,6 +5,8 @@
 #include <QMetaType>
 #include <QString>
 
+#include <tuple>
+
 // Colours as the files store them: red + 256 * green + 65536 * blue. Values
 // outside that range (system colours) are kept as read so that files round
 // trip; they draw as the nearest plain colour.
@@ -29,8 +31,11 @@ struct TFontSpec
     // The font at a device resolution: the size becomes pixels, so that
     // measuring and drawing agree on every surface.
     QFont toQFont(int dpiY) const;
-    // Identity for metrics caches (the colour does not change metrics).
-    QString metricsKey() const;
+    // Face, size and style bits: what the shape of the text depends on.
+    std::tuple<QString, int, int> shapeKey() const
+    {
+        return {name, size, int(bold) | int(italic) << 1 | int(underline) << 2 | int(strikeOut) << 3};
+    }
 
     friend bool operator==(const TFontSpec &, const TFontSpec &) = default;
 };

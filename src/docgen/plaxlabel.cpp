@@ -62,7 +62,7 @@ void TPlaxLabel::relayout()
     const int width = wp->widthPx(gridWidth);
     if (m_linesDirty || width != m_wrappedWidth) {
         const int extra = wp->frameLinesX(FrameLeft) + wp->frameLinesX(FrameRight) + 2 * wp->padH();
-        m_lines = wrapText(m_str, width, [wp, this, extra](QStringView s) { return wp->textWidth(Font, s) + extra; });
+        m_lines = wrapText(m_str, width, wp->pieceWidth(Font, extra));
         m_wrappedWidth = width;
         m_linesDirty = false;
     }

@@ -163,9 +163,7 @@ void TPlaxTable::layout()
             const int frames = wp->frameLinesY(cell.FrameTop) + wp->frameLinesY(cell.FrameBottom);
             if (cell.Visible && (RewrapAll || cell.m_wrappedWidth != cell.PixWidth)) {
                 const int extra = wp->frameLinesX(cell.FrameLeft) + wp->frameLinesX(cell.FrameRight) + extraBase;
-                const TFontSpec &font = cell.Font;
-                cell.Lines = wrapText(cell.Text, cell.PixWidth,
-                                      [wp, &font, extra](QStringView s) { return wp->textWidth(font, s) + extra; });
+                cell.Lines = wrapText(cell.Text, cell.PixWidth, wp->pieceWidth(cell.Font, extra));
                 cell.m_wrappedWidth = cell.PixWidth;
             }
             int height;

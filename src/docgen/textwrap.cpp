@@ -103,7 +103,7 @@ QString shownText(const QString &line)
 }
 
 QList<TPlacedText> placeLine(const QString &line, int alignment, int left, int right,
-                             const std::function<int(QStringView)> &advance)
+                             const std::function<int(const QString &)> &advance)
 {
     const QString text = shownText(line);
     const int room = right - left;

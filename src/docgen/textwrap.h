@@ -12,7 +12,7 @@
 
 // Width of a piece of text as the wrapper counts it (text width plus the
 // box's frames and insets). Carriage returns are not passed in.
-using TPieceWidth = std::function<int(QStringView)>;
+using TPieceWidth = std::function<int(const QString &)>;
 
 // Wraps the text to the available width. A line that ends a paragraph keeps
 // a trailing carriage return (see endsParagraph); an empty text gives one
@@ -38,4 +38,4 @@ struct TPlacedText
 // remainder one pixel at a time to the first gaps); the last line of a
 // paragraph stays left-aligned. advance gives the plain text width.
 QList<TPlacedText> placeLine(const QString &line, int alignment, int left, int right,
-                             const std::function<int(QStringView)> &advance);
+                             const std::function<int(const QString &)> &advance);

@@ -358,18 +358,27 @@ int TWorkPlace::frameLinesY(int tenths) const
     return std::max(0, roundPx(tenths * double(m_printer.dpiY()) / 260.0));
 }
 
-const QFontMetrics &TWorkPlace::metrics(const TFontSpec &font) const
+const TWorkPlace::TFontEntry &TWorkPlace::fontEntry(const TFontSpec &font) const
 {
-    const QString key = font.metricsKey() + u'@' + QString::number(m_printer.dpiY());
-    auto it = m_metrics.find(key);
-    if (it == m_metrics.end())
-        it = m_metrics.emplace(key, QFontMetrics(printerFont(font))).first;
+    const auto [name, size, style] = font.shapeKey();
+    const auto key = std::make_tuple(name, size, style, m_printer.dpiY());
+    auto it = m_fonts.find(key);
+    if (it == m_fonts.end()) {
+        const QFont f = font.toQFont(m_printer.dpiY());
+        it = m_fonts.emplace(key, TFontEntry{f, QFontMetrics(f)}).first;
+    }
     return it->second;
 }
 
-int TWorkPlace::textWidth(const TFontSpec &font, QStringView text) const
+const QFontMetrics &TWorkPlace::metrics(const TFontSpec &font) const
 {
-    return metrics(font).horizontalAdvance(text.toString());
+    return fontEntry(font).metrics;
+}
+
+TPieceWidth TWorkPlace::pieceWidth(const TFontSpec &font, int extra) const
+{
+    const QFontMetrics &m = metrics(font);
+    return [&m, extra](const QString &s) { return m.horizontalAdvance(s) + extra; };
 }
 
 // --- components ---
@@ -556,8 +565,7 @@ void TWorkPlace::drawBand(const TDrawSurface &surface, const QRect &r, const QSt
     box.font = printerFont(m_font);
     box.textColor = m_font.color;
     const int extra = box.frameLeft + box.frameRight + 2 * m_padH;
-    const QStringList lines =
-        wrapText(text, r.width(), [this, extra](QStringView s) { return textWidth(m_font, s) + extra; });
+    const QStringList lines = wrapText(text, r.width(), pieceWidth(m_font, extra));
     box.lines = &lines;
     drawTextBox(surface, box, metrics(m_font));
 }

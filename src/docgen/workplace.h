@@ -3,6 +3,7 @@
 #include "docdata.h"
 #include "plaxcomponent.h"
 #include "printerinfo.h"
+#include "textwrap.h"
 
 #include <QFontMetrics>
 #include <QList>
@@ -148,9 +149,9 @@ public:
     int padH() const { return m_padH; }
     int padV() const { return m_padV; }
     const QFontMetrics &metrics(const TFontSpec &font) const;
-    QFont printerFont(const TFontSpec &font) const { return font.toQFont(m_printer.dpiY()); }
-    // Text width of a piece as the wrapper counts it.
-    int textWidth(const TFontSpec &font, QStringView text) const;
+    const QFont &printerFont(const TFontSpec &font) const { return fontEntry(font).font; }
+    // Width of a piece as the wrapper counts it: text width plus extra.
+    TPieceWidth pieceWidth(const TFontSpec &font, int extra) const;
 
     // --- components, in creation order ---
     TPlaxLabel *addLabel();
@@ -258,5 +259,12 @@ private:
     QPointer<TPlaxComponent> m_current;
     QList<TPlaxComponent *> m_selection;
     bool m_destroying = false;
-    mutable std::map<QString, QFontMetrics> m_metrics; // references stay valid
+    struct TFontEntry
+    {
+        QFont font;
+        QFontMetrics metrics;
+    };
+    const TFontEntry &fontEntry(const TFontSpec &font) const;
+    // By shape and resolution; a map, so that references stay valid.
+    mutable std::map<std::tuple<QString, int, int, int>, TFontEntry> m_fonts;
 };

@@ -172,7 +172,7 @@ TEST(PrinterInfo, ApplyingCodesNeedsASettingsRecord)
 // --- wrapping and placing ---
 
 // Every character 10 pixels wide.
-int tenPerChar(QStringView s) { return int(s.size()) * 10; }
+int tenPerChar(const QString &s) { return int(s.size()) * 10; }
 
 TEST(TextWrap, BreaksLinesWordsAndParagraphs)
 {
