@@ -5,8 +5,9 @@
 class TODBCStatement;
 
 // The item data that a list row carries (item lists).
-struct TIzd
+class TIzd
 {
+public:
     int Id = 0;
     int Author = 0;
     QString Cipher;
@@ -19,8 +20,9 @@ struct TIzd
 
 // The item data of a structure tree node: the item and the link row that
 // brought it under its parent (none for a product at the root).
-struct TIzdNode : TIzd
+class TIzdNode : public TIzd
 {
+public:
     int IdTree = 0;   // id of the link row
     int IdParent = 0; // id_parent of the link row
     int IdChild = 0;  // id_child of the link row

@@ -21,7 +21,10 @@ int ExecInsertReadKey(TODBCStatement &statement, const QStringList &insertLines,
                       const QString &keyColumn)
 {
     statement.Close();
+    // psqlODBC runs INSERT ... RETURNING only on a forward-only cursor.
     statement.setExecuteMethod(emExecDirect);
+    statement.setUniDirectional(true);
+    statement.setCursorType(ctFORWARD_ONLY);
     TODBCConnection *connection = statement.ODBCConnection();
     // The dialect is known once the connection is open.
     if (connection && !connection->Connected())

@@ -10,6 +10,7 @@ class TODBCStatement;
 // PostgreSQL, last_insert_rowid() on SQLite. An insert that wrote no row
 // gives 0. Another user's rows never count, unlike the largest key of the
 // table. Only on other databases, which offer neither, the largest key is
-// taken. The statement is switched to direct execution.
+// taken. The statement is switched to direct execution and a forward-only
+// cursor.
 int ExecInsertReadKey(TODBCStatement &statement, const QStringList &insertLines, const QString &table,
                       const QString &keyColumn);
