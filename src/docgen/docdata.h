@@ -12,18 +12,26 @@
 // classes carry the same fields, so that building a page from a file and
 // writing it back are plain copies.
 
-// Format shared by labels and table cells. Frame widths are tenths of a
-// millimetre; alignment 0 left, 1 right, 2 centre, 3 justified.
-struct TBoxFormat
+// Frame widths (tenths of a millimetre in files, numbers of pixel lines
+// when drawn) and colours of a box: labels, cells, header and footer.
+struct TFrameFormat
 {
-    TFontSpec Font;
-    double LineSpacing = 0.1; // fraction of a line height
     int FrameLeft = 0;
     int FrameRight = 0;
     int FrameTop = 0;
     int FrameBottom = 0;
     TColor BackColor = clWhite;
     TColor FrameColor = clBlack;
+
+    friend bool operator==(const TFrameFormat &, const TFrameFormat &) = default;
+};
+
+// Format shared by labels and table cells; alignment 0 left, 1 right,
+// 2 centre, 3 justified.
+struct TBoxFormat : TFrameFormat
+{
+    TFontSpec Font;
+    double LineSpacing = 0.1; // fraction of a line height
     int Alignment = 0;
 
     friend bool operator==(const TBoxFormat &, const TBoxFormat &) = default;
@@ -87,29 +95,17 @@ struct TTableData
 
 using TComponentData = std::variant<TLabelData, TTableData>;
 
-// Frame and colours of the header or footer band.
-struct TBandFrame
-{
-    int FrameLeft = 0;
-    int FrameRight = 0;
-    int FrameTop = 0;
-    int FrameBottom = 0;
-    TColor BackColor = clWhite;
-    TColor FrameColor = clBlack;
-    friend bool operator==(const TBandFrame &, const TBandFrame &) = default;
-};
-
 struct THeaderFooterData
 {
     TFontSpec Font{QStringLiteral("Arial"), 12};
     QString HeaderText;
     int HeaderRows = 0;
     int HeaderAlignment = 0; // 0 left, 1 right, 2 centre
-    TBandFrame HeaderFrame;
+    TFrameFormat HeaderFrame;
     QString FooterText;
     int FooterRows = 0;
     int FooterAlignment = 0;
-    TBandFrame FooterFrame;
+    TFrameFormat FooterFrame;
     int HeaderFromPage = 1; // first page that shows the band
     int FooterFromPage = 1;
     friend bool operator==(const THeaderFooterData &, const THeaderFooterData &) = default;

@@ -1,10 +1,9 @@
 #include "docfile.h"
 
+#include "cp1251.h"
 #include "docformat_p.h"
 #include "pagebuilder.h"
 #include "textfile.h"
-
-#include "cp1251.h"
 
 #include <QSet>
 
@@ -12,52 +11,109 @@ using namespace docformat;
 
 namespace {
 
-constexpr int kCellLines = 27; // a cell block with a one-line text
+constexpr int kCellLines = 27; // a cell block with an empty text
 
-void readBoxFrames(TLineReader &in, TBoxFormat &f)
+// One walk over the fields of each block, in file order, for reading
+// (IO = TLineReader, data to fill) and for writing (IO = TLineWriter,
+// const data).
+
+template<typename IO, typename Frame> void frameFields(IO &io, Frame &f)
 {
-    f.FrameLeft = in.takeInt();
-    f.FrameRight = in.takeInt();
-    f.FrameTop = in.takeInt();
-    f.FrameBottom = in.takeInt();
-    f.BackColor = in.takeInt();
-    f.FrameColor = in.takeInt();
+    io.integer(f.FrameLeft);
+    io.integer(f.FrameRight);
+    io.integer(f.FrameTop);
+    io.integer(f.FrameBottom);
+    io.integer(f.BackColor);
+    io.integer(f.FrameColor);
 }
 
-void writeBoxFrames(TLineWriter &out, const TBoxFormat &f)
+template<typename IO, typename Page> void pageFields(IO &io, Page &p)
 {
-    out.addInt(f.FrameLeft);
-    out.addInt(f.FrameRight);
-    out.addInt(f.FrameTop);
-    out.addInt(f.FrameBottom);
-    out.addInt(f.BackColor);
-    out.addInt(f.FrameColor);
+    io.integer(p.PaperSize);
+    io.integer(p.Orientation);
+    io.integer(p.BorderLeft);
+    io.integer(p.BorderRight);
+    io.integer(p.BorderTop);
+    io.integer(p.BorderBottom);
 }
 
-void readBand(TLineReader &in, QString &text, int &rows, int &alignment, TBandFrame &frame)
+template<typename IO, typename HeaderFooter> void headerFooterFields(IO &io, HeaderFooter &hf)
 {
-    text = in.takeText();
-    rows = in.takeInt();
-    alignment = in.takeInt();
-    frame.FrameLeft = in.takeInt();
-    frame.FrameRight = in.takeInt();
-    frame.FrameTop = in.takeInt();
-    frame.FrameBottom = in.takeInt();
-    frame.BackColor = in.takeInt();
-    frame.FrameColor = in.takeInt();
+    io.font(hf.Font);
+    io.text(hf.HeaderText);
+    io.integer(hf.HeaderRows);
+    io.integer(hf.HeaderAlignment);
+    frameFields(io, hf.HeaderFrame);
+    io.text(hf.FooterText);
+    io.integer(hf.FooterRows);
+    io.integer(hf.FooterAlignment);
+    frameFields(io, hf.FooterFrame);
 }
 
-void writeBand(TLineWriter &out, const QString &text, int rows, int alignment, const TBandFrame &frame)
+template<typename IO, typename Label> void labelBlock(IO &io, Label &l)
 {
-    out.addText(text);
-    out.addInt(rows);
-    out.addInt(alignment);
-    out.addInt(frame.FrameLeft);
-    out.addInt(frame.FrameRight);
-    out.addInt(frame.FrameTop);
-    out.addInt(frame.FrameBottom);
-    out.addInt(frame.BackColor);
-    out.addInt(frame.FrameColor);
+    io.keyword(kLabel);
+    io.integer(l.Number);
+    io.anchor(l.Anchor);
+    io.font(l.Font);
+    io.fraction(l.LineSpacing);
+    io.integer(l.GridLeft);
+    io.integer(l.GridWidth);
+    io.integer(l.GridHeight);
+    frameFields(io, l);
+    io.integer(l.Alignment);
+    io.boolean(l.AutoHeight);
+    io.text(l.Text);
+    io.keyword(kEndLabel);
+}
+
+template<typename IO, typename Cell> void cellBlock(IO &io, Cell &c)
+{
+    io.keyword(kCell, QStringLiteral("@#^cell: not found!"));
+    io.font(c.Font);
+    io.fraction(c.LineSpacing);
+    io.integer(c.WidthCols);
+    io.integer(c.HeightHint);
+    frameFields(io, c);
+    io.integer(c.RowSpan);
+    io.integer(c.ColSpan);
+    io.integer(c.Alignment);
+    io.integer(c.RepeatMode);
+    io.integer(c.RepeatRefCol);
+    io.text(c.Text);
+    io.keyword(kEndCell);
+}
+
+template<typename IO, typename Table> void tableBlock(IO &io, Table &t)
+{
+    io.keyword(kTable);
+    io.integer(t.Number);
+    io.anchor(t.Anchor);
+    io.integer(t.ColCount);
+    io.integer(t.RowCount);
+    io.integer(t.GridLeft);
+    io.integer(t.GridWidth);
+    io.integer(t.GridHeight);
+    io.boolean(t.HasInsertRow);
+    io.boolean(t.RepeatHeader);
+    io.integer(t.HeaderFirstRow);
+    io.integer(t.HeaderLastRow);
+    io.integer(t.InsertRow);
+    if constexpr (IO::Reading) {
+        // Sizes a table can have and the lines left can hold.
+        if (t.ColCount < 1 || t.ColCount > 100 || t.RowCount < 1)
+            io.corrupt();
+        io.require(qint64(t.ColCount) + 3 + qint64(t.ColCount) * t.RowCount * kCellLines);
+        t.ColWidths.resize(t.ColCount);
+        t.Cells.resize(qsizetype(t.ColCount) * t.RowCount);
+    }
+    io.keyword(kWidths);
+    for (auto &w : t.ColWidths)
+        io.integer(w);
+    io.keyword(kEndWidths);
+    for (auto &c : t.Cells)
+        cellBlock(io, c);
+    io.keyword(kEndTable);
 }
 
 // Anchors may only name components read before.
@@ -67,133 +123,16 @@ void checkAnchor(const TAnchor &a, const QSet<int> &known)
         throw EDocError(QStringLiteral("Anchor component %1 not found!").arg(a.Number));
 }
 
-TLabelData readLabel(TLineReader &in)
+template<typename Data> void readComponent(TLineReader &in, TDocumentData &d, QSet<int> &known)
 {
-    in.expect(kLabel);
-    TLabelData l;
-    l.Number = in.takeInt();
-    l.Anchor = in.takeAnchor();
-    l.Font = in.takeFont();
-    l.LineSpacing = in.takeFraction();
-    l.GridLeft = in.takeInt();
-    l.GridWidth = in.takeInt();
-    l.GridHeight = in.takeInt();
-    readBoxFrames(in, l);
-    l.Alignment = in.takeInt();
-    l.AutoHeight = in.takeBool();
-    l.Text = in.takeText();
-    in.expect(kEndLabel);
-    return l;
-}
-
-TCellData readCell(TLineReader &in)
-{
-    if (in.at(in.pos) != kCell)
-        throw EDocError(QStringLiteral("@#^cell: not found!"));
-    ++in.pos;
-    TCellData c;
-    c.Font = in.takeFont();
-    c.LineSpacing = in.takeFraction();
-    c.WidthCols = in.takeInt();
-    c.HeightHint = in.takeInt();
-    readBoxFrames(in, c);
-    c.RowSpan = in.takeInt();
-    c.ColSpan = in.takeInt();
-    c.Alignment = in.takeInt();
-    c.RepeatMode = in.takeInt();
-    c.RepeatRefCol = in.takeInt();
-    c.Text = in.takeText();
-    in.expect(kEndCell);
-    return c;
-}
-
-TTableData readTable(TLineReader &in)
-{
-    in.expect(kTable);
-    TTableData t;
-    t.Number = in.takeInt();
-    t.Anchor = in.takeAnchor();
-    t.ColCount = in.takeInt();
-    t.RowCount = in.takeInt();
-    t.GridLeft = in.takeInt();
-    t.GridWidth = in.takeInt();
-    t.GridHeight = in.takeInt();
-    t.HasInsertRow = in.takeBool();
-    t.RepeatHeader = in.takeBool();
-    t.HeaderFirstRow = in.takeInt();
-    t.HeaderLastRow = in.takeInt();
-    t.InsertRow = in.takeInt();
-    // Sizes a table can have and the lines left can hold.
-    if (t.ColCount < 1 || t.ColCount > 100 || t.RowCount < 1)
-        in.corrupt();
-    in.require(qint64(t.ColCount) + 3 + qint64(t.ColCount) * t.RowCount * kCellLines);
-    in.expect(kWidths);
-    for (int c = 0; c < t.ColCount; ++c)
-        t.ColWidths << in.takeInt();
-    in.expect(kEndWidths);
-    t.Cells.reserve(qsizetype(t.ColCount) * t.RowCount);
-    for (int i = 0; i < t.ColCount * t.RowCount; ++i)
-        t.Cells << readCell(in);
-    in.expect(kEndTable);
-    return t;
-}
-
-void writeLabel(TLineWriter &out, const TLabelData &l)
-{
-    out.add(kLabel);
-    out.addInt(l.Number);
-    out.add(QStringLiteral("%1/%2").arg(l.Anchor.Number).arg(l.Anchor.Offset));
-    out.addFont(l.Font);
-    out.addFraction(l.LineSpacing);
-    out.addInt(l.GridLeft);
-    out.addInt(l.GridWidth);
-    out.addInt(l.GridHeight);
-    writeBoxFrames(out, l);
-    out.addInt(l.Alignment);
-    out.addBool(l.AutoHeight);
-    out.addText(l.Text);
-    out.add(kEndLabel);
-}
-
-void writeCell(TLineWriter &out, const TCellData &c)
-{
-    out.add(kCell);
-    out.addFont(c.Font);
-    out.addFraction(c.LineSpacing);
-    out.addInt(c.WidthCols);
-    out.addInt(c.HeightHint);
-    writeBoxFrames(out, c);
-    out.addInt(c.RowSpan);
-    out.addInt(c.ColSpan);
-    out.addInt(c.Alignment);
-    out.addInt(c.RepeatMode);
-    out.addInt(c.RepeatRefCol);
-    out.addText(c.Text);
-    out.add(kEndCell);
-}
-
-void writeTable(TLineWriter &out, const TTableData &t)
-{
-    out.add(kTable);
-    out.addInt(t.Number);
-    out.add(QStringLiteral("%1/%2").arg(t.Anchor.Number).arg(t.Anchor.Offset));
-    out.addInt(t.ColCount);
-    out.addInt(t.RowCount);
-    out.addInt(t.GridLeft);
-    out.addInt(t.GridWidth);
-    out.addInt(t.GridHeight);
-    out.addBool(t.HasInsertRow);
-    out.addBool(t.RepeatHeader);
-    out.addInt(t.HeaderFirstRow);
-    out.addInt(t.HeaderLastRow);
-    out.addInt(t.InsertRow);
-    out.add(kWidths);
-    for (int w : t.ColWidths)
-        out.addInt(w);
-    out.add(kEndWidths);
-    for (const TCellData &c : t.Cells)
-        writeCell(out, c);
-    out.add(kEndTable);
+    Data c;
+    if constexpr (std::is_same_v<Data, TLabelData>)
+        labelBlock(in, c);
+    else
+        tableBlock(in, c);
+    checkAnchor(c.Anchor, known);
+    known.insert(c.Number);
+    d.Components << c;
 }
 
 } // namespace
@@ -213,48 +152,32 @@ TFileResult TDocFile::parsePage(const QStringList &lines, const QString &source,
         if (in.pos < 0)
             in.corrupt();
         ++in.pos;
-        d.Page.PaperSize = in.takeInt();
-        d.Page.Orientation = in.takeInt();
-        d.Page.BorderLeft = in.takeInt();
-        d.Page.BorderRight = in.takeInt();
-        d.Page.BorderTop = in.takeInt();
-        d.Page.BorderBottom = in.takeInt();
+        pageFields(in, d.Page); // by position: the closing keyword is not looked for
 
         in.pos = in.find(kHeaderFooters);
         if (in.pos < 0)
             in.corrupt();
         ++in.pos;
-        THeaderFooterData &hf = d.HeaderFooter;
-        hf.Font = in.takeFont();
-        readBand(in, hf.HeaderText, hf.HeaderRows, hf.HeaderAlignment, hf.HeaderFrame);
-        readBand(in, hf.FooterText, hf.FooterRows, hf.FooterAlignment, hf.FooterFrame);
+        headerFooterFields(in, d.HeaderFooter);
         if (in.at(in.pos) != kEndHeaderFooter) {
-            hf.HeaderFromPage = in.takeInt();
-            hf.FooterFromPage = in.takeInt();
+            in.integer(d.HeaderFooter.HeaderFromPage);
+            in.integer(d.HeaderFooter.FooterFromPage);
         }
-        in.expect(kEndHeaderFooter);
+        in.keyword(kEndHeaderFooter);
 
         const int a = in.find(kComponents);
         const int b = in.find(kEndComponents);
         if (a < 0 || b < a)
             in.corrupt();
         QSet<int> known;
-        in.pos = a + 1;
-        while (in.pos < b) {
+        for (in.pos = a + 1; in.pos < b;) {
             const QString &line = in.at(in.pos);
-            if (line == kLabel) {
-                TLabelData l = readLabel(in);
-                checkAnchor(l.Anchor, known);
-                known.insert(l.Number);
-                d.Components << l;
-            } else if (line == kTable) {
-                TTableData t = readTable(in);
-                checkAnchor(t.Anchor, known);
-                known.insert(t.Number);
-                d.Components << t;
-            } else {
+            if (line == kLabel)
+                readComponent<TLabelData>(in, d, known);
+            else if (line == kTable)
+                readComponent<TTableData>(in, d, known);
+            else
                 in.corrupt();
-            }
         }
         if (in.pos != b)
             in.corrupt(); // a block ran past the end of the section
@@ -268,10 +191,9 @@ TFileResult TDocFile::parsePage(const QStringList &lines, const QString &source,
 TFileResult TDocFile::read(const QString &path, TDocumentData &document)
 {
     QStringList lines;
-    if (!readTextLines(path, lines))
-        return TFileResult::failure(path + QStringLiteral(" is corrupt!"));
-    if (lines.isEmpty() || lines.first() != kDocumentMagic)
-        return TFileResult::failure(path + QStringLiteral(" is not KVO Document File!"));
+    QString message;
+    if (!readMagicFile(path, kDocumentMagic, QStringLiteral("Document"), lines, message))
+        return TFileResult::failure(message);
     return parsePage(lines, path, document);
 }
 
@@ -280,27 +202,17 @@ QStringList TDocFile::toLines(const TDocumentData &d)
     TLineWriter out;
     out.add(kDocumentMagic);
     out.add(kList);
-    out.addInt(d.Page.PaperSize);
-    out.addInt(d.Page.Orientation);
-    out.addInt(d.Page.BorderLeft);
-    out.addInt(d.Page.BorderRight);
-    out.addInt(d.Page.BorderTop);
-    out.addInt(d.Page.BorderBottom);
+    pageFields(out, d.Page);
     out.add(kEndList);
-
-    const THeaderFooterData &hf = d.HeaderFooter;
     out.add(kHeaderFooters);
-    out.addFont(hf.Font);
-    writeBand(out, hf.HeaderText, hf.HeaderRows, hf.HeaderAlignment, hf.HeaderFrame);
-    writeBand(out, hf.FooterText, hf.FooterRows, hf.FooterAlignment, hf.FooterFrame);
+    headerFooterFields(out, d.HeaderFooter); // the first-page numbers are not written
     out.add(kEndHeaderFooter);
-
     out.add(kComponents);
     for (const TComponentData &c : d.Components) {
         if (const auto *l = std::get_if<TLabelData>(&c))
-            writeLabel(out, *l);
+            labelBlock(out, *l);
         else
-            writeTable(out, std::get<TTableData>(c));
+            tableBlock(out, std::get<TTableData>(c));
     }
     out.add(kEndComponents);
     return out.lines;

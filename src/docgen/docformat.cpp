@@ -46,10 +46,14 @@ int TLineReader::find(const QString &keyword) const
     return -1;
 }
 
-void TLineReader::expect(const QString &keyword)
+void TLineReader::keyword(const QString &keyword, const QString &missing)
 {
-    if (take() != keyword)
+    if (at(pos) != keyword) {
+        if (!missing.isEmpty())
+            throw EDocError(missing);
         corrupt();
+    }
+    ++pos;
 }
 
 void TLineReader::require(qint64 count) const
@@ -58,30 +62,34 @@ void TLineReader::require(qint64 count) const
         corrupt();
 }
 
-int TLineReader::toInt(const QString &s)
+namespace {
+
+// The whole text, blanks around it aside, as a number in the C locale.
+template<typename T> bool parseNumber(const QString &s, T &v)
 {
     const QByteArray a = s.trimmed().toLatin1();
     const char *b = a.constData();
     const char *e = b + a.size();
     if (b != e && *b == '+')
         ++b;
-    int v = 0;
     const auto r = std::from_chars(b, e, v);
-    if (b == e || r.ec != std::errc() || r.ptr != e)
+    return b != e && r.ec == std::errc() && r.ptr == e;
+}
+
+} // namespace
+
+int TLineReader::toInt(const QString &s)
+{
+    int v = 0;
+    if (!parseNumber(s, v))
         throw EDocError(QStringLiteral("'%1' is not a valid integer value").arg(s));
     return v;
 }
 
 double TLineReader::toFraction(const QString &s)
 {
-    const QByteArray a = s.trimmed().toLatin1();
-    const char *b = a.constData();
-    const char *e = b + a.size();
-    if (b != e && *b == '+')
-        ++b;
     double v = 0;
-    const auto r = std::from_chars(b, e, v);
-    if (b == e || r.ec != std::errc() || r.ptr != e || !std::isfinite(v))
+    if (!parseNumber(s, v) || !std::isfinite(v))
         throw EDocError(QStringLiteral("'%1' is not a valid floating point value").arg(s));
     return v;
 }
@@ -104,7 +112,7 @@ TFontSpec TLineReader::takeFont()
 
 QString TLineReader::takeText()
 {
-    expect(kStr);
+    keyword(kStr);
     QStringList parts;
     while (at(pos) != kEndStr)
         parts << take();
@@ -151,6 +159,20 @@ void TLineWriter::addText(const QString &text)
         add(QString());
     lines << parts;
     add(kEndStr);
+}
+
+bool readMagicFile(const QString &path, const QString &magic, const QString &kind, QStringList &lines,
+                   QString &message)
+{
+    if (!readTextLines(path, lines)) {
+        message = path + QStringLiteral(" is corrupt!");
+        return false;
+    }
+    if (lines.isEmpty() || lines.first() != magic) {
+        message = path + QStringLiteral(" is not KVO %1 File!").arg(kind);
+        return false;
+    }
+    return true;
 }
 
 } // namespace docformat

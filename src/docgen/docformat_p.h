@@ -40,10 +40,26 @@ inline const QString kEndCell = QStringLiteral("@#^end_cell");
 // Reads values line by line; every failure raises EDocError with the
 // message for the user. Running past the end of the lines is a damaged
 // file: the source name followed by " is corrupt!".
+//
+// TLineReader and TLineWriter share the value calls (keyword, integer,
+// fraction, boolean, font, text, anchor), so that one walk over the fields
+// of a block serves both reading and writing.
 class TLineReader
 {
 public:
+    static constexpr bool Reading = true;
+
     TLineReader(const QStringList &lines, const QString &source);
+
+    // A line that must be exactly the keyword; missing replaces the
+    // " is corrupt!" message.
+    void keyword(const QString &keyword, const QString &missing = QString());
+    void integer(int &v) { v = takeInt(); }
+    void fraction(double &v) { v = takeFraction(); }
+    void boolean(bool &v) { v = takeBool(); }
+    void font(TFontSpec &f) { f = takeFont(); }
+    void text(QString &s) { s = takeText(); }
+    void anchor(TAnchor &a) { a = takeAnchor(); }
 
     int pos = 0;
 
@@ -52,8 +68,6 @@ public:
     const QString &take() { return at(pos++); }
     // The first line equal to the keyword, letter case ignored; -1 if none.
     int find(const QString &keyword) const;
-    // Takes a line that must be exactly the keyword.
-    void expect(const QString &keyword);
     // Lines that must still be there after pos.
     void require(qint64 count) const;
 
@@ -77,7 +91,17 @@ private:
 class TLineWriter
 {
 public:
+    static constexpr bool Reading = false;
+
     QStringList lines;
+
+    void keyword(const QString &keyword, const QString & = QString()) { add(keyword); }
+    void integer(int v) { addInt(v); }
+    void fraction(double v) { addFraction(v); }
+    void boolean(bool v) { addBool(v); }
+    void font(const TFontSpec &f) { addFont(f); }
+    void text(const QString &s) { addText(s); }
+    void anchor(const TAnchor &a) { add(QStringLiteral("%1/%2").arg(a.Number).arg(a.Offset)); }
 
     void add(const QString &s) { lines << s; }
     void addInt(int v) { lines << QString::number(v); }
@@ -90,5 +114,10 @@ public:
 
 // Spaces and control characters at both ends go, as the reader trims texts.
 QString trimText(const QString &s);
+
+// Reads a line file whose first line must be the magic line; kind names
+// the file in the message for a wrong first line ("Document", "Template").
+bool readMagicFile(const QString &path, const QString &magic, const QString &kind, QStringList &lines,
+                   QString &message);
 
 } // namespace docformat

@@ -70,21 +70,22 @@ void drawTextBox(const TDrawSurface &surface, const TTextBox &box, const QFontMe
     if (!surface.sees(box.rect))
         return;
     QPainter &p = surface.painter();
-    surface.fill(box.rect, toQColor(box.backColor));
-    surface.frame(box.rect, box.frameLeft, box.frameRight, box.frameTop, box.frameBottom, toQColor(box.frameColor));
+    const TFrameFormat &f = box.frame;
+    surface.fill(box.rect, toQColor(f.BackColor));
+    surface.frame(box.rect, f.FrameLeft, f.FrameRight, f.FrameTop, f.FrameBottom, toQColor(f.FrameColor));
     if (!box.lines || box.lines->isEmpty())
         return;
 
     const int h = box.lineHeight;
-    const int left = box.rect.left() + box.frameLeft + box.padH;
-    const int right = box.rect.left() + box.rect.width() - box.frameRight - box.padH;
-    const int limit = box.rect.top() + box.rect.height() - box.frameBottom;
+    const int left = box.rect.left() + f.FrameLeft + box.padH;
+    const int right = box.rect.left() + box.rect.width() - f.FrameRight - box.padH;
+    const int limit = box.rect.top() + box.rect.height() - f.FrameBottom;
     if (right <= left)
         return;
     p.setFont(box.font);
     p.setPen(toQColor(box.textColor));
     const auto advance = [&metrics](const QString &s) { return metrics.horizontalAdvance(s); };
-    double y = box.rect.top() + std::round(h * box.lineSpacing) + box.frameTop;
+    double y = box.rect.top() + std::round(h * box.lineSpacing) + f.FrameTop;
     for (const QString &line : *box.lines) {
         const int top = int(std::lround(y));
         const int height = std::min(h, limit - top);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fontspec.h"
+#include "docdata.h"
 
 #include <QFont>
 #include <QRect>
@@ -45,12 +45,7 @@ private:
 struct TTextBox
 {
     QRect rect;                     // the whole box, frames included
-    int frameLeft = 0;              // frame sides as numbers of pixel lines
-    int frameRight = 0;
-    int frameTop = 0;
-    int frameBottom = 0;
-    TColor backColor = clWhite;
-    TColor frameColor = clBlack;
+    TFrameFormat frame;             // sides as numbers of pixel lines
     int alignment = 0;
     double lineSpacing = 0.1;
     int padH = 0;                   // horizontal text inset

@@ -3,7 +3,6 @@
 #include "drawsurface.h"
 #include "genmessage.h"
 #include "geometry_p.h"
-#include "textwrap.h"
 #include "workplace.h"
 
 #include <exception>
@@ -61,8 +60,7 @@ void TPlaxLabel::relayout()
     const int top = wp->topPx(gridTop);
     const int width = wp->widthPx(gridWidth);
     if (m_linesDirty || width != m_wrappedWidth) {
-        const int extra = wp->frameLinesX(FrameLeft) + wp->frameLinesX(FrameRight) + 2 * wp->padH();
-        m_lines = wrapText(m_str, width, wp->pieceWidth(Font, extra));
+        m_lines = wp->wrapBoxText(m_str, width, *this);
         m_wrappedWidth = width;
         m_linesDirty = false;
     }
@@ -88,20 +86,5 @@ void TPlaxLabel::relayout()
 void TPlaxLabel::paint(const TDrawSurface &surface)
 {
     const TWorkPlace *wp = workPlace();
-    TTextBox box;
-    box.rect = m_rect;
-    box.frameLeft = wp->frameLinesX(FrameLeft);
-    box.frameRight = wp->frameLinesX(FrameRight);
-    box.frameTop = wp->frameLinesY(FrameTop);
-    box.frameBottom = wp->frameLinesY(FrameBottom);
-    box.backColor = BackColor;
-    box.frameColor = FrameColor;
-    box.alignment = Alignment;
-    box.lineSpacing = LineSpacing;
-    box.padH = wp->padH();
-    box.lineHeight = wp->metrics(Font).height();
-    box.font = wp->printerFont(Font);
-    box.textColor = Font.color;
-    box.lines = &m_lines;
-    drawTextBox(surface, box, wp->metrics(Font));
+    drawTextBox(surface, wp->textBox(m_rect, *this, &m_lines), wp->metrics(Font));
 }

@@ -4,7 +4,6 @@
 #include "genmessage.h"
 #include "geometry_p.h"
 #include "plaxcell.h"
-#include "textwrap.h"
 #include "workplace.h"
 
 #include <algorithm>
@@ -150,7 +149,6 @@ void TPlaxTable::layout()
 
     // Row heights: the tallest cell of a row sets it for the whole row.
     const int padV = wp->padV();
-    const int extraBase = 2 * wp->padH();
     m_rowHeight.assign(m_rows, 0);
     m_rowTop.assign(m_rows, 0);
     m_maxRowHeight = 0;
@@ -162,8 +160,7 @@ void TPlaxTable::layout()
             TPlaxCell &cell = *m_cells[c][r];
             const int frames = wp->frameLinesY(cell.FrameTop) + wp->frameLinesY(cell.FrameBottom);
             if (cell.Visible && (RewrapAll || cell.m_wrappedWidth != cell.PixWidth)) {
-                const int extra = wp->frameLinesX(cell.FrameLeft) + wp->frameLinesX(cell.FrameRight) + extraBase;
-                cell.Lines = wrapText(cell.Text, cell.PixWidth, wp->pieceWidth(cell.Font, extra));
+                cell.Lines = wp->wrapBoxText(cell.Text, cell.PixWidth, cell);
                 cell.m_wrappedWidth = cell.PixWidth;
             }
             int height;
@@ -230,30 +227,15 @@ void TPlaxTable::paint(const TDrawSurface &surface)
         last = int(std::upper_bound(m_rowTop.begin(), m_rowTop.end(), vis.bottom() - y0) - m_rowTop.begin()) - 1;
     }
 
-    TTextBox box;
-    box.padH = wp->padH();
     for (int r = first; r <= last; ++r) {
         for (int c = 0; c < cols; ++c) {
             const TPlaxCell &cell = *m_cells[c][r];
             step = progress(step);
             if (!cell.Visible)
                 continue;
-            box.rect = QRect(x0 + colX[c], y0 + m_rowTop[r], cell.PixWidth, cell.PixHeight);
-            if (!surface.sees(box.rect))
-                continue;
-            box.frameLeft = wp->frameLinesX(cell.FrameLeft);
-            box.frameRight = wp->frameLinesX(cell.FrameRight);
-            box.frameTop = wp->frameLinesY(cell.FrameTop);
-            box.frameBottom = wp->frameLinesY(cell.FrameBottom);
-            box.backColor = cell.BackColor;
-            box.frameColor = cell.FrameColor;
-            box.alignment = cell.Alignment;
-            box.lineSpacing = cell.LineSpacing;
-            box.lineHeight = wp->metrics(cell.Font).height();
-            box.font = wp->printerFont(cell.Font);
-            box.textColor = cell.Font.color;
-            box.lines = &cell.Lines;
-            drawTextBox(surface, box, wp->metrics(cell.Font));
+            const QRect rect(x0 + colX[c], y0 + m_rowTop[r], cell.PixWidth, cell.PixHeight);
+            if (surface.sees(rect))
+                drawTextBox(surface, wp->textBox(rect, cell, &cell.Lines), wp->metrics(cell.Font));
         }
     }
     if (Progress)

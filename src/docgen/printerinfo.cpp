@@ -41,22 +41,20 @@ TPrinterInfo::TPrinterInfo(int dpiX, int dpiY, const QPageSize &size, QPageLayou
 {
 }
 
+QSizeF TPrinterInfo::paperMm() const
+{
+    const QSizeF mm = m_size.size(QPageSize::Millimeter);
+    return m_orientation == QPageLayout::Landscape ? mm.transposed() : mm;
+}
+
 int TPrinterInfo::pageWidth() const
 {
-    if (m_fixedSize)
-        return kDefaultWidth;
-    const QSizeF mm = m_size.size(QPageSize::Millimeter);
-    const qreal w = m_orientation == QPageLayout::Landscape ? mm.height() : mm.width();
-    return mmToPixels(w, m_dpiX);
+    return m_fixedSize ? kDefaultWidth : mmToPixels(paperMm().width(), m_dpiX);
 }
 
 int TPrinterInfo::pageHeight() const
 {
-    if (m_fixedSize)
-        return kDefaultHeight;
-    const QSizeF mm = m_size.size(QPageSize::Millimeter);
-    const qreal h = m_orientation == QPageLayout::Landscape ? mm.width() : mm.height();
-    return mmToPixels(h, m_dpiY);
+    return m_fixedSize ? kDefaultHeight : mmToPixels(paperMm().height(), m_dpiY);
 }
 
 QPageLayout TPrinterInfo::pageLayout() const

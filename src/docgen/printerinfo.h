@@ -37,6 +37,8 @@ public:
     QString applyPaperCodes(int paperCode, int orientationCode);
 
 private:
+    QSizeF paperMm() const; // oriented
+
     int m_dpiX;
     int m_dpiY;
     QPageSize m_size;

@@ -2,7 +2,6 @@
 
 #include "docfile.h"
 #include "docformat_p.h"
-#include "textfile.h"
 
 using namespace docformat;
 
@@ -120,9 +119,8 @@ TFileResult TTemplateFile::parse(const QStringList &lines, const QString &source
 TFileResult TTemplateFile::read(const QString &path, TTemplateData &data)
 {
     QStringList lines;
-    if (!readTextLines(path, lines))
-        return TFileResult::failure(path + QStringLiteral(" is corrupt!"));
-    if (lines.isEmpty() || lines.first() != kTemplateMagic)
-        return TFileResult::failure(path + QStringLiteral(" is not KVO Template File!"));
+    QString message;
+    if (!readMagicFile(path, kTemplateMagic, QStringLiteral("Template"), lines, message))
+        return TFileResult::failure(message);
     return parse(lines, path, data);
 }

@@ -11,6 +11,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <exception>
 #include <cmath>
 
 namespace {
@@ -29,7 +30,6 @@ TWorkPlace::~TWorkPlace()
 {
     // Components tell the sheet when they go; do it while the sheet is whole.
     clearComponents();
-    m_destroying = true;
 }
 
 // --- published properties ---
@@ -375,6 +375,37 @@ const QFontMetrics &TWorkPlace::metrics(const TFontSpec &font) const
     return fontEntry(font).metrics;
 }
 
+TFrameFormat TWorkPlace::framePixels(const TFrameFormat &tenths) const
+{
+    TFrameFormat px = tenths;
+    px.FrameLeft = frameLinesX(tenths.FrameLeft);
+    px.FrameRight = frameLinesX(tenths.FrameRight);
+    px.FrameTop = frameLinesY(tenths.FrameTop);
+    px.FrameBottom = frameLinesY(tenths.FrameBottom);
+    return px;
+}
+
+QStringList TWorkPlace::wrapBoxText(const QString &text, int width, const TBoxFormat &format) const
+{
+    const int extra = frameLinesX(format.FrameLeft) + frameLinesX(format.FrameRight) + 2 * m_padH;
+    return wrapText(text, width, pieceWidth(format.Font, extra));
+}
+
+TTextBox TWorkPlace::textBox(const QRect &rect, const TBoxFormat &format, const QStringList *lines) const
+{
+    TTextBox box;
+    box.rect = rect;
+    box.frame = framePixels(format);
+    box.alignment = format.Alignment;
+    box.lineSpacing = format.LineSpacing;
+    box.padH = m_padH;
+    box.lineHeight = metrics(format.Font).height();
+    box.font = printerFont(format.Font);
+    box.textColor = format.Font.color;
+    box.lines = lines;
+    return box;
+}
+
 TPieceWidth TWorkPlace::pieceWidth(const TFontSpec &font, int extra) const
 {
     const QFontMetrics &m = metrics(font);
@@ -501,12 +532,21 @@ void TWorkPlace::printPage(QPainter &painter)
 
 void TWorkPlace::render(const TDrawSurface &surface, bool background)
 {
-    if (background) {
-        surface.fill(QRect(0, 0, m_pageWidth, m_pageHeight), Qt::white);
-        if (m_outScaleNet)
-            drawGrid(surface);
+    try {
+        if (background) {
+            surface.fill(QRect(0, 0, m_pageWidth, m_pageHeight), Qt::white);
+            if (m_outScaleNet)
+                drawGrid(surface);
+        }
+        drawHeaderFooter(surface);
+        m_paintFailed = false;
+    } catch (const std::exception &e) {
+        surface.placeholder(headerRect().united(footerRect()));
+        if (!m_paintFailed) {
+            m_paintFailed = true;
+            reportFailure(this, QString::fromUtf8(e.what()));
+        }
     }
-    drawHeaderFooter(surface);
     const QList<TPlaxComponent *> all = m_components;
     for (TPlaxComponent *c : all)
         if (surface.sees(c->pixelRect()))
@@ -549,25 +589,14 @@ void TWorkPlace::drawHeaderFooter(const TDrawSurface &surface)
 }
 
 void TWorkPlace::drawBand(const TDrawSurface &surface, const QRect &r, const QString &text, int alignment,
-                          const TBandFrame &frame)
+                          const TFrameFormat &frame) const
 {
-    TTextBox box;
-    box.rect = r;
-    box.frameLeft = frameLinesX(frame.FrameLeft);
-    box.frameRight = frameLinesX(frame.FrameRight);
-    box.frameTop = frameLinesY(frame.FrameTop);
-    box.frameBottom = frameLinesY(frame.FrameBottom);
-    box.backColor = frame.BackColor;
-    box.frameColor = frame.FrameColor;
-    box.alignment = std::clamp(alignment, 0, 2);
-    box.padH = m_padH;
-    box.lineHeight = metrics(m_font).height();
-    box.font = printerFont(m_font);
-    box.textColor = m_font.color;
-    const int extra = box.frameLeft + box.frameRight + 2 * m_padH;
-    const QStringList lines = wrapText(text, r.width(), pieceWidth(m_font, extra));
-    box.lines = &lines;
-    drawTextBox(surface, box, metrics(m_font));
+    TBoxFormat format;
+    static_cast<TFrameFormat &>(format) = frame;
+    format.Font = m_font;
+    format.Alignment = std::clamp(alignment, 0, 2);
+    const QStringList lines = wrapBoxText(text, r.width(), format);
+    drawTextBox(surface, textBox(r, format, &lines), metrics(m_font));
 }
 
 // --- mouse ---
@@ -601,9 +630,9 @@ void TWorkPlace::mouseDoubleClick(QPoint at)
     }
 }
 
-void TWorkPlace::reportFailure(TPlaxComponent *component, const QString &message)
+void TWorkPlace::reportFailure(QObject *source, const QString &message)
 {
-    QPointer<QObject> who(component);
+    QPointer<QObject> who(source);
     QMetaObject::invokeMethod(
         this, [this, who, message] { emit failure(who.data(), message); }, Qt::QueuedConnection);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "docdata.h"
+#include "drawsurface.h"
 #include "plaxcomponent.h"
 #include "printerinfo.h"
 #include "textwrap.h"
@@ -89,8 +90,8 @@ public:
     int Orientation = -1;
     int HeaderRows = 0;
     int FooterRows = 0;
-    TBandFrame HeaderFrame;
-    TBandFrame FooterFrame;
+    TFrameFormat HeaderFrame;
+    TFrameFormat FooterFrame;
     int HeaderFromPage = 1;
     int FooterFromPage = 1;
 
@@ -146,6 +147,13 @@ public:
     // vertical sides use dpiX, horizontal ones dpiY.
     int frameLinesX(int tenths) const;
     int frameLinesY(int tenths) const;
+    // The four widths as numbers of pixel lines; colours as they are.
+    TFrameFormat framePixels(const TFrameFormat &tenths) const;
+    // Wraps a text to a box of the given pixel width, frames and insets
+    // taken off.
+    QStringList wrapBoxText(const QString &text, int width, const TBoxFormat &format) const;
+    // What drawTextBox needs to draw a box of that format.
+    TTextBox textBox(const QRect &rect, const TBoxFormat &format, const QStringList *lines) const;
     int padH() const { return m_padH; }
     int padV() const { return m_padV; }
     const QFontMetrics &metrics(const TFontSpec &font) const;
@@ -189,8 +197,9 @@ public:
     void mouseRelease(QPoint at, Qt::MouseButton button);
     void mouseDoubleClick(QPoint at);
 
-    // A component failed to paint or lay out: reported once, queued.
-    void reportFailure(TPlaxComponent *component, const QString &message);
+    // A component or the sheet itself failed to paint or lay out: the
+    // failure signal follows through the event loop.
+    void reportFailure(QObject *source, const QString &message);
 
 signals:
     void repaintNeeded();
@@ -215,7 +224,7 @@ private:
     void sendToComponents(int msg, quintptr wParam = 0);
     void drawGrid(const TDrawSurface &surface);
     void drawBand(const TDrawSurface &surface, const QRect &r, const QString &text, int alignment,
-                  const TBandFrame &frame);
+                  const TFrameFormat &frame) const;
     QRect headerRect() const;
     QRect footerRect() const;
     int mmToPxX(int mm) const;
@@ -258,7 +267,7 @@ private:
     QList<TPlaxTable *> m_tables;
     QPointer<TPlaxComponent> m_current;
     QList<TPlaxComponent *> m_selection;
-    bool m_destroying = false;
+    bool m_paintFailed = false;
     struct TFontEntry
     {
         QFont font;

@@ -292,8 +292,8 @@ TEST(TemplateFile, SampleReadsEverySection)
     EXPECT_EQ(p.HeaderFooter.HeaderText, u"Ведомость покупных изделий {Обозначение}");
     EXPECT_EQ(p.HeaderFooter.HeaderRows, 2);
     EXPECT_EQ(p.HeaderFooter.HeaderAlignment, 2);
-    EXPECT_EQ(p.HeaderFooter.HeaderFrame, (TBandFrame{0, 0, 0, 2, clWhite, clBlack}));
-    EXPECT_EQ(p.HeaderFooter.FooterFrame, (TBandFrame{0, 0, 2, 0, 15790320, 8421504}));
+    EXPECT_EQ(p.HeaderFooter.HeaderFrame, (TFrameFormat{0, 0, 0, 2, clWhite, clBlack}));
+    EXPECT_EQ(p.HeaderFooter.FooterFrame, (TFrameFormat{0, 0, 2, 0, 15790320, 8421504}));
     EXPECT_EQ(p.HeaderFooter.HeaderFromPage, 2);
     EXPECT_EQ(p.HeaderFooter.FooterFromPage, 1);
     ASSERT_EQ(p.Components.size(), 5);
@@ -476,16 +476,16 @@ void fillRichPage(TWorkPlace &page)
     hf.HeaderText = u"Верхний колонтитул\r\nвторая строка"_qs;
     hf.HeaderRows = 3;
     hf.HeaderAlignment = 2;
-    hf.HeaderFrame = TBandFrame{1, 2, 3, 4, 65280, 16711680};
+    hf.HeaderFrame = TFrameFormat{1, 2, 3, 4, 65280, 16711680};
     hf.FooterText = u"Нижний — «колонтитул» №1"_qs;
     hf.FooterRows = 2;
     hf.FooterAlignment = 1;
-    hf.FooterFrame = TBandFrame{5, 6, 7, 8, 8421504, 32768};
+    hf.FooterFrame = TFrameFormat{5, 6, 7, 8, 8421504, 32768};
     page.setHeaderFooter(hf);
 
     auto *title = page.addLabel();
-    static_cast<TBoxFormat &>(*title) =
-        TBoxFormat{TFontSpec{u"Times New Roman"_qs, 16, 128, true, true, false, true}, 0.25, 1, 3, 5, 7, 15794175, 255, 2};
+    static_cast<TBoxFormat &>(*title) = TBoxFormat{
+        {1, 3, 5, 7, 15794175, 255}, TFontSpec{u"Times New Roman"_qs, 16, 128, true, true, false, true}, 0.25, 2};
     title->GridLeft = 3;
     title->GridWidth = 30;
     title->GridHeight = 4;
@@ -558,7 +558,7 @@ TEST(RoundTrip, EveryFieldSurvivesAndTheBytesRepeat)
     for (qsizetype i = 0; i < a.Components.size(); ++i)
         EXPECT_TRUE(b.Components[i] == a.Components[i]) << "component " << i;
     EXPECT_EQ(std::get<TLabelData>(b.Components[0]).Text, u"Ведомость\r\nпокупных изделий\r\n  с отступом");
-    EXPECT_EQ(again.FooterFrame, (TBandFrame{5, 6, 7, 8, 8421504, 32768})) << "the footer keeps its own frame";
+    EXPECT_EQ(again.FooterFrame, (TFrameFormat{5, 6, 7, 8, 8421504, 32768})) << "the footer keeps its own frame";
 
     const QString second = dir.filePath(u"second.dcm"_qs);
     ASSERT_TRUE(TDocFile::save(second, again).ok);
