@@ -44,6 +44,13 @@ int indexOfLine(const QStringList &lines, const QString &line, int from = 0)
     return i;
 }
 
+// The editor's long sheet on a 600 dpi printer.
+void makeSheet(TWorkPlace &page)
+{
+    page.setPageMode(false);
+    page.setPrinter(TPrinterInfo::forPdf(600));
+}
+
 // --- Windows-1251 and lines ---
 
 TEST(Cp1251, EveryByteRoundTripsAndCyrillicMaps)
@@ -206,6 +213,24 @@ TEST_F(DamagedFiles, DirectoryAndTemplateMessages)
     QStringList shortQuery = lines;
     shortQuery = shortQuery.mid(0, indexOfLine(shortQuery, u"Остатки на складе"_qs) + 4);
     EXPECT_EQ(TTemplateFile::parse(shortQuery, u"t.tpl"_qs, t).message, u"t.tpl is corrupt!");
+}
+
+TEST(PageBuilder, UnknownPaperCodeFallsBackToA4AndSaysSo)
+{
+    QTemporaryDir dir;
+    QStringList lines = smallDocument();
+    lines[indexOfLine(lines, u"@#^list:"_qs) + 1] = u"4711"_qs;
+    const QString path = dir.filePath(u"paper.dcm"_qs);
+    ASSERT_TRUE(writeTextLines(path, lines));
+    TWorkPlace page;
+    makeSheet(page);
+    ASSERT_TRUE(page.applyPaperCodes(8, 1).isEmpty());
+    const TFileResult r = TDocFile::load(path, page);
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    ASSERT_EQ(r.warnings.size(), 1);
+    EXPECT_TRUE(r.warnings[0].contains(u"4711"_qs));
+    EXPECT_EQ(page.printer().pageSize().id(), QPageSize::A4);
+    EXPECT_EQ(page.pageSettings().PaperSize, 4711) << "the code is kept and written back as read";
 }
 
 // --- reading values ---
@@ -374,8 +399,7 @@ TEST(PageBuilder, SampleTemplateBuildsWithAnchorsResolved)
     TTemplateData t;
     ASSERT_TRUE(TTemplateFile::read(kSampleTemplate, t).ok);
     TWorkPlace page;
-    page.setPageMode(false);
-    page.setPrinter(TPrinterInfo::forPdf(600));
+    makeSheet(page);
     const TFileResult r = TPageBuilder(page).build(t.Page);
     ASSERT_TRUE(r.ok) << r.message.toStdString();
     EXPECT_TRUE(r.warnings.isEmpty());
@@ -467,8 +491,7 @@ TEST(PageBuilder, WritingAnchorsSortsStablyAndPicksTheNearestEndingAbove)
 // A page where every stored field has a value of its own.
 void fillRichPage(TWorkPlace &page)
 {
-    page.setPageMode(false);
-    page.setPrinter(TPrinterInfo::forPdf(600));
+    makeSheet(page);
     page.applyPaperCodes(8, 2);
     page.setMargins(TPageSettings{8, 2, 15, 7, 9, 11});
     THeaderFooterData hf;
@@ -545,8 +568,7 @@ TEST(RoundTrip, EveryFieldSurvivesAndTheBytesRepeat)
     ASSERT_TRUE(saved.ok) << saved.message.toStdString();
 
     TWorkPlace again;
-    again.setPageMode(false);
-    again.setPrinter(TPrinterInfo::forPdf(600));
+    makeSheet(again);
     const TFileResult loaded = TDocFile::load(first, again);
     ASSERT_TRUE(loaded.ok) << loaded.message.toStdString();
 
@@ -577,8 +599,7 @@ TEST(RoundTrip, ShippedDocumentIsByteExact)
 
     // Through the page model: layout, anchors and heights are recomputed.
     TWorkPlace page;
-    page.setPageMode(false);
-    page.setPrinter(TPrinterInfo::forPdf(600));
+    makeSheet(page);
     ASSERT_TRUE(TDocFile::load(kSampleDocument, page).ok);
     const QString viaPage = dir.filePath(u"page.dcm"_qs);
     ASSERT_TRUE(TDocFile::save(viaPage, page).ok);
@@ -638,8 +659,7 @@ TEST(RoundTrip, DISABLED_WriteShippedDocument)
     TTemplateData t;
     ASSERT_TRUE(TTemplateFile::read(kSampleTemplate, t).ok);
     TWorkPlace page;
-    page.setPageMode(false);
-    page.setPrinter(TPrinterInfo::forPdf(600));
+    makeSheet(page);
     ASSERT_TRUE(TPageBuilder(page).build(t.Page).ok);
     ASSERT_TRUE(TDocFile::save(kSampleDocument, page).ok);
 }
