@@ -9,7 +9,6 @@
 
 #include "db/sqlliteral.h"
 
-#include <exception>
 
 namespace {
 
@@ -37,11 +36,10 @@ TDependent::TDependent(const QString &connectionString, int kindCode)
     };
     const bool full = Schema::HasFullColumnSet(*m_kind);
     for (const Declared &d : declared) {
-        d.field.SetColumn(d.column.toString(), m_kindTable, &d.field == &id);
-        if (full || d.inShortSet) {
-            AddField(d.field);
-            AddSelectColumn(d.column.toString());
-        }
+        if (full || d.inShortSet)
+            DeclareColumn(d.field, d.column, m_kindTable, &d.field == &id);
+        else
+            d.field.SetColumn(d.column.toString(), m_kindTable);
     }
     AddTable(m_kindTable);
 }
@@ -154,18 +152,8 @@ void TDependent::Insert(int tableCount)
         if (!Write(skInsert, tableCount) || NewId() <= 0)
             return;
         id.Assign(NewId());
-        std::exception_ptr drawingFailure;
-        if (*m_kind == TItemKind::Izdelie || *m_kind == TItemKind::CE) {
-            try {
-                CreateAutoDocumentation(ConnectionString(), Schema::LinkTableName(*m_kind, TItemKind::Documents),
-                                        cipher.Value(), NewId(), author.Value());
-            } catch (...) {
-                drawingFailure = std::current_exception();
-            }
-        }
-        Notify(Msg::ItemInserted(*m_kind), NewId());
-        if (drawingFailure)
-            std::rethrow_exception(drawingFailure);
+        CompleteNewItem(*m_kind, ConnectionString(), NewId(), cipher.Value(), author.Value(),
+                        [this](quint32 number, TLParam lParam) { Notify(number, lParam); });
     }
     insertLink();
     notifyPath();

@@ -43,11 +43,10 @@ TIzdCustom::TIzdCustom(const QString &connectionString, TItemKind kind)
     };
     const bool full = Schema::HasFullColumnSet(kind);
     for (const Declared &d : declared) {
-        d.field.SetColumn(col(d.column), table, &d.field == &id);
-        if (full || d.inShortSet) {
-            AddField(d.field);
-            AddSelectColumn(col(d.column));
-        }
+        if (full || d.inShortSet)
+            DeclareColumn(d.field, d.column, table, &d.field == &id);
+        else
+            d.field.SetColumn(col(d.column), table);
     }
     AddTable(table);
 }
@@ -97,20 +96,9 @@ void TIzdCustom::InsertOne(int tableCount)
         ApplyPeopleDefaults(author, auditor, checker, supervisor);
     if (!Write(skInsert, tableCount) || NewId() <= 0)
         return;
-    const int newId = NewId();
-    id.Assign(newId);
-    std::exception_ptr drawingFailure;
-    if (m_kind == TItemKind::Izdelie || m_kind == TItemKind::CE) {
-        try {
-            CreateAutoDocumentation(ConnectionString(), Schema::LinkTableName(m_kind, TItemKind::Documents),
-                                    cipher.Value(), newId, author.Value());
-        } catch (...) {
-            drawingFailure = std::current_exception();
-        }
-    }
-    Notify(Msg::ItemInserted(m_kind), newId);
-    if (drawingFailure)
-        std::rethrow_exception(drawingFailure);
+    id.Assign(NewId());
+    CompleteNewItem(m_kind, ConnectionString(), NewId(), cipher.Value(), author.Value(),
+                    [this](quint32 number, TLParam lParam) { Notify(number, lParam); });
 }
 
 void TIzdCustom::UpdateOne(int tableCount)
@@ -178,6 +166,23 @@ void ApplyPeopleDefaults(TKVOInteger &author, TKVOInteger &auditor, TKVOInteger 
 QString PersonDisplayName(int id)
 {
     return id > 0 ? QueryFirstValue(Sql::PersonName(id)) : QString();
+}
+
+void CompleteNewItem(TItemKind kind, const QString &connectionString, int id, const QString &cipher, int author,
+                     const std::function<void(quint32, TLParam)> &announce)
+{
+    std::exception_ptr drawingFailure;
+    if (kind == TItemKind::Izdelie || kind == TItemKind::CE) {
+        try {
+            CreateAutoDocumentation(connectionString, Schema::LinkTableName(kind, TItemKind::Documents), cipher, id,
+                                    author);
+        } catch (...) {
+            drawingFailure = std::current_exception();
+        }
+    }
+    announce(Msg::ItemInserted(kind), id);
+    if (drawingFailure)
+        std::rethrow_exception(drawingFailure);
 }
 
 int CreateAutoDocumentation(const QString &connectionString, const QString &linkTable, const QString &cipher,

@@ -9,6 +9,7 @@
 #include <QPair>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // The record objects of the seven item kinds: a base class per kind that
@@ -101,6 +102,12 @@ QString PersonDisplayName(int id);
 // linked with num 1 through the link table. Returns the documentation id.
 int CreateAutoDocumentation(const QString &connectionString, const QString &linkTable, const QString &cipher,
                             int itemId, int author);
+
+// What follows the insert of an item's row: a product or assembly unit gets
+// its assembly drawing, then `announce` sends the kind's insertion
+// notification, also when the drawing failed; that failure is raised after it.
+void CompleteNewItem(TItemKind kind, const QString &connectionString, int id, const QString &cipher, int author,
+                     const std::function<void(quint32, TLParam)> &announce);
 
 // "One" behaviour on top of a kind's base class.
 template <class Base>

@@ -77,6 +77,13 @@ public:
 protected:
     // Descriptors are owned by the derived class and declared in field order.
     void AddField(TKVOType &field) { m_fields.append(&field); }
+    // A descriptor of the table whose column is also a select column.
+    void DeclareColumn(TKVOType &field, QStringView column, const QString &table, bool isKey = false)
+    {
+        field.SetColumn(column.toString(), table, isKey);
+        AddField(field);
+        AddSelectColumn(column.toString());
+    }
     void AddSelectColumn(const QString &column) { m_selectColumns.append(column); }
     void AddTable(const QString &table) { m_tables.append(table); }
     void AddCondition(const QString &condition) { m_conditions.append(condition); }

@@ -14,11 +14,8 @@ TPeoples::TPeoples(const QString &connectionString) : TKVOCustomObject(connectio
     const std::pair<TKVOType *, QStringView> declared[] = {
         {&id, C::id}, {&f_name, C::f_name}, {&l_name, C::l_name}, {&s_name, C::s_name}, {&logname, C::logname},
     };
-    for (const auto &[field, column] : declared) {
-        field->SetColumn(column.toString(), table, field == &id);
-        AddField(*field);
-        AddSelectColumn(column.toString());
-    }
+    for (const auto &[field, column] : declared)
+        DeclareColumn(*field, column, table, field == &id);
     AddTable(table);
 }
 

@@ -69,6 +69,20 @@ TEST_P(ItemKindTest, SavingANewAssemblyUnitCreatesItsAssemblyDrawing)
     EXPECT_EQ(db().value(QStringLiteral("SELECT author FROM Standartes")), QStringLiteral("0"));
 }
 
+TEST_P(ItemKindTest, AFailedDrawingLinkStillAnnouncesTheNewUnitAndIsRaised)
+{
+    db().exec(QStringLiteral("DROP TABLE CE_Documents_tree"));
+    TCEOne unit(connectionString());
+    unit.cipher.SetValue(QStringLiteral("U-9"));
+    EXPECT_THROW(unit.Insert(), EODBCError);
+    const int id = unit.NewId();
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(unit.id.Value(), id);
+    const int doc = count(QStringLiteral("SELECT id FROM Documents WHERE cipher = 'U-9СБ'"));
+    EXPECT_GT(doc, 0); // written on its own, it stays
+    EXPECT_EQ(log.entries, QStringList({QStringLiteral("0967 %1").arg(doc), QStringLiteral("08d2 %1").arg(id)}));
+}
+
 TEST_P(ItemKindTest, UpdateWithoutAnIdInserts)
 {
     TCEOne unit(connectionString());

@@ -333,6 +333,8 @@ TEST_P(DependentTest, LoadUpdateAndDeleteOfAnItemInItsPlace)
     log.entries.clear();
     record->zone.SetValue(QStringLiteral("B'2"));
     record->Update();
+    EXPECT_EQ(record->WriteStatement().SQL(),
+              QStringList({QStringLiteral("UPDATE CE_Detailes_tree SET  zone = 'B''2' WHERE id = %1").arg(link)}));
     record->description.SetValue(QStringLiteral("примечание"));
     record->position.SetValue(8);
     record->Update();
