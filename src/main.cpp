@@ -1,13 +1,32 @@
-#include <QApplication>
-#include <QMainWindow>
+#include "app/formsplash.h"
+#include "app/ftavrel.h"
+#include "app/shellinit.h"
 
+#include "model/windowmessages.h"
+
+#include <QApplication>
+#include <QScreen>
+
+// Windows of the other subsystems enter themselves into the window registry
+// here, before the main window exists, e.g.
+//     RegisterCardWindows();   // cards/
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Tavrel"));
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Tavrel"));
-    window.resize(1024, 700);
-    window.show();
+
+    auto *splash = new TFormSplash; // frees itself when the main window closes it
+    splash->show();
+    splash->repaint();
+    QApplication::processEvents();
+
+    InitTavrelApplication(app);
+    TExtraReceiversScope extraReceivers;
+
+    TFTavrel window;
+    window.SetSplash(splash);
+    // Without a window manager (Xvfb) maximising does nothing: fill the screen first.
+    window.setGeometry(window.screen()->availableGeometry());
+    window.showMaximized();
+    splash->raise();
     return QApplication::exec();
 }

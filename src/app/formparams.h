@@ -1,21 +1,18 @@
 #pragma once
 
-#include <QList>
+#include "model/pathlist.h"
+
 #include <QString>
 
 #include <optional>
 
-// Window parameters: an ordered list of texts, each carrying an integer.
-// Two forms are used: "name=value" entries read by name (id_item=, id_tree=)
-// and path entries whose text is a kind table and whose integer is an id.
-struct TFormParam
-{
-    QString Text;
-    int Value = 0;
-
-    bool operator==(const TFormParam &) const = default;
-};
-using TFormParams = QList<TFormParam>;
+// Window parameters: an ordered list of texts, each carrying an integer, in
+// the shape of a path list. Two forms are used: "name=value" entries read by
+// name (id_item=, id_tree=) and path entries whose text is a kind table and
+// whose integer is an id, so that a window can hand its parameters to a
+// record as its ancestor list.
+using TFormParam = TPathEntry;
+using TFormParams = TPathList;
 
 // "name=value".
 TFormParam NamedParam(const QString &name, const QString &value);

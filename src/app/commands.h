@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+#include <set>
+
+// The commands of the main window: captions, hints, images, initial state
+// and the rule that enables the tree commands for the selected node. Pure
+// data and logic; the window makes its actions from it.
+enum class TTavrelCommand {
+    ListOfIzdelie,
+    Quit,
+    NewIzdelie,
+    NewCE,
+    NewDetail,
+    NewStandartDetail,
+    NewMaterial,
+    NewShoping,
+    NewDocuments,
+    NewProcurement,
+    OnOffTree,
+    UpdateIzdelie,
+    UpdateCE,
+    UpdateDetail,
+    UpdateStandart,
+    UpdateMaterial,
+    UpdateShoping,
+    UpdateDocuments,
+    DeleteFromTree,
+    ListOfList,
+    GetSpecification,
+    GetEntryCount,
+    ReportCount,
+    Administrator,
+    PrintFPage,
+    PrintPSecond,
+    Logon,
+    TavrelEditor,
+    LaunchExplorer,
+    ACreateDSNQuick,
+    ACreateDSN,
+};
+
+struct TCommandInfo
+{
+    TTavrelCommand Command;
+    const char *Name;  // the command's name in the code ("NewCE")
+    QString Caption;   // menu text
+    QString Hint;      // tool tip and status text
+    int Image;         // index into the action images, -1 for none
+    bool InitiallyEnabled;
+};
+
+// Every command, in the order above.
+const QList<TCommandInfo> &TavrelCommands();
+const TCommandInfo &CommandInfo(TTavrelCommand command);
+
+// The tool bar, left to right, and the tree's context menu (nullopt: separator).
+const QList<TTavrelCommand> &ToolBarCommands();
+const QList<std::optional<TTavrelCommand>> &TreeMenuCommands();
+
+// The commands that the tree's selection switches: disabled first, then
+// enabled by the selected node's state image.
+const QList<TTavrelCommand> &SelectionCommands();
+// Which of the selection commands (and NewIzdelie, which only a product
+// switches on and nothing switches off) are enabled for the selected node's
+// state image; nothing is enabled without a selection.
+std::set<TTavrelCommand> EnabledBySelection(std::optional<int> stateImage);
+
+// The five commands that need a session.
+const QList<TTavrelCommand> &SessionCommands();
+
+// The alias a "new in parent" or "change in parent" command opens (its
+// hint); empty for the other commands.
+QString ParentCommandAlias(TTavrelCommand command);
+bool IsNewInParent(TTavrelCommand command);
+bool IsChangeInParent(TTavrelCommand command);

@@ -1,0 +1,52 @@
+#include "formabout.h"
+
+#include "appconstants.h"
+#include "formsplash.h"
+#include "pictures.h"
+
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TFormAbout::TFormAbout(QWidget *parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Автор и версия продукта"));
+
+    auto *picture = new QLabel(this);
+    picture->setPixmap(TavrelPicture().scaled(178, 130, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    picture->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+
+    auto *name = new QLabel(App::kTitle, this);
+    QFont nameFont(QStringLiteral("DejaVu Serif"));
+    nameFont.setPointSize(18);
+    nameFont.setBold(true);
+    name->setFont(nameFont);
+    auto *year = new QLabel(QStringLiteral("1998 г"), this);
+    auto *version = new QLabel(App::VersionLabel(), this);
+    m_link = new QLabel(QStringLiteral("<a href=\"%1\">%1</a>").arg(App::kHomePage), this);
+    m_link->setTextFormat(Qt::RichText);
+    m_link->setOpenExternalLinks(true); // the default browser
+
+    auto *texts = new QVBoxLayout;
+    texts->addWidget(name);
+    texts->addWidget(year);
+    texts->addWidget(version);
+    texts->addWidget(m_link);
+    texts->addStretch();
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(picture);
+    top->addLayout(texts);
+
+    auto *buttons = new QDialogButtonBox(this);
+    buttons->addButton(QStringLiteral("Да"), QDialogButtonBox::AcceptRole);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    CentreOnScreen(this);
+}

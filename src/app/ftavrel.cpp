@@ -1,0 +1,850 @@
+#include "ftavrel.h"
+
+#include "appconstants.h"
+#include "childwindowlayout.h"
+#include "formabout.h"
+#include "formeditorpath.h"
+#include "formlogon.h"
+#include "iconset.h"
+#include "itemdrag.h"
+#include "shellservices.h"
+#include "structuretree.h"
+#include "treeimages.h"
+#include "windowregistry.h"
+
+#include "db/odbcerror.h"
+#include "db/odbcexptinfoform.h"
+#include "db/sessionconnection.h"
+#include "model/itemkinds.h"
+#include "model/queryroutines.h"
+#include "model/structurequeries.h"
+#include "model/windowmessages.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QProcess>
+#include <QSplitter>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QUrl>
+
+using C = TTavrelCommand;
+
+namespace {
+
+// The kinds of a node's children, in the order the tree shows them.
+const QList<TItemKind> &ChildReadingOrder()
+{
+    static const QList<TItemKind> order = {TItemKind::Documents,  TItemKind::CE,         TItemKind::Detailes,
+                                           TItemKind::Standartes, TItemKind::Materiales, TItemKind::Shoping};
+    return order;
+}
+
+const QString kIzdelie = QStringLiteral("Izdelie");
+
+bool sameItem(const TIzd &izd, const TPathEntry &entry)
+{
+    return izd.TableName == entry.first && izd.Id == entry.second;
+}
+
+} // namespace
+
+TFTavrel::TFTavrel(QWidget *parent) : QMainWindow(parent)
+{
+    setWindowTitle(App::kTitle);
+    setWindowIcon(Icons::ActionIcon(16));
+
+    m_treeConnection.setODBCEnvironment(&m_environment);
+    m_treeConnection.setConnectionMethod(cmConnect);
+    m_treeStatement.setODBCConnection(&m_treeConnection);
+    m_treeStatement.setUniDirectional(true);
+    m_treeStatement.setCursorType(ctFORWARD_ONLY);
+    m_treeStatement.setConcurrency(ocREAD_ONLY);
+    m_treeStatement.setExecuteMethod(emExecDirect);
+
+    Ask = [this](const QString &text, const QString &caption, bool okCancel) {
+        const auto buttons = okCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Yes | QMessageBox::No;
+        const auto answer = QMessageBox::question(this, caption, text, buttons);
+        return answer == QMessageBox::Ok || answer == QMessageBox::Yes;
+    };
+    ShowDatabaseError = [this](const EODBCException &error) {
+        const auto *info = dynamic_cast<const EODBCInfo *>(&error);
+        ShowODBCInfo(QString(), error.message(), info, ibOK | ibDetails, ikError, this);
+    };
+    ShowMessage = [this](const QString &text) { QMessageBox::information(this, App::kTitle, text); };
+
+    m_tree = new TStructureTree;
+    m_tree->OnChildrenNeeded = [this](TStructureNode *node) { childrenNeeded(node); };
+    m_childArea = new QMdiArea;
+    m_childArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_childArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_splitter = new QSplitter;
+    m_splitter->addWidget(m_tree);
+    m_splitter->addWidget(m_childArea);
+    m_splitter->setStretchFactor(1, 1);
+    // 177 pixels showed a cipher and a name in the fonts of old; today's
+    // take about twice that. Longer texts scroll sideways.
+    m_splitter->setSizes({360, 664});
+    m_splitter->setChildrenCollapsible(false);
+    setCentralWidget(m_splitter);
+    SetChildWindowArea(m_childArea);
+
+    createActions();
+    createToolBar();
+    createMenus();
+
+    m_sessionPanel = new QLabel;
+    m_sessionPanel->setFixedWidth(300);
+    m_countPanel = new QLabel;
+    m_countPanel->setFixedWidth(50);
+    m_countPanel->setAlignment(Qt::AlignCenter);
+    statusBar()->addPermanentWidget(m_sessionPanel);
+    statusBar()->addPermanentWidget(m_countPanel);
+
+    connect(m_tree, &QTreeWidget::itemSelectionChanged, this, &TFTavrel::UpdateCommandEnabling);
+    connect(m_tree, &QWidget::customContextMenuRequested, this, &TFTavrel::showTreeMenu);
+
+    // Runs the rest of the start-up once the window is up.
+    m_startupTimer = new QTimer(this);
+    m_startupTimer->setInterval(2000);
+    connect(m_startupTimer, &QTimer::timeout, this, &TFTavrel::startup);
+    m_startupTimer->start();
+    resize(1024, 700);
+}
+
+TFTavrel::~TFTavrel()
+{
+    // Child windows go first: they may still send notifications here.
+    m_childArea->closeAllSubWindows();
+    if (ChildWindowArea() == m_childArea)
+        SetChildWindowArea(nullptr);
+    if (MainWindow() == this)
+        SetMainWindow(nullptr);
+}
+
+// ---- frame --------------------------------------------------------------------
+
+void TFTavrel::createActions()
+{
+    for (const TCommandInfo &info : TavrelCommands()) {
+        auto *action = new QAction(info.Caption, this);
+        action->setObjectName(QString::fromLatin1(info.Name));
+        action->setToolTip(info.Hint);
+        action->setStatusTip(info.Hint);
+        if (info.Image >= 0)
+            action->setIcon(Icons::ActionIcon(info.Image));
+        action->setEnabled(info.InitiallyEnabled);
+        const TTavrelCommand command = info.Command;
+        connect(action, &QAction::triggered, this, [this, command] { Execute(command); });
+        m_actions[command] = action;
+    }
+    // Always disabled: there is no card for blanks.
+    Action(C::NewProcurement)->setEnabled(false);
+}
+
+void TFTavrel::createToolBar()
+{
+    QToolBar *bar = addToolBar(QStringLiteral("Команды"));
+    bar->setObjectName(QStringLiteral("ToolBar"));
+    bar->setMovable(false);
+    bar->setIconSize(QSize(24, 24));
+    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    for (TTavrelCommand command : ToolBarCommands())
+        bar->addAction(Action(command));
+}
+
+void TFTavrel::createMenus()
+{
+    QMenuBar *bar = menuBar();
+    QMenu *session = bar->addMenu(QStringLiteral("Сеанс"));
+    session->addAction(Action(C::Logon));
+
+    m_windowMenu = bar->addMenu(QStringLiteral("Окна"));
+    connect(m_windowMenu, &QMenu::aboutToShow, this, &TFTavrel::fillWindowMenu);
+    fillWindowMenu();
+
+    QMenu *help = bar->addMenu(QStringLiteral("Справка"));
+    help->addAction(QStringLiteral("О программе"), this, [this] {
+        TFormAbout about(this);
+        about.exec();
+    });
+
+    QMenu *service = bar->addMenu(QStringLiteral("Сервис"));
+    service->addAction(Action(C::LaunchExplorer));
+    QMenu *create = service->addMenu(QStringLiteral("Создать источник данных"));
+    create->addAction(Action(C::ACreateDSNQuick));
+    create->addAction(Action(C::ACreateDSN));
+    service->addAction(Action(C::PrintFPage));
+    service->addAction(Action(C::PrintPSecond));
+    service->addAction(Action(C::TavrelEditor));
+
+    bar->addAction(QStringLiteral("Выход"), this, &QWidget::close);
+
+    m_treeMenu = new QMenu(this);
+    for (const std::optional<TTavrelCommand> &command : TreeMenuCommands()) {
+        if (command)
+            m_treeMenu->addAction(Action(*command));
+        else
+            m_treeMenu->addSeparator();
+    }
+}
+
+void TFTavrel::fillWindowMenu()
+{
+    m_windowMenu->clear();
+    QMenu *arrange = m_windowMenu->addMenu(QStringLiteral("Расположить"));
+    arrange->addAction(QStringLiteral("Вертикально"), this, [this] { tileChildren(Qt::Horizontal); });
+    arrange->addAction(QStringLiteral("Горизонтально"), this, [this] { tileChildren(Qt::Vertical); });
+    m_windowMenu->addAction(QStringLiteral("Каскад"), m_childArea, &QMdiArea::cascadeSubWindows);
+    const QList<QMdiSubWindow *> windows = m_childArea->subWindowList();
+    if (!windows.isEmpty())
+        m_windowMenu->addSeparator();
+    for (int i = 0; i < windows.size(); ++i) {
+        QMdiSubWindow *window = windows[i];
+        QAction *action = m_windowMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(window->windowTitle()));
+        action->setCheckable(true);
+        action->setChecked(window == m_childArea->activeSubWindow());
+        connect(action, &QAction::triggered, m_childArea, [this, window] { m_childArea->setActiveSubWindow(window); });
+    }
+}
+
+void TFTavrel::tileChildren(Qt::Orientation orientation)
+{
+    QList<QMdiSubWindow *> windows;
+    for (QMdiSubWindow *window : m_childArea->subWindowList())
+        if (!window->isMinimized())
+            windows.append(window);
+    const QList<QRect> rects = TiledRects(m_childArea->viewport()->rect(), int(windows.size()), orientation);
+    for (int i = 0; i < windows.size(); ++i) {
+        windows[i]->showNormal();
+        windows[i]->setGeometry(rects[i]);
+    }
+}
+
+void TFTavrel::updateCaption()
+{
+    setWindowTitle(m_connectionString.isEmpty() ? App::kTitle : App::kTitle + QStringLiteral(" - ") + m_logon.DataSource);
+    m_sessionPanel->setText(m_connectionString.isEmpty()
+                                ? QString()
+                            : m_logon.UserId.isEmpty()
+                                ? QStringLiteral("Источник данных: %1").arg(m_logon.DataSource)
+                                : QStringLiteral("Источник данных: %1, пользователь %2").arg(m_logon.DataSource,
+                                                                                             m_logon.UserId));
+}
+
+// ---- start-up and session ---------------------------------------------------------
+
+void TFTavrel::startup()
+{
+    m_startupTimer->stop();
+    if (m_startedUp)
+        return;
+    m_startedUp = true;
+    const int result = SessionStart();
+    if (m_splash)
+        m_splash->close();
+    QCoreApplication::processEvents();
+    if (result != 0)
+        Logon();
+    hookDragAndDrop();
+    UpdateCommandEnabling();
+}
+
+int TFTavrel::SessionStart()
+{
+    m_maxProductId = 0;
+    SetMainWindow(this);
+    QStringList dataSources;
+    for (const TDataSourceEntry &entry : ListDataSources())
+        if (SupportedDriver(entry.Driver))
+            dataSources.append(entry.Name);
+    const std::optional<TLogonChoice> choice = StartLogonChoice(m_settings.DSN(), m_settings.LastUser(), dataSources);
+    if (!choice) {
+        updateSessionCommands();
+        return 1;
+    }
+    m_logon = *choice;
+    m_settings.SetLastUser(m_logon.UserId);
+    m_settings.SetDSN(m_logon.DataSource);
+    SessionConnect();
+    hookDragAndDrop();
+    const bool read = ReloadRootLevel();
+    updateSessionCommands();
+    return read ? 0 : 2;
+}
+
+void TFTavrel::SessionConnect()
+{
+    const QString previous = m_connectionString;
+    m_connectionString = ConnectSession(m_logon);
+    m_treeStatement.Close();
+    m_treeConnection.Disconnect();
+    m_treeConnection.setDataSourceName(m_logon.DataSource);
+    m_treeConnection.setUserId(m_logon.UserId);
+    m_treeConnection.setPassword(m_logon.Password);
+    if (m_connectionString != previous) {
+        // Nodes of another database must not stay: their ids mean nothing here.
+        m_tree->clear();
+        m_maxProductId = 0;
+        m_deleted.clear();
+    }
+    updateCaption();
+}
+
+void TFTavrel::Logon()
+{
+    TFormLogon dialog(m_settings, this);
+    const QString remembered = SessionConnectionString();
+    if (IsAcceptedResult(dialog.exec())) {
+        m_logon = {dialog.DataSource(), dialog.UserName(), dialog.Password()};
+        SessionConnect();
+        ReloadRootLevel();
+    } else {
+        SetSessionConnectionString(remembered);
+    }
+    updateSessionCommands();
+}
+
+void TFTavrel::updateSessionCommands()
+{
+    const bool session = !SessionConnectionString().isEmpty();
+    for (TTavrelCommand command : SessionCommands())
+        Action(command)->setEnabled(session);
+}
+
+// ---- reading the tree -------------------------------------------------------------
+
+void TFTavrel::ensureTreeConnection()
+{
+    if (m_connectionString.isEmpty())
+        throw EODBCFatalError(QStringLiteral("Нет соединения с базой данных"));
+    m_treeConnection.Connect();
+}
+
+QList<TIzdNode> TFTavrel::readNodes(const QString &sql)
+{
+    ensureTreeConnection();
+    QList<TIzdNode> rows;
+    m_treeStatement.Close();
+    m_treeStatement.setSQLText(sql);
+    m_treeStatement.Open();
+    for (m_treeStatement.First(); !m_treeStatement.Eof(); m_treeStatement.Next()) {
+        TIzdNode node;
+        ReadIzdNode(node, m_treeStatement);
+        rows.append(node);
+    }
+    m_treeStatement.Close();
+    return rows;
+}
+
+bool TFTavrel::ReloadRootLevel()
+{
+    try {
+        startRootRead();
+        return true;
+    } catch (const EODBCException &error) {
+        ShowDatabaseError(error);
+    }
+    return false;
+}
+
+void TFTavrel::startRootRead()
+{
+    rootLevelRead(readNodes(Sql::ItemList(kIzdelie)));
+}
+
+void TFTavrel::rootLevelRead(const QList<TIzdNode> &rows)
+{
+    m_tree->clear();
+    m_tree->AddNodes(nullptr, rows);
+    for (const TIzdNode &row : rows)
+        m_maxProductId = std::max(m_maxProductId, row.Id);
+    m_countPanel->setText(QString::number(m_tree->RootCount()));
+    UpdateCommandEnabling();
+    emit RootLevelRead();
+}
+
+void TFTavrel::childrenNeeded(TStructureNode *node)
+{
+    if (!node)
+        return; // the root level is read by ReloadRootLevel
+    const TItemKind parentKind = node->IsRoot() ? TItemKind::Izdelie : TItemKind::CE;
+    for (TItemKind kind : ChildReadingOrder()) {
+        const QString linkTable = Schema::LinkTableName(parentKind, kind);
+        try {
+            m_tree->AddNodes(node, readNodes(Sql::Children(node->Izd.Id, linkTable, Schema::TableName(kind))));
+        } catch (const EODBCException &error) {
+            ShowDatabaseError(error); // the next kind is still read
+        }
+    }
+}
+
+// ---- enabling ---------------------------------------------------------------------
+
+void TFTavrel::UpdateCommandEnabling()
+{
+    const TStructureNode *node = m_tree->SelectedNode();
+    const std::set<TTavrelCommand> enabled =
+        EnabledBySelection(node ? std::optional<int>(node->StateImage()) : std::nullopt);
+    for (TTavrelCommand command : SelectionCommands())
+        Action(command)->setEnabled(enabled.count(command) > 0);
+    // A product switches NewIzdelie on; nothing here switches it off.
+    if (enabled.count(C::NewIzdelie))
+        Action(C::NewIzdelie)->setEnabled(true);
+    Action(C::NewProcurement)->setEnabled(false);
+}
+
+void TFTavrel::showTreeMenu(const QPoint &position)
+{
+    UpdateCommandEnabling();
+    m_treeMenu->popup(m_tree->viewport()->mapToGlobal(position));
+}
+
+// ---- commands ---------------------------------------------------------------------
+
+void TFTavrel::openAlias(const QString &alias, const TPathList *params, TIzdNode *node)
+{
+    try {
+        OpenTavrelForm(alias, params, node, {}, this);
+    } catch (const EODBCException &error) {
+        ShowDatabaseError(error);
+    } catch (const std::exception &error) {
+        ShowMessage(QString::fromUtf8(error.what()));
+    }
+}
+
+TPathList TFTavrel::PathOfNode(const TStructureNode *node)
+{
+    TPathList path;
+    for (; node; node = node->ParentNode())
+        path.append({node->Izd.TableName, node->Izd.Id});
+    return path;
+}
+
+void TFTavrel::Execute(TTavrelCommand command)
+{
+    if (!Action(command)->isEnabled())
+        return;
+    switch (command) {
+    case C::ListOfIzdelie:
+        ReloadRootLevel();
+        break;
+    case C::Quit:
+        close();
+        break;
+    case C::NewIzdelie:
+        openAlias(CommandInfo(command).Hint);
+        break;
+    case C::NewCE:
+    case C::NewDetail:
+    case C::NewStandartDetail:
+    case C::NewMaterial:
+    case C::NewShoping:
+    case C::NewDocuments:
+        newInParent(command);
+        break;
+    case C::NewProcurement:
+        break;
+    case C::OnOffTree:
+        m_tree->setVisible(!m_tree->isVisible());
+        break;
+    case C::UpdateIzdelie:
+        openForNode(QStringLiteral("Изменить изделие"));
+        break;
+    case C::UpdateCE:
+    case C::UpdateDetail:
+    case C::UpdateStandart:
+    case C::UpdateMaterial:
+    case C::UpdateShoping:
+    case C::UpdateDocuments:
+        changeInParent(command);
+        break;
+    case C::DeleteFromTree:
+        deleteFromTree();
+        break;
+    case C::ListOfList:
+        openAlias(QStringLiteral("Список списков"));
+        break;
+    case C::GetSpecification:
+        openForNode(QStringLiteral("Спецификация"));
+        break;
+    case C::GetEntryCount:
+        openAlias(QStringLiteral("Количество вхождений"));
+        break;
+    case C::ReportCount:
+        openAlias(QStringLiteral("Сводная ведомость"));
+        break;
+    case C::Administrator:
+        if (!SessionConnectionString().isEmpty())
+            openAlias(QStringLiteral("Администратор"));
+        break;
+    case C::PrintFPage:
+        printBlankSheet(true);
+        break;
+    case C::PrintPSecond:
+        printBlankSheet(false);
+        break;
+    case C::Logon:
+        Logon();
+        break;
+    case C::TavrelEditor: {
+        TFormEditorPath dialog(m_settings, this);
+        dialog.exec();
+        break;
+    }
+    case C::LaunchExplorer:
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QDir::homePath()));
+        break;
+    case C::ACreateDSNQuick:
+        createDataSourceQuick();
+        break;
+    case C::ACreateDSN:
+        startDataSourceAdministrator();
+        break;
+    }
+}
+
+void TFTavrel::newInParent(TTavrelCommand command)
+{
+    TStructureNode *node = m_tree->SelectedNode();
+    if (!node)
+        return;
+    const TPathList path = PathOfNode(node);
+    openAlias(ParentCommandAlias(command), &path, &node->Izd);
+}
+
+void TFTavrel::changeInParent(TTavrelCommand command)
+{
+    TStructureNode *node = m_tree->SelectedNode();
+    if (!node || !node->ParentNode())
+        return;
+    TPathList params = PathOfNode(node);
+    params.append(NamedParam(QStringLiteral("id_item"), node->Izd.Id));
+    params.append(NamedParam(QStringLiteral("id_tree"), node->Izd.IdTree));
+    openAlias(ParentCommandAlias(command), &params, &node->ParentNode()->Izd);
+}
+
+void TFTavrel::openForNode(const QString &alias)
+{
+    TStructureNode *node = m_tree->SelectedNode();
+    if (!node)
+        return;
+    const TPathList params = {NamedParam(QStringLiteral("id_item"), node->Izd.Id)};
+    openAlias(alias, &params, &node->Izd);
+}
+
+void TFTavrel::deleteFromTree()
+{
+    TStructureNode *node = m_tree->SelectedNode();
+    if (!node)
+        return;
+    if (!Ask(QStringLiteral("Удалить ") + node->text(0) + QStringLiteral(" ?"),
+             QStringLiteral("Удаление узла из дерева"), true))
+        return;
+    const bool isLink = !node->Izd.TreeTableName.isEmpty();
+    try {
+        if (isLink) {
+            // Only this link row goes; the item stays.
+            QueryExecute(QStringLiteral("DELETE FROM ") + node->Izd.TreeTableName + QStringLiteral(" WHERE id = ")
+                         + QString::number(node->Izd.IdTree));
+        } else {
+            // A product with its cascade; its notification removes the node.
+            TIzdelieOne product(SessionConnectionString());
+            product.id.SetValue(node->Izd.Id);
+            product.Load();
+            product.Delete();
+        }
+    } catch (const EODBCException &error) {
+        ShowDatabaseError(error);
+        return;
+    }
+    if (!isLink) {
+        // The node may be gone already: look for it without touching it.
+        for (int i = 0; i < m_tree->RootCount(); ++i)
+            if (m_tree->RootNode(i) == node) {
+                qDeleteAll(node->takeChildren());
+                node->SetExpander(true);
+            }
+        return;
+    }
+    if (TStructureNode *parent = node->ParentNode()) {
+        m_tree->UpdateNode(parent); // frees the node
+        if (parent->CanHaveChildren())
+            parent->SetExpander(true);
+    }
+}
+
+void TFTavrel::hookDragAndDrop()
+{
+    m_tree->OnDragOver = [this](TStructureNode *target, const QMimeData *data) { return AcceptsDrop(target, data); };
+    m_tree->OnDrop = [this](TStructureNode *target, const QMimeData *data) { Drop(target, data); };
+}
+
+bool TFTavrel::AcceptsDrop(TStructureNode *target, const QMimeData *data) const
+{
+    return target && target->CanHaveChildren() && DraggedItem(data).has_value();
+}
+
+void TFTavrel::Drop(TStructureNode *target, const QMimeData *data)
+{
+    const std::optional<TIzd> item = DraggedItem(data);
+    if (!AcceptsDrop(target, data) || !item)
+        return;
+    const std::optional<TItemKind> parentKind = Schema::KindFromTableName(target->Izd.TableName);
+    const std::optional<TItemKind> childKind = Schema::KindFromTableName(item->TableName);
+    if (!parentKind || !childKind)
+        return;
+    const QString linkTable = Schema::LinkTableName(*parentKind, *childKind);
+    if (linkTable.isEmpty())
+        return; // a product enters nothing
+    try {
+        if (QueryLinkId(linkTable, target->Izd.Id, item->Id) != 0)
+            return;
+        const TQuantityDialog &dialog = QuantityDialog();
+        if (!dialog) {
+            ShowMessage(UnknownAliasText(QStringLiteral("Количество вхождений")));
+            return;
+        }
+        const std::optional<TQuantityAnswer> answer = dialog(QuantityRequestFor(*item, target->Izd), this);
+        if (!answer)
+            return;
+        bool isNumber = false;
+        const int position = answer->Position.trimmed().toInt(&isNumber);
+        AddLink(linkTable, target->Izd.Id, item->Id, isNumber ? position : 0, answer->Zone, answer->Quantity);
+    } catch (const EODBCException &error) {
+        ShowDatabaseError(error);
+        return;
+    } catch (const std::exception &error) {
+        ShowMessage(QString::fromUtf8(error.what()));
+        return;
+    }
+    if (TStructureNode *selected = m_tree->SelectedNode()) {
+        if (selected->isExpanded())
+            m_tree->UpdateNode(selected);
+        else if (selected->CanHaveChildren())
+            selected->setExpanded(true); // reads the children
+    }
+}
+
+void TFTavrel::printBlankSheet(bool first)
+{
+    if (const TBlankSheetPrinter &printer = BlankSheetPrinter())
+        printer(first, this);
+    else
+        ShowMessage(UnknownAliasText(CommandInfo(first ? C::PrintFPage : C::PrintPSecond).Caption));
+}
+
+void TFTavrel::createDataSourceQuick()
+{
+    ShowMessage(UnknownAliasText(CommandInfo(C::ACreateDSNQuick).Caption));
+}
+
+void TFTavrel::startDataSourceAdministrator()
+{
+    // unixODBC's administrators, when one is installed.
+    for (const char *program : {"ODBCManageDataSourcesQ5", "ODBCManageDataSourcesQ4", "odbc-config-gui"}) {
+        const QString path = QStandardPaths::findExecutable(QString::fromLatin1(program));
+        if (!path.isEmpty() && QProcess::startDetached(path, {}))
+            return;
+    }
+    QString file = qEnvironmentVariable("ODBCINI");
+    if (file.isEmpty())
+        file = QDir::home().filePath(QStringLiteral(".odbc.ini"));
+    ShowMessage(QStringLiteral("Программа администрирования источников данных ODBC не установлена.\n"
+                               "Источники данных пользователя хранятся в файле %1.")
+                    .arg(QDir::toNativeSeparators(file)));
+    if (QFileInfo::exists(file))
+        QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+}
+
+// ---- notifications ----------------------------------------------------------------
+
+QList<QObject *> TFTavrel::childWindows() const
+{
+    QList<QObject *> windows;
+    for (QMdiSubWindow *frame : m_childArea->subWindowList(QMdiArea::CreationOrder))
+        if (QWidget *widget = frame->widget())
+            windows.append(widget);
+    return windows;
+}
+
+bool TFTavrel::event(QEvent *event)
+{
+    if (RelayBroadcast(this, event, [this] { return childWindows(); }))
+        return true;
+    if (const TMessageEvent *message = AsMessage(event)) {
+        handleNotification(message->Msg(), message->LParam());
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+void TFTavrel::handleNotification(quint32 number, TLParam lParam)
+{
+    switch (number) {
+    case Msg::IzdelieInserted:
+        productInserted();
+        break;
+    case Msg::IzdelieDeleted:
+        if (lParam >= 1)
+            for (int i = m_tree->RootCount() - 1; i >= 0; --i)
+                if (m_tree->RootNode(i)->Izd.Id == lParam)
+                    delete m_tree->RootNode(i);
+        m_countPanel->setText(QString::number(m_tree->RootCount()));
+        break;
+    case Msg::IzdelieUpdated:
+        productUpdated(int(lParam));
+        break;
+    case Msg::CEDeleted:
+    case Msg::DetailesDeleted:
+    case Msg::StandartesDeleted:
+    case Msg::MaterialesDeleted:
+    case Msg::ShopingDeleted:
+    case Msg::DocumentsDeleted: {
+        static const std::map<quint32, TItemKind> kinds = {
+            {Msg::CEDeleted, TItemKind::CE},
+            {Msg::DetailesDeleted, TItemKind::Detailes},
+            {Msg::StandartesDeleted, TItemKind::Standartes},
+            {Msg::MaterialesDeleted, TItemKind::Materiales},
+            {Msg::ShopingDeleted, TItemKind::Shoping},
+            {Msg::DocumentsDeleted, TItemKind::Documents},
+        };
+        // The record may still hold its transaction: refresh afterwards.
+        m_deleted.append({Schema::TableName(kinds.at(number)), int(lParam)});
+        if (!m_deletedRefreshPosted) {
+            m_deletedRefreshPosted = true;
+            QMetaObject::invokeMethod(this, &TFTavrel::refreshDeletedItems, Qt::QueuedConnection);
+        }
+        break;
+    }
+    case Msg::PathChanged:
+        if (lParam != 0)
+            ExpandPath(*ParamPointer<TPathList>(lParam));
+        break;
+    default:
+        break;
+    }
+}
+
+void TFTavrel::productInserted()
+{
+    try {
+        const QList<TIzdNode> rows =
+            readNodes(Sql::ItemList(kIzdelie) + QStringLiteral(" WHERE id > ") + QString::number(m_maxProductId));
+        for (const TIzdNode &row : rows)
+            m_maxProductId = std::max(m_maxProductId, row.Id);
+        m_tree->AddNodes(nullptr, rows);
+        m_countPanel->setText(QString::number(m_tree->RootCount()));
+    } catch (const EODBCException &error) {
+        ShowDatabaseError(error);
+    }
+}
+
+void TFTavrel::productUpdated(int id)
+{
+    for (int i = 0; i < m_tree->RootCount(); ++i) {
+        TStructureNode *node = m_tree->RootNode(i);
+        if (node->Izd.Id != id)
+            continue;
+        try {
+            const QStringList fields = QueryFirstRow(Sql::ItemList(kIzdelie) + QStringLiteral(" WHERE id = ")
+                                                     + QString::number(id))
+                                           .split(kRowSeparator);
+            if (fields.size() < 3)
+                return;
+            node->Izd.Cipher = fields[1];
+            node->Izd.Named = fields[2];
+            node->UpdateText();
+        } catch (const EODBCException &error) {
+            ShowDatabaseError(error);
+        }
+        return;
+    }
+}
+
+void TFTavrel::refreshDeletedItems()
+{
+    m_deletedRefreshPosted = false;
+    const QList<TPathEntry> deleted = std::exchange(m_deleted, {});
+    // The parents that show a deleted item, outermost first, each read again.
+    QList<TStructureNode *> parents;
+    std::function<void(TStructureNode *)> visit = [&](TStructureNode *node) {
+        for (int i = 0; i < node->childCount(); ++i) {
+            TStructureNode *child = node->Child(i);
+            for (const TPathEntry &entry : deleted)
+                if (sameItem(child->Izd, entry) && !parents.contains(node))
+                    parents.append(node);
+            visit(child);
+        }
+    };
+    for (int i = 0; i < m_tree->RootCount(); ++i)
+        visit(m_tree->RootNode(i));
+    QList<TStructureNode *> updated;
+    for (TStructureNode *parent : parents) {
+        bool insideUpdated = false;
+        for (const TStructureNode *up = parent->ParentNode(); up && !insideUpdated; up = up->ParentNode())
+            insideUpdated = updated.contains(up);
+        if (insideUpdated)
+            continue; // re-read already, with all below it
+        m_tree->UpdateNode(parent);
+        updated.append(parent);
+    }
+}
+
+void TFTavrel::ExpandPath(const TPathList &path)
+{
+    TPathList entries;
+    for (const TPathEntry &entry : path)
+        if (!IsNamedParam(entry, QStringLiteral("id_item")) && !IsNamedParam(entry, QStringLiteral("id_tree")))
+            entries.append(entry);
+    if (entries.isEmpty())
+        return;
+    // A node shown open already is read again when the change is below it.
+    const auto open = [this](TStructureNode *node, bool changedBelow) {
+        if (!node->isExpanded())
+            node->setExpanded(true);
+        else if (changedBelow)
+            m_tree->UpdateNode(node);
+    };
+    const TPathEntry product = entries.takeLast();
+    TStructureNode *current = nullptr;
+    for (int i = 0; i < m_tree->RootCount() && !current; ++i)
+        if (sameItem(m_tree->RootNode(i)->Izd, product))
+            current = m_tree->RootNode(i);
+    if (!current)
+        return;
+    open(current, entries.isEmpty());
+    for (;;) {
+        m_tree->setCurrentItem(current);
+        if (entries.isEmpty())
+            break;
+        const TPathEntry entry = entries.takeLast();
+        TStructureNode *next = nullptr;
+        for (int i = 0; i < current->childCount() && !next; ++i)
+            if (sameItem(current->Child(i)->Izd, entry))
+                next = current->Child(i);
+        if (!next)
+            break;
+        open(next, entries.isEmpty());
+        current = next;
+    }
+}
+
+void TFTavrel::closeEvent(QCloseEvent *event)
+{
+    if (!Ask(QStringLiteral("Вы все сделали и хотите выйти из программы ?"), QStringLiteral("Вопрос ребром"), false)) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}

@@ -1,0 +1,155 @@
+#pragma once
+
+#include "commands.h"
+#include "session.h"
+#include "settings.h"
+
+#include "db/odbcconnection.h"
+#include "db/odbcenvironment.h"
+#include "db/odbcstatement.h"
+#include "model/izd.h"
+#include "model/pathlist.h"
+#include "model/windowmessages.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <functional>
+#include <map>
+
+class QLabel;
+class QMdiArea;
+class QMenu;
+class QMimeData;
+class QSplitter;
+class QTimer;
+class EODBCException;
+class TStructureNode;
+class TStructureTree;
+
+// The main window: frame of the child windows, owner of the session, relay
+// of the notifications and home of the product-structure tree.
+class TFTavrel : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit TFTavrel(QWidget *parent = nullptr);
+    ~TFTavrel() override;
+
+    // ---- session ----
+    // Sets up the session with the stored data source (or the demo one) and
+    // loads the tree; 0 on success, non-zero when there is no data source
+    // to use or its database cannot be read (the logon dialog opens then).
+    int SessionStart();
+    // Builds the session from the current logon choice.
+    void SessionConnect();
+    // The logon command "Выбрать соединение".
+    void Logon();
+    const TLogonChoice &LogonChoice() const { return m_logon; }
+    void SetLogonChoice(const TLogonChoice &logon) { m_logon = logon; }
+    const QString &ConnectionString() const { return m_connectionString; }
+    TTavrelSettings &Settings() { return m_settings; }
+
+    // ---- start-up ----
+    // Closed and freed by the start-up timer.
+    void SetSplash(QWidget *splash) { m_splash = splash; }
+    QTimer *StartupTimer() const { return m_startupTimer; }
+
+    // ---- tree ----
+    TStructureTree *Tree() const { return m_tree; }
+    // "Список изделий": reads the products anew; false when the database
+    // could not be read (the error has been shown, the tree is unchanged).
+    bool ReloadRootLevel();
+    int MaxProductId() const { return m_maxProductId; }
+    // Opens the nodes of a path list (lowest level first, the product last).
+    void ExpandPath(const TPathList &path);
+    // Enables the tree commands for the selected node.
+    void UpdateCommandEnabling();
+    // The path list from a node up to its product, the node first.
+    static TPathList PathOfNode(const TStructureNode *node);
+
+    // ---- commands ----
+    QAction *Action(TTavrelCommand command) const { return m_actions.at(command); }
+    void Execute(TTavrelCommand command);
+    QMdiArea *ChildArea() const { return m_childArea; }
+    QMenu *TreeMenu() const { return m_treeMenu; }
+    // Drop handling of the tree (also used by tests without a real drag).
+    bool AcceptsDrop(TStructureNode *target, const QMimeData *data) const;
+    void Drop(TStructureNode *target, const QMimeData *data);
+
+    // ---- what the window asks and tells the user (message boxes unless replaced) ----
+    // A question with OK/Cancel (okCancel) or Yes/No; true for OK or Yes.
+    std::function<bool(const QString &text, const QString &caption, bool okCancel)> Ask;
+    // A database error with the driver's message.
+    std::function<void(const EODBCException &error)> ShowDatabaseError;
+    // Any other message.
+    std::function<void(const QString &text)> ShowMessage;
+
+signals:
+    // The root level has been read and shown.
+    void RootLevelRead();
+
+protected:
+    bool event(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void createActions();
+    void createMenus();
+    void createToolBar();
+    void startup();
+    void updateSessionCommands();
+    void updateCaption();
+    void openAlias(const QString &alias, const TPathList *params = nullptr, TIzdNode *node = nullptr);
+
+    // tree reading
+    void ensureTreeConnection();
+    QList<TIzdNode> readNodes(const QString &sql);
+    void startRootRead();
+    void rootLevelRead(const QList<TIzdNode> &rows);
+    void childrenNeeded(TStructureNode *node);
+
+    // notifications
+    void handleNotification(quint32 number, TLParam lParam);
+    void productInserted();
+    void productUpdated(int id);
+    void refreshDeletedItems();
+    QList<QObject *> childWindows() const;
+
+    // commands
+    void newInParent(TTavrelCommand command);
+    void changeInParent(TTavrelCommand command);
+    void openForNode(const QString &alias);
+    void deleteFromTree();
+    void hookDragAndDrop();
+    void printBlankSheet(bool first);
+    void createDataSourceQuick();
+    void startDataSourceAdministrator();
+    void tileChildren(Qt::Orientation orientation);
+    void fillWindowMenu();
+    void showTreeMenu(const QPoint &position);
+
+    TTavrelSettings m_settings;
+    TLogonChoice m_logon;
+    QString m_connectionString;
+    int m_maxProductId = 0;
+    // Deletions waiting for their tree refresh (kind table, item id).
+    QList<TPathEntry> m_deleted;
+    bool m_deletedRefreshPosted = false;
+
+    TODBCEnvironment m_environment;
+    TODBCConnection m_treeConnection;
+    TODBCStatement m_treeStatement;
+
+    std::map<TTavrelCommand, QAction *> m_actions;
+    TStructureTree *m_tree = nullptr;
+    QMdiArea *m_childArea = nullptr;
+    QSplitter *m_splitter = nullptr;
+    QMenu *m_treeMenu = nullptr;
+    QMenu *m_windowMenu = nullptr;
+    QLabel *m_sessionPanel = nullptr;
+    QLabel *m_countPanel = nullptr;
+    QTimer *m_startupTimer = nullptr;
+    bool m_startedUp = false;
+    QPointer<QWidget> m_splash;
+};

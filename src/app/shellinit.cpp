@@ -1,0 +1,35 @@
+#include "shellinit.h"
+
+#include "appconstants.h"
+#include "settings.h"
+
+#include "model/busycursor.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QSettings>
+#include <QTranslator>
+
+void InitTavrelApplication(QApplication &app)
+{
+    QApplication::setApplicationName(App::kTitle);
+    QApplication::setApplicationDisplayName(App::kTitle);
+    QApplication::setOrganizationName(TTavrelSettings::kOrganization);
+    QApplication::setApplicationVersion(App::kVersion);
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+
+    const QLocale russian(QLocale::Russian, QLocale::Russia);
+    QLocale::setDefault(russian);
+    auto *translator = new QTranslator(&app);
+    if (translator->load(russian, QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(translator);
+
+    SetBusyCursorHook([](bool busy) {
+        if (busy)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    });
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "model/izd.h"
+#include "model/schemanames.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+// Services that windows of later subsystems offer the main window, which
+// must not include them. Each is installed once at start-up; while one is
+// missing, the command that needs it tells the user so.
+
+// The quantity dialog of a drop onto the tree: what it shows ...
+struct TQuantityRequest
+{
+    QString ItemKind;   // the dropped item's kind in the genitive: "детали"
+    QString ItemText;   // its cipher, a blank and its name
+    QString ParentKind; // "в изделие" or "в сборочную единицу"
+    QString ParentText; // the parent's cipher, a blank and its name
+    QString Format;     // the item's format and note (shown only)
+    QString Description;
+};
+// ... and what it answers when accepted with OK or Yes (the texts of its boxes).
+struct TQuantityAnswer
+{
+    QString Zone;
+    QString Position;
+    QString Quantity;
+};
+using TQuantityDialog = std::function<std::optional<TQuantityAnswer>(const TQuantityRequest &request, QWidget *parent)>;
+void SetQuantityDialog(TQuantityDialog dialog);
+const TQuantityDialog &QuantityDialog();
+
+// "сборочной единицы", "детали", ... for the kinds that enter a parent.
+QString KindGenitive(TItemKind kind);
+// "в изделие" or "в сборочную единицу".
+QString IntoParentText(TItemKind parentKind);
+// The request for dropping `item` onto `parent`.
+TQuantityRequest QuantityRequestFor(const TIzd &item, const TIzd &parent);
+
+// Prints an empty specification sheet: the first (large title block) or a
+// following one.
+using TBlankSheetPrinter = std::function<void(bool firstSheet, QWidget *parent)>;
+void SetBlankSheetPrinter(TBlankSheetPrinter printer);
+const TBlankSheetPrinter &BlankSheetPrinter();

@@ -1,0 +1,214 @@
+#include "structuretree.h"
+
+#include "iconset.h"
+#include "treeimages.h"
+
+#include "db/odbcerror.h"
+
+#include <QApplication>
+#include <QDragMoveEvent>
+#include <QHeaderView>
+#include <QMessageBox>
+#include <QMouseEvent>
+
+#include <exception>
+
+TStructureNode::TStructureNode(const TIzdNode &izd) : QTreeWidgetItem(Type), Izd(izd)
+{
+    const std::optional<TItemKind> kind = Schema::KindFromTableName(izd.TableName);
+    m_stateImage = TreeImages::StateImage(kind.value_or(TItemKind::Documents));
+    m_canHaveChildren = kind && Schema::IsParentKind(*kind);
+    setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDropEnabled);
+    if (m_canHaveChildren)
+        setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+    UpdateText();
+    UpdateImage();
+}
+
+QString TStructureNode::NodeText(const TIzd &izd)
+{
+    return izd.Cipher + u' ' + izd.Named;
+}
+
+void TStructureNode::UpdateText()
+{
+    setText(0, NodeText(Izd));
+}
+
+void TStructureNode::UpdateImage()
+{
+    using namespace TreeImages;
+    if (m_canHaveChildren)
+        setIcon(0, Icons::NodeIcon(m_stateImage, isExpanded() ? ParentOpen : ParentClosed, ParentOpen));
+    else
+        setIcon(0, Icons::NodeIcon(m_stateImage, Leaf, LeafSelected));
+}
+
+void TStructureNode::SetExpander(bool shown)
+{
+    setChildIndicatorPolicy(shown ? QTreeWidgetItem::ShowIndicator : QTreeWidgetItem::DontShowIndicator);
+}
+
+TStructureTree::TStructureTree(QWidget *parent) : QTreeWidget(parent)
+{
+    setHeaderHidden(true);
+    setColumnCount(1);
+    setIndentation(19);
+    setIconSize(Icons::NodeIconSize());
+    setUniformRowHeights(true); // tens of thousands of rows stay cheap to lay out
+    // Whole texts, scrolled sideways when they are longer than the tree is wide.
+    setTextElideMode(Qt::ElideNone);
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    setAcceptDrops(true);
+    setDragDropMode(QAbstractItemView::DropOnly);
+    setDropIndicatorShown(false);
+    setExpandsOnDoubleClick(true);
+    connect(this, &QTreeWidget::itemExpanded, this, &TStructureTree::nodeExpanded);
+    connect(this, &QTreeWidget::itemCollapsed, this, &TStructureTree::nodeCollapsed);
+    OnError = [this](const QString &text) { QMessageBox::warning(this, QApplication::applicationName(), text); };
+}
+
+TStructureNode *TStructureTree::SelectedNode() const
+{
+    QTreeWidgetItem *item = currentItem();
+    return item && item->isSelected() ? static_cast<TStructureNode *>(item) : nullptr;
+}
+
+QList<TStructureNode *> TStructureTree::AddNodes(TStructureNode *parent, const QList<TIzdNode> &items)
+{
+    QList<TStructureNode *> nodes;
+    QList<QTreeWidgetItem *> added;
+    nodes.reserve(items.size());
+    added.reserve(items.size());
+    for (const TIzdNode &item : items) {
+        auto *node = new TStructureNode(item);
+        nodes.append(node);
+        added.append(node);
+    }
+    // One insertion for all, so that the view lays itself out once.
+    if (parent)
+        parent->addChildren(added);
+    else
+        addTopLevelItems(added);
+    return nodes;
+}
+
+TStructureNode *TStructureTree::AddNode(TStructureNode *parent, const TIzdNode &item)
+{
+    return AddNodes(parent, {item}).constFirst();
+}
+
+bool TStructureTree::Contains(const QTreeWidgetItem *node) const
+{
+    if (!node)
+        return false;
+    while (node->parent())
+        node = node->parent();
+    return indexOfTopLevelItem(const_cast<QTreeWidgetItem *>(node)) >= 0;
+}
+
+void TStructureTree::readChildren(TStructureNode *node)
+{
+    const bool wasReading = m_reading;
+    m_reading = true;
+    if (node)
+        qDeleteAll(node->takeChildren());
+    else
+        clear();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QString error;
+    try {
+        if (OnChildrenNeeded)
+            OnChildrenNeeded(node);
+    } catch (const EODBCException &e) {
+        error = e.message();
+    } catch (const std::exception &e) {
+        error = QString::fromUtf8(e.what());
+    }
+    QApplication::restoreOverrideCursor();
+    if (node && node->childCount() == 0) {
+        node->SetExpander(false);
+        node->setExpanded(false);
+    }
+    m_reading = wasReading;
+    if (!error.isEmpty() && OnError)
+        OnError(error);
+}
+
+void TStructureTree::UpdateNode(TStructureNode *node)
+{
+    if (node)
+        readChildren(node);
+}
+
+void TStructureTree::Reset()
+{
+    readChildren(nullptr);
+}
+
+void TStructureTree::nodeExpanded(QTreeWidgetItem *item)
+{
+    auto *node = static_cast<TStructureNode *>(item);
+    node->UpdateImage();
+    if (node->CanHaveChildren())
+        readChildren(node);
+}
+
+void TStructureTree::nodeCollapsed(QTreeWidgetItem *item)
+{
+    static_cast<TStructureNode *>(item)->UpdateImage();
+}
+
+void TStructureTree::mousePressEvent(QMouseEvent *event)
+{
+    // The context menu works on the node under the cursor.
+    if (event->button() == Qt::RightButton) {
+        if (QTreeWidgetItem *item = itemAt(event->position().toPoint())) {
+            setCurrentItem(item);
+            item->setSelected(true);
+        }
+        event->accept();
+        return;
+    }
+    QTreeWidget::mousePressEvent(event);
+}
+
+TStructureNode *TStructureTree::dropTarget(const QPoint &position)
+{
+    auto *node = static_cast<TStructureNode *>(itemAt(position));
+    if (node) {
+        setCurrentItem(node);
+        node->setSelected(true);
+    }
+    return node;
+}
+
+void TStructureTree::dragEnterEvent(QDragEnterEvent *event)
+{
+    event->acceptProposedAction();
+}
+
+void TStructureTree::dragMoveEvent(QDragMoveEvent *event)
+{
+    TStructureNode *node = dropTarget(event->position().toPoint());
+    if (node && OnDragOver && OnDragOver(node, event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TStructureTree::dropEvent(QDropEvent *event)
+{
+    TStructureNode *node = dropTarget(event->position().toPoint());
+    if (!node || !OnDragOver || !OnDragOver(node, event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    if (OnDrop)
+        OnDrop(node, event->mimeData());
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "model/izd.h"
+
+#include <QTreeWidget>
+
+#include <functional>
+
+class QMimeData;
+
+// A node of the structure tree: the item data it carries (freed with the
+// node) and its state image, which tells the kind.
+class TStructureNode : public QTreeWidgetItem
+{
+public:
+    static constexpr int Type = QTreeWidgetItem::UserType + 1;
+
+    // The kind comes from the item's table name.
+    explicit TStructureNode(const TIzdNode &izd);
+
+    TIzdNode Izd;
+
+    int StateImage() const { return m_stateImage; }
+    // Products and assembly units.
+    bool CanHaveChildren() const { return m_canHaveChildren; }
+    bool IsRoot() const { return QTreeWidgetItem::parent() == nullptr; }
+    TStructureNode *ParentNode() const { return static_cast<TStructureNode *>(QTreeWidgetItem::parent()); }
+    TStructureNode *Child(int index) const { return static_cast<TStructureNode *>(child(index)); }
+
+    // Shows the expander (or takes it away) whether or not there are children.
+    void SetExpander(bool shown);
+    bool HasExpander() const { return childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator; }
+    // Cipher, a blank and name, from the item data.
+    void UpdateText();
+    // The node image for the expanded state.
+    void UpdateImage();
+
+    // cipher + " " + named
+    static QString NodeText(const TIzd &izd);
+
+private:
+    int m_stateImage;
+    bool m_canHaveChildren;
+};
+
+// The product-structure tree: read-only node texts, the kind images,
+// indentation 19, children read afresh every time a node opens.
+//
+// Before a node is shown open the tree deletes its children and raises
+// OnChildrenNeeded under the busy cursor; an error that escapes the handler
+// is shown in a message box; a node that got no children loses its expander.
+class TStructureTree : public QTreeWidget
+{
+    Q_OBJECT
+public:
+    explicit TStructureTree(QWidget *parent = nullptr);
+
+    // null: the root level.
+    std::function<void(TStructureNode *node)> OnChildrenNeeded;
+    // Shows the text of an error that escaped OnChildrenNeeded (a message
+    // box unless replaced).
+    std::function<void(const QString &text)> OnError;
+
+    // Drag and drop: whether the node under the cursor takes the dragged
+    // data (the node is selected while dragging), and the drop itself.
+    std::function<bool(TStructureNode *target, const QMimeData *data)> OnDragOver;
+    std::function<void(TStructureNode *target, const QMimeData *data)> OnDrop;
+
+    // Deletes the node's children and reads them again.
+    void UpdateNode(TStructureNode *node);
+    // The same for the root level.
+    void Reset();
+
+    TStructureNode *SelectedNode() const;
+    int RootCount() const { return topLevelItemCount(); }
+    TStructureNode *RootNode(int index) const { return static_cast<TStructureNode *>(topLevelItem(index)); }
+    // Appends nodes (made from the items) below the parent, or at the root.
+    QList<TStructureNode *> AddNodes(TStructureNode *parent, const QList<TIzdNode> &items);
+    TStructureNode *AddNode(TStructureNode *parent, const TIzdNode &item);
+    // Whether the node is still in the tree (it may have gone while a
+    // command ran).
+    bool Contains(const QTreeWidgetItem *node) const;
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    void nodeExpanded(QTreeWidgetItem *item);
+    void nodeCollapsed(QTreeWidgetItem *item);
+    void readChildren(TStructureNode *node);
+    TStructureNode *dropTarget(const QPoint &position);
+
+    bool m_reading = false;
+};
