@@ -189,6 +189,10 @@ struct StatementBuilder
     {
         if (depth > 0 || empty())
             return false;
+        // CREATE TRIGGER ... EXECUTE FUNCTION runs nothing by itself.
+        if (firstWord == QLatin1String("CREATE")
+            && (isWord(&token, QLatin1String("EXECUTE")) || isWord(&token, QLatin1String("EXEC"))))
+            return false;
         if (startsStatement(token))
             return true;
         if (isWord(&token, QLatin1String("SET")))

@@ -59,6 +59,8 @@ TEST(Dialect, SplitsBatchesOutsideLiterals)
                                           "CE_CE_tree)"),
                            QStringLiteral("UPDATE tmp_p SET id = id"),
                            QStringLiteral("SELECT\ttmp_p.id AS p_id\r\nFROM\ttmp_p UNION ALL SELECT 1")}));
+    const QString trigger = QStringLiteral("CREATE TRIGGER t BEFORE INSERT ON CE FOR EACH ROW EXECUTE FUNCTION f()");
+    EXPECT_EQ(TDialect(TDialect::PostgreSQL).statements(trigger), QStringList{trigger});
     EXPECT_EQ(TDialect::fromDbmsName(QStringLiteral("SQLite")).kind(), TDialect::SQLite);
     EXPECT_EQ(TDialect::fromDbmsName(QStringLiteral("PostgreSQL")).kind(), TDialect::PostgreSQL);
     EXPECT_EQ(TDialect::fromDbmsName(QStringLiteral("ACCESS")).kind(), TDialect::Generic);
