@@ -29,6 +29,9 @@ class TPlaxTable;
 // In page mode (a printed page) the rows follow from the paper height; in
 // sheet mode (the editor) the sheet has a stored number of rows and grows
 // with its content.
+//
+// Text is measured with the printer's fonts, so a QGuiApplication must
+// exist (the offscreen platform is enough).
 class TWorkPlace : public QObject
 {
     Q_OBJECT
