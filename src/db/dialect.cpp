@@ -179,19 +179,30 @@ struct StatementBuilder
 {
     QString text;
     QString firstWord;
+    QString secondWord;
     bool hasSelect = false; // an INSERT ... SELECT or WITH ... SELECT has its SELECT
     bool hasSet = false;    // an UPDATE ... SET has its SET
     const Token *previous = nullptr;
 
     bool empty() const { return firstWord.isEmpty(); }
 
+    bool createsRoutine() const
+    {
+        static const QLatin1String routines[] = {QLatin1String("TRIGGER"), QLatin1String("FUNCTION"),
+                                                 QLatin1String("PROCEDURE"), QLatin1String("RULE"),
+                                                 QLatin1String("OR")};
+        for (const QLatin1String routine : routines)
+            if (secondWord == routine)
+                return true;
+        return false;
+    }
+
     bool startsNext(const Token &token, int depth) const
     {
         if (depth > 0 || empty())
             return false;
-        // CREATE TRIGGER ... EXECUTE FUNCTION runs nothing by itself.
-        if (firstWord == QLatin1String("CREATE")
-            && (isWord(&token, QLatin1String("EXECUTE")) || isWord(&token, QLatin1String("EXEC"))))
+        // A trigger or routine holds statements of its own; only ";" ends it.
+        if (firstWord == QLatin1String("CREATE") && createsRoutine())
             return false;
         if (startsStatement(token))
             return true;
@@ -211,11 +222,14 @@ struct StatementBuilder
         text += token.text;
         if (!significant(token))
             return;
-        if (empty())
+        const bool first = empty();
+        if (first)
             firstWord = token.text.toUpper();
-        else if (depth == 0 && (isWord(&token, QLatin1String("SELECT")) || isWord(&token, QLatin1String("VALUES"))))
+        else if (secondWord.isEmpty())
+            secondWord = token.text.toUpper();
+        if (!first && depth == 0 && (isWord(&token, QLatin1String("SELECT")) || isWord(&token, QLatin1String("VALUES"))))
             hasSelect = true;
-        else if (isWord(&token, QLatin1String("SET")))
+        else if (!first && isWord(&token, QLatin1String("SET")))
             hasSet = true;
         previous = &token;
     }
