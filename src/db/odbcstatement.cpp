@@ -2,7 +2,14 @@
 
 #include "odbcwide.h"
 
+#include <QBuffer>
+#include <QIODevice>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -56,6 +63,119 @@ bool lostConnection(const EODBCError &error, bool connectFailed, const TODBCConn
 
 } // namespace
 
+// The worker of one asynchronous execution. The statement and the worker
+// meet under the worker's lock: the worker marks the time it spends inside
+// the driver's execute call (so that the statement cancels only then), the
+// end of its body, and its completion call, which the statement can cancel
+// until it has begun.
+class TExecThread
+{
+public:
+    ~TExecThread()
+    {
+        if (m_thread.joinable()) {
+            if (onWorkerThread())
+                m_thread.detach();
+            else
+                m_thread.join();
+        }
+    }
+
+    void start(const std::shared_ptr<TExecThread> &self, TODBCStatement *statement)
+    {
+        m_thread = std::thread([self, statement] {
+            self->m_id.store(std::this_thread::get_id());
+            statement->asyncBody(*self);
+        });
+    }
+
+    bool onWorkerThread() const { return m_id.load() == std::this_thread::get_id(); }
+
+    // Worker side.
+    bool enterExecute(const std::atomic<bool> &terminated)
+    {
+        std::lock_guard guard(m_lock);
+        if (terminated.load())
+            return false;
+        m_executing = true;
+        return true;
+    }
+    void leaveExecute()
+    {
+        std::lock_guard guard(m_lock);
+        m_executing = false;
+    }
+    void bodyEnded(const QString &error)
+    {
+        std::lock_guard guard(m_lock);
+        m_error = error;
+        m_bodyDone = true;
+        m_changed.notify_all();
+    }
+    bool beginCompletion()
+    {
+        std::lock_guard guard(m_lock);
+        if (m_cancelled)
+            return false;
+        m_completing = true;
+        return true;
+    }
+    void endCompletion()
+    {
+        std::lock_guard guard(m_lock);
+        m_completing = false;
+        m_changed.notify_all();
+    }
+
+    // Statement side.
+    void cancelCompletion()
+    {
+        std::lock_guard guard(m_lock);
+        m_cancelled = true;
+    }
+    // Cancels the driver call until the body has ended. A cancel that comes
+    // just before the worker enters the driver is lost, so it is repeated.
+    void stop(SQLHSTMT handle)
+    {
+        std::unique_lock guard(m_lock);
+        while (!m_bodyDone) {
+            if (m_executing)
+                SQLCancel(handle);
+            m_changed.wait_for(guard, std::chrono::milliseconds(50));
+        }
+    }
+    void waitCompletion()
+    {
+        std::unique_lock guard(m_lock);
+        m_changed.wait(guard, [this] { return !m_completing; });
+    }
+    QString error() const
+    {
+        std::lock_guard guard(m_lock);
+        return m_error;
+    }
+
+private:
+    mutable std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_executing = false;
+    bool m_bodyDone = false;
+    bool m_cancelled = false;
+    bool m_completing = false;
+    QString m_error;
+    std::atomic<std::thread::id> m_id{};
+    std::thread m_thread;
+};
+
+// Storage of one bound parameter; it lives until the execution has ended.
+struct TODBCStatement::TParamSlot
+{
+    QByteArray data;
+    SQLLEN indicator = 0;
+    QIODevice *stream = nullptr;
+    qint64 streamSize = 0;
+};
+
 void SetLostConnectionPrompt(TLostConnectionPrompt prompt)
 {
     std::lock_guard guard(promptLock);
@@ -70,6 +190,12 @@ TODBCStatement::~TODBCStatement()
         unprepare();
     } catch (const EODBCException &) {
         // Closing a cursor of a dead connection may fail; the handle goes anyway.
+    }
+    if (m_worker) {
+        m_worker->cancelCompletion();
+        if (!m_worker->onWorkerThread())
+            m_worker->waitCompletion();
+        m_worker.reset();
     }
     if (m_connection)
         m_connection->UnregisterDependent(this);
@@ -91,12 +217,16 @@ void TODBCStatement::setODBCConnection(TODBCConnection *connection)
 
 void TODBCStatement::setActive(bool active)
 {
-    if (active == m_active)
-        return;
-    if (active)
-        Open();
-    else
+    if (!active) {
         Close();
+        return;
+    }
+    if (AsyncRunning() || m_active)
+        return;
+    if (m_asyncCall == acAsyncOn)
+        OpenAsync();
+    else
+        Open();
 }
 
 void TODBCStatement::setSQL(const QStringList &lines)
@@ -182,6 +312,8 @@ void TODBCStatement::Check(SQLRETURN rc)
 
 void TODBCStatement::checkActive(bool expected) const
 {
+    if (AsyncRunning())
+        throw EODBCFatalError(QStringLiteral("Не могу выполнить при открытом SQL предложении"));
     if (m_active == expected)
         return;
     throw EODBCFatalError(m_active ? QStringLiteral("Не могу выполнить при открытом SQL предложении")
@@ -244,16 +376,19 @@ void TODBCStatement::prepare(Mode mode)
         Check(SQLExecDirectW(m_handle, text.data(), SQL_NTS));
         SQLFreeStmt(m_handle, SQL_CLOSE);
     }
-    odbcwide::WideText text(statements.isEmpty() ? QString() : statements.last());
+    m_execText = statements.isEmpty() ? QString() : statements.last();
+    odbcwide::WideText text(m_execText);
     if (m_executeMethod == emPrepareThenExecute) {
         Check(SQLPrepareW(m_handle, text.data(), SQL_NTS));
+    } else if (mode == Mode::Async) {
+        return; // the worker executes the text and then describes the result
     } else {
         // A direct execution that fails half-way is still dropped by the
         // next attempt's unprepare.
         m_prepared = true;
         Check(SQLExecDirectW(m_handle, text.data(), SQL_NTS));
     }
-    if (mode == Mode::Query)
+    if (mode != Mode::Command)
         describe();
     else
         m_bof = m_eof = true;
@@ -341,6 +476,11 @@ void TODBCStatement::unprepare()
     } catch (const EODBCException &) {
         // The handle is dropped below in any case.
     }
+    dropHandle();
+}
+
+void TODBCStatement::dropHandle()
+{
     m_active = false;
     m_rowStatus.clear();
     m_fields.clear();
@@ -348,7 +488,9 @@ void TODBCStatement::unprepare()
         SQLFreeHandle(SQL_HANDLE_STMT, m_handle);
     m_handle = SQL_NULL_HSTMT;
     m_preparedText.clear();
+    m_execText.clear();
     m_prepared = false;
+    m_catalogue = false;
     m_fetched = 0;
     m_index = 0;
     m_positioned = -1;
@@ -359,7 +501,7 @@ void TODBCStatement::unprepare()
 void TODBCStatement::executeOnce(Mode mode)
 {
     checkActive(false);
-    if (m_executeMethod == emExecDirect)
+    if (m_executeMethod == emExecDirect || m_catalogue)
         unprepare();
     prepare(mode);
     if (m_executeMethod == emPrepareThenExecute)
@@ -424,6 +566,14 @@ void TODBCStatement::ExecSQL()
 
 void TODBCStatement::Close()
 {
+    if (m_worker) {
+        // A closed result wants no completion call, also when it is late.
+        m_worker->cancelCompletion();
+        if (AsyncRunning()) {
+            stopAsync();
+            return;
+        }
+    }
     if (!m_active)
         return;
     m_terminated = true;
@@ -726,4 +876,378 @@ void TODBCStatement::ConnectionDestroying()
 {
     unprepare();
     m_connection = nullptr;
+}
+
+// --- asynchronous execution ------------------------------------------------
+
+void TODBCStatement::connectForAsync()
+{
+    for (;;) {
+        try {
+            m_connection->Connect();
+            return;
+        } catch (const EODBCError &error) {
+            if (!error.message().contains(QLatin1String("08S01")) || !askRetry())
+                throw;
+            m_connection->Disconnect();
+        }
+    }
+}
+
+void TODBCStatement::finishWorker()
+{
+    if (!m_worker)
+        return;
+    m_worker->cancelCompletion();
+    if (!m_worker->onWorkerThread())
+        m_worker->waitCompletion();
+    m_worker.reset();
+}
+
+void TODBCStatement::OpenAsync()
+{
+    if (m_asyncCall != acAsyncOn) {
+        Open();
+        return;
+    }
+    if (AsyncRunning())
+        return;
+    finishWorker();
+    checkConnection();
+    connectForAsync();
+    m_terminated = false;
+    // Errors of the preparation are raised here, on the caller's thread.
+    checkActive(false);
+    if (m_executeMethod == emExecDirect || m_catalogue)
+        unprepare();
+    prepare(Mode::Async);
+    m_recNo = -1;
+    m_lastReturn = SQL_STILL_EXECUTING;
+    m_asyncRunning.store(true);
+    auto worker = std::make_shared<TExecThread>();
+    try {
+        worker->start(worker, this);
+    } catch (const std::system_error &error) {
+        m_asyncRunning.store(false);
+        m_lastReturn = 0;
+        throw EODBCException(QString::fromLocal8Bit(error.what()));
+    }
+    m_worker = std::move(worker);
+}
+
+void TODBCStatement::asyncBody(TExecThread &worker)
+{
+    std::unique_ptr<EODBCException> failure;
+    bool opened = false;
+    try {
+        odbcwide::WideText text(m_execText);
+        SQLRETURN rc = SQL_STILL_EXECUTING;
+        // Neither driver executes asynchronously: each call returns when the
+        // statement has run or has been cancelled.
+        while (rc == SQL_STILL_EXECUTING && worker.enterExecute(m_terminated)) {
+            rc = m_prepared ? SQLExecute(m_handle) : SQLExecDirectW(m_handle, text.data(), SQL_NTS);
+            worker.leaveExecute();
+            m_lastReturn = rc;
+            if (rc == SQL_ERROR && !m_terminated)
+                Check(rc);
+        }
+        if (!m_terminated) {
+            if (!m_prepared) {
+                m_prepared = true;
+                describe();
+            }
+            SQLLEN rows = 0;
+            while (SQLRowCount(m_handle, &rows) == SQL_STILL_EXECUTING) {
+            }
+            m_rowCount = rows;
+            m_bof = true;
+            m_eof = m_fields.empty();
+            m_active = true;
+            opened = true;
+        }
+    } catch (const EODBCError &error) {
+        failure = std::make_unique<EODBCError>(error);
+    } catch (const EODBCException &error) {
+        failure = std::make_unique<EODBCException>(error);
+    } catch (const std::exception &error) {
+        failure = std::make_unique<EODBCException>(QString::fromLocal8Bit(error.what()));
+    }
+    const bool terminated = m_terminated;
+    m_asyncRunning.store(false, std::memory_order_release);
+    worker.bodyEnded(failure && !terminated ? failure->message() : QString());
+
+    // From here on the owner may close or free the statement; only the
+    // completion call, unless it has been cancelled, touches it.
+    if (terminated || !(opened || failure) || !worker.beginCompletion())
+        return;
+    try {
+        if (opened && OnOpenedAsync)
+            OnOpenedAsync(this);
+        else if (failure && OnAsyncError)
+            OnAsyncError(this, *failure);
+    } catch (...) {
+        // A handler's exception has nowhere to go on this thread.
+    }
+    worker.endCompletion();
+}
+
+void TODBCStatement::stopAsync()
+{
+    m_terminated = true;
+    m_worker->stop(m_handle);
+    // The body has ended; the handle goes with whatever it had made.
+    dropHandle();
+    m_lastReturn = 0;
+}
+
+QString TODBCStatement::AsyncError() const
+{
+    return m_worker ? m_worker->error() : QString();
+}
+
+// --- execution with parameters ---------------------------------------------
+
+namespace {
+
+template <typename T>
+QByteArray bytesOf(const T &value)
+{
+    return QByteArray(reinterpret_cast<const char *>(&value), sizeof value);
+}
+
+SQL_DATE_STRUCT dateStruct(const QDate &date)
+{
+    return {SQLSMALLINT(date.year()), SQLUSMALLINT(date.month()), SQLUSMALLINT(date.day())};
+}
+
+SQL_TIME_STRUCT timeStruct(const QTime &time)
+{
+    return {SQLUSMALLINT(time.hour()), SQLUSMALLINT(time.minute()), SQLUSMALLINT(time.second())};
+}
+
+SQL_TIMESTAMP_STRUCT timestampStruct(const QDateTime &moment)
+{
+    const QDate d = moment.date();
+    const QTime t = moment.time();
+    return {SQLSMALLINT(d.year()),   SQLUSMALLINT(d.month()),  SQLUSMALLINT(d.day()),
+            SQLUSMALLINT(t.hour()),  SQLUSMALLINT(t.minute()), SQLUSMALLINT(t.second()),
+            SQLUINTEGER(t.msec()) * 1000000u};
+}
+
+EODBCFatalError parameterError()
+{
+    return EODBCFatalError(QStringLiteral("Parameter error"));
+}
+
+} // namespace
+
+void TODBCStatement::bindParameter(int index, const QVariant &value)
+{
+    const SQLUSMALLINT number = SQLUSMALLINT(index + 1);
+    SQLSMALLINT described = SQL_UNKNOWN_TYPE, digits = 0, nullable = 0;
+    SQLULEN size = 0;
+    if (!SQL_SUCCEEDED(SQLDescribeParam(m_handle, number, &described, &size, &digits, &nullable)))
+        described = SQL_UNKNOWN_TYPE; // the value's own type decides below
+    TParamSlot &slot = m_paramSlots[size_t(index)];
+    SQLSMALLINT cType = SQL_C_DEFAULT;
+    SQLSMALLINT sqlType = described;
+    SQLPOINTER buffer = nullptr;
+    SQLLEN bufferLength = 0;
+    SQLLEN *indicator = &slot.indicator;
+    const auto fixed = [&](SQLSMALLINT c, SQLSMALLINT fallback, const QByteArray &bytes) {
+        cType = c;
+        slot.data = bytes;
+        bufferLength = slot.data.size();
+        slot.indicator = 0;
+        if (sqlType == SQL_UNKNOWN_TYPE)
+            sqlType = fallback;
+    };
+
+    const QMetaType type = value.metaType();
+    if (!value.isValid() || type.id() == QMetaType::Nullptr) {
+        slot.indicator = SQL_NULL_DATA;
+        if (sqlType == SQL_UNKNOWN_TYPE)
+            sqlType = SQL_VARCHAR;
+    } else if (type.id() == QMetaType::Bool) {
+        fixed(SQL_C_BIT, SQL_BIT, bytesOf(SQLCHAR(value.toBool() ? 1 : 0)));
+    } else if (type.id() == QMetaType::Int || type.id() == QMetaType::Short || type.id() == QMetaType::UShort
+               || type.id() == QMetaType::SChar || type.id() == QMetaType::UChar) {
+        fixed(SQL_C_SLONG, SQL_INTEGER, bytesOf(SQLINTEGER(value.toInt())));
+    } else if (type.id() == QMetaType::UInt || type.id() == QMetaType::LongLong || type.id() == QMetaType::ULongLong
+               || type.id() == QMetaType::Long || type.id() == QMetaType::ULong) {
+        fixed(SQL_C_SBIGINT, SQL_BIGINT, bytesOf(SQLBIGINT(value.toLongLong())));
+    } else if (type.id() == QMetaType::QChar || type.id() == QMetaType::QString) {
+        // Wide characters, as every text of the layer, so that Cyrillic
+        // reaches both drivers unchanged.
+        const QString text = value.toString();
+        cType = SQL_C_WCHAR;
+        slot.data = QByteArray(reinterpret_cast<const char *>(text.utf16()), (text.size() + 1) * 2);
+        bufferLength = slot.data.size();
+        slot.indicator = type.id() == QMetaType::QChar ? SQLLEN(sizeof(SQLWCHAR)) : SQL_NTS;
+        if (sqlType == SQL_UNKNOWN_TYPE)
+            sqlType = SQL_WVARCHAR;
+        size = qMax<SQLULEN>(size, SQLULEN(qMax<qsizetype>(text.size(), 1)));
+    } else if (type.id() == QMetaType::QByteArray) {
+        cType = SQL_C_BINARY;
+        slot.data = value.toByteArray();
+        bufferLength = slot.data.size();
+        slot.indicator = slot.data.size();
+        if (sqlType == SQL_UNKNOWN_TYPE)
+            sqlType = SQL_LONGVARBINARY;
+        size = qMax<SQLULEN>(size, SQLULEN(qMax<qsizetype>(slot.data.size(), 1)));
+    } else if (type.id() == QMetaType::QDate) {
+        fixed(SQL_C_TYPE_DATE, SQL_TYPE_DATE, bytesOf(dateStruct(value.toDate())));
+    } else if (type.id() == QMetaType::QTime) {
+        fixed(SQL_C_TYPE_TIME, SQL_TYPE_TIME, bytesOf(timeStruct(value.toTime())));
+    } else if (type.id() == QMetaType::QDateTime) {
+        fixed(SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, bytesOf(timestampStruct(value.toDateTime())));
+    } else if (type.id() == QMetaType::Double || type.id() == QMetaType::Float) {
+        // A floating value is a TDateTime for date and time parameters.
+        const double x = value.toDouble();
+        switch (described) {
+        case SQL_DATE:
+        case SQL_TYPE_DATE: fixed(SQL_C_TYPE_DATE, SQL_TYPE_DATE, bytesOf(dateStruct(DateTimeToQDate(x)))); break;
+        case SQL_TIME:
+        case SQL_TYPE_TIME:
+            fixed(SQL_C_TYPE_TIME, SQL_TYPE_TIME, bytesOf(timeStruct(DateTimeToQDateTime(x).time())));
+            break;
+        case SQL_TIMESTAMP:
+        case SQL_TYPE_TIMESTAMP:
+            fixed(SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, bytesOf(timestampStruct(DateTimeToQDateTime(x))));
+            break;
+        default: fixed(SQL_C_DOUBLE, SQL_DOUBLE, bytesOf(double(x))); break;
+        }
+    } else if (type == QMetaType::fromType<TODBCParam *>()) {
+        TODBCParam *param = value.value<TODBCParam *>();
+        if (!param)
+            throw parameterError();
+        cType = param->CType;
+        buffer = param->Buffer;
+        bufferLength = param->BufferLength;
+        indicator = &param->Indicator;
+        if (sqlType == SQL_UNKNOWN_TYPE)
+            sqlType = SQL_VARCHAR;
+    } else if (type.flags().testFlag(QMetaType::PointerToQObject)
+               && qobject_cast<QIODevice *>(value.value<QObject *>())) {
+        QIODevice *stream = qobject_cast<QIODevice *>(value.value<QObject *>());
+        auto *memory = qobject_cast<QBuffer *>(stream);
+        slot.stream = stream;
+        slot.streamSize = memory ? memory->data().size()
+                                 : (stream->isSequential() ? stream->bytesAvailable() : stream->size() - stream->pos());
+        cType = SQL_C_BINARY;
+        // The token that SQLParamData hands back is the parameter number.
+        buffer = reinterpret_cast<SQLPOINTER>(quintptr(number));
+        slot.indicator = SQL_LEN_DATA_AT_EXEC(SQLLEN(slot.streamSize));
+        size = SQLULEN(slot.streamSize);
+        if (sqlType == SQL_UNKNOWN_TYPE)
+            sqlType = SQL_LONGVARBINARY;
+    } else {
+        throw parameterError();
+    }
+    if (!buffer && !slot.data.isEmpty())
+        buffer = slot.data.data();
+    Check(SQLBindParameter(m_handle, number, SQL_PARAM_INPUT, cType, sqlType, size, digits, buffer, bufferLength,
+                           indicator));
+}
+
+void TODBCStatement::putStream(int index)
+{
+    if (index < 0 || index >= int(m_paramSlots.size()) || !m_paramSlots[size_t(index)].stream)
+        throw parameterError();
+    TParamSlot &slot = m_paramSlots[size_t(index)];
+    auto *memory = qobject_cast<QBuffer *>(slot.stream);
+    QByteArray bytes = memory ? memory->data() : slot.stream->read(slot.streamSize);
+    Check(SQLPutData(m_handle, bytes.data(), SQLLEN(bytes.size())));
+}
+
+void TODBCStatement::ExecSQLParams(const QVariantList &values, int last)
+{
+    if (m_executeMethod != emPrepareThenExecute)
+        throw EODBCFatalError(QStringLiteral("Для этой операции требуется ExecuteMethod = emPrepareAndExecute"));
+    if (last >= int(values.size()))
+        throw parameterError();
+    checkConnection();
+    checkActive(false);
+    if (m_catalogue)
+        unprepare();
+    prepare(Mode::Command);
+    SQLFreeStmt(m_handle, SQL_RESET_PARAMS);
+    const auto clear = [this] {
+        SQLFreeStmt(m_handle, SQL_CLOSE);
+        SQLFreeStmt(m_handle, SQL_RESET_PARAMS);
+        m_paramSlots.clear();
+    };
+    try {
+        m_paramSlots.assign(size_t(qMax(last + 1, 0)), TParamSlot());
+        for (int i = 0; i <= last; ++i)
+            bindParameter(i, values.at(i));
+        SQLRETURN rc = SQLExecute(m_handle);
+        Check(rc);
+        while (rc == SQL_NEED_DATA) {
+            SQLPOINTER token = nullptr;
+            rc = SQLParamData(m_handle, &token);
+            Check(rc);
+            if (rc == SQL_NEED_DATA)
+                putStream(int(reinterpret_cast<quintptr>(token)) - 1);
+        }
+    } catch (...) {
+        clear();
+        throw;
+    }
+    clear();
+    m_bof = m_eof = true;
+}
+
+// --- catalogue -------------------------------------------------------------
+
+namespace {
+
+// An empty text is no restriction: a null pointer with length 0.
+class TCatalogueText
+{
+public:
+    explicit TCatalogueText(const QString &text) : m_empty(text.isEmpty()), m_text(text) {}
+    SQLWCHAR *data() { return m_empty ? nullptr : m_text.data(); }
+    SQLSMALLINT length() const { return m_empty ? 0 : SQLSMALLINT(m_text.length()); }
+
+private:
+    bool m_empty;
+    odbcwide::WideText m_text;
+};
+
+} // namespace
+
+void TODBCStatement::openCatalogue(const std::function<SQLRETURN(SQLHSTMT)> &call)
+{
+    unprepare();
+    allocate();
+    m_catalogue = true;
+    Check(call(m_handle));
+    describe();
+    m_prepared = true;
+    m_recNo = -1;
+    m_rowCount = 0;
+    m_bof = true;
+    m_eof = m_fields.empty();
+    m_active = true;
+}
+
+void TODBCStatement::Tables(const QString &catalog, const QString &schema, const QString &table,
+                            const QString &tableType)
+{
+    openCatalogue([&](SQLHSTMT handle) {
+        TCatalogueText c(catalog), s(schema), t(table), k(tableType);
+        return SQLTablesW(handle, c.data(), c.length(), s.data(), s.length(), t.data(), t.length(), k.data(),
+                          k.length());
+    });
+}
+
+void TODBCStatement::Columns(const QString &catalog, const QString &schema, const QString &table,
+                             const QString &column)
+{
+    openCatalogue([&](SQLHSTMT handle) {
+        TCatalogueText c(catalog), s(schema), t(table), k(column);
+        return SQLColumnsW(handle, c.data(), c.length(), s.data(), s.length(), t.data(), t.length(), k.data(),
+                           k.length());
+    });
 }

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -36,7 +37,10 @@ struct TColumnObj
 using TColumnEx = std::map<QString, TColumnObj>;
 
 class TODBCStatement;
+class TExecThread;
 using TODBCNotifyEvent = std::function<void(TODBCStatement *sender)>;
+// Called on the worker thread when an asynchronous execution fails.
+using TODBCAsyncErrorEvent = std::function<void(TODBCStatement *sender, const EODBCException &error)>;
 using TODBCExceptionEvent = std::function<void(QObject *sender, bool isError, const EODBCInfo &info, bool &reRaise)>;
 
 // Asked when the server connection is lost during an execution in
@@ -46,6 +50,18 @@ using TLostConnectionPrompt = std::function<bool()>;
 void SetLostConnectionPrompt(TLostConnectionPrompt prompt);
 inline const QString kLostConnectionText = QStringLiteral(
     "Нет связи с сервером. Востановите связь, затем нажмите Retry, либо Ignore, чтобы прервать работу сейчас.");
+
+// A parameter value of ExecSQLParams that brings its own buffer: bound with
+// its C type, buffer and buffer length, and its own length indicator.
+// Pass it as QVariant::fromValue(&param).
+struct TODBCParam
+{
+    SQLSMALLINT CType = SQL_C_DEFAULT;
+    SQLPOINTER Buffer = nullptr;
+    SQLLEN BufferLength = 0;
+    SQLLEN Indicator = 0;
+};
+Q_DECLARE_METATYPE(TODBCParam *)
 
 // Executes one SQL text on a connection and exposes its result as a cursor
 // over typed fields, fetched in blocks (row sets) with bound column arrays,
@@ -88,6 +104,36 @@ public:
     void Open();
     void ExecSQL();
     void Close();
+
+    // With AsyncCall acAsyncOn: executes on a worker thread and returns at
+    // once; OnOpenedAsync (or OnAsyncError) is called on that thread when
+    // the result is open. Close, Active false or Terminated true stop a
+    // running execution (SQLCancel) without the completion call; the
+    // statement is inactive and unprepared afterwards. While it runs, only
+    // AsyncRunning, Close, setActive(false) and setTerminated are allowed.
+    // With acAsyncOff it is Open.
+    void OpenAsync();
+    bool AsyncRunning() const { return m_asyncRunning.load(std::memory_order_acquire); }
+    // The return code of the last asynchronous call; SQL_STILL_EXECUTING
+    // while one runs.
+    SQLRETURN LastReturnCode() const { return m_lastReturn.load(); }
+    // The message of the error that ended the last asynchronous execution.
+    QString AsyncError() const;
+
+    // Executes the prepared SQL (ExecuteMethod emPrepareThenExecute) with
+    // values[0..last] bound to its "?" markers: integers, booleans, QChar,
+    // QString, double (by the parameter's type: date, time, timestamp or
+    // floating), QDate/QTime/QDateTime, QByteArray (raw bytes), a
+    // QIODevice* (sent in pieces with SQLPutData), a TODBCParam*, or an
+    // invalid QVariant for NULL.
+    void ExecSQLParams(const QVariantList &values, int last);
+    void ExecSQLParams(const QVariantList &values) { ExecSQLParams(values, int(values.size()) - 1); }
+
+    // Catalogue listings (SQLTables, SQLColumns); an empty text is no
+    // restriction. The result is open afterwards; read it with First and
+    // Next by the standard column names (TABLE_NAME, COLUMN_NAME, DATA_TYPE).
+    void Tables(const QString &catalog, const QString &schema, const QString &table, const QString &tableType);
+    void Columns(const QString &catalog, const QString &schema, const QString &table, const QString &column);
 
     // Cursor
     void First();
@@ -180,6 +226,7 @@ public:
     TODBCNotifyEvent OnRefresh;
     TODBCNotifyEvent OnThread;
     TODBCNotifyEvent OnOpenedAsync;
+    TODBCAsyncErrorEvent OnAsyncError;
 
     // For the fields.
     SQLHSTMT Handle() const { return m_handle; }
@@ -195,7 +242,9 @@ public:
     void EnvironmentChanging() override;
 
 private:
-    enum class Mode { Query, Command };
+    enum class Mode { Query, Command, Async };
+    struct TParamSlot;
+    friend class TExecThread;
 
     void execute(Mode mode);
     void executeOnce(Mode mode);
@@ -214,6 +263,14 @@ private:
     void skipBackward();
     void changed();
     void runStatements(const QStringList &statements, bool directLast);
+    void connectForAsync();
+    void asyncBody(TExecThread &worker);
+    void stopAsync();
+    void finishWorker();
+    void dropHandle();
+    void bindParameter(int index, const QVariant &value);
+    void putStream(int index);
+    void openCatalogue(const std::function<SQLRETURN(SQLHSTMT)> &call);
 
     TODBCConnection *m_connection = nullptr;
     SQLHSTMT m_handle = SQL_NULL_HSTMT;
@@ -239,7 +296,7 @@ private:
     TODBCBookMarks m_bookMarks = bm_BookMarkOff;
     TODBCUniqueIndex m_uniqueIndex = uiSQL_INDEX_UNIQUE;
     TODBCAccuracy m_accuracy = acSQL_QUICK;
-    bool m_terminated = false;
+    std::atomic<bool> m_terminated{false};
     QString m_cursorName;
     int m_bufSizeForText = 4096;
     bool m_readTextAsBlob = false;
@@ -260,6 +317,15 @@ private:
     SQLLEN m_rowCount = 0;
     bool m_notify = true;
     bool m_firstRowPending = false;
+
+    // The text of the last statement of a batch, executed by the worker.
+    QString m_execText;
+    // The result came from a catalogue call: the next execution starts anew.
+    bool m_catalogue = false;
+    std::shared_ptr<TExecThread> m_worker;
+    std::atomic<bool> m_asyncRunning{false};
+    std::atomic<SQLRETURN> m_lastReturn{0};
+    std::vector<TParamSlot> m_paramSlots;
 
     int cursorTypeValue() const { return m_cursorType; }
     void setCursorTypeValue(int v) { m_cursorType = TODBCCursorType(v); }
