@@ -2,6 +2,8 @@
 #include "app/ftavrel.h"
 #include "app/shellinit.h"
 
+#include "db/connectionpool.h"
+#include "db/odbcmessageboxes.h"
 #include "model/windowmessages.h"
 
 #include <QApplication>
@@ -20,13 +22,19 @@ int main(int argc, char *argv[])
     QApplication::processEvents();
 
     InitTavrelApplication(app);
+    InstallODBCMessageBoxes();
     TExtraReceiversScope extraReceivers;
 
-    TFTavrel window;
-    window.SetSplash(splash);
-    // Without a window manager (Xvfb) maximising does nothing: fill the screen first.
-    window.setGeometry(window.screen()->availableGeometry());
-    window.showMaximized();
-    splash->raise();
-    return QApplication::exec();
+    int result = 0;
+    {
+        TFTavrel window;
+        window.SetSplash(splash);
+        // Without a window manager (Xvfb) maximising does nothing: fill the screen first.
+        window.setGeometry(window.screen()->availableGeometry());
+        window.showMaximized();
+        splash->raise();
+        result = QApplication::exec();
+    }
+    FreeConnectionPool(); // after the windows, which give their connections back
+    return result;
 }

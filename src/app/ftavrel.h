@@ -49,6 +49,8 @@ public:
     void SetLogonChoice(const TLogonChoice &logon) { m_logon = logon; }
     const QString &ConnectionString() const { return m_connectionString; }
     TTavrelSettings &Settings() { return m_settings; }
+    // The window's own connection for the tree statement.
+    const TODBCConnection &TreeConnection() const { return m_treeConnection; }
 
     // ---- start-up ----
     // Closed and freed by the start-up timer.

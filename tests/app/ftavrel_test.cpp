@@ -1,0 +1,512 @@
+#include "mainwindowfixture.h"
+
+#include "app/commands.h"
+#include "app/formsplash.h"
+#include "app/itemdrag.h"
+#include "app/settings.h"
+#include "app/shellservices.h"
+#include "app/structuretree.h"
+#include "app/treeimages.h"
+#include "app/windowregistry.h"
+
+#include "db/sessionconnection.h"
+#include "model/itemkinds.h"
+#include "model/structurequeries.h"
+#include "model/windowmessages.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMimeData>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using C = TTavrelCommand;
+
+// (table, id) of what a children query returns, in its order.
+QList<TPathEntry> childrenInDatabase(TTestSession &db, int parentId, bool root)
+{
+    QList<TPathEntry> children;
+    const TItemKind parent = root ? TItemKind::Izdelie : TItemKind::CE;
+    for (TItemKind kind : {TItemKind::Documents, TItemKind::CE, TItemKind::Detailes, TItemKind::Standartes,
+                           TItemKind::Materiales, TItemKind::Shoping})
+        for (const QStringList &row :
+             db.rows(Sql::Children(parentId, Schema::LinkTableName(parent, kind), Schema::TableName(kind))))
+            children.append({row[3], row[0].toInt()});
+    return children;
+}
+
+QList<TPathEntry> childrenInTree(TStructureNode *node)
+{
+    QList<TPathEntry> children;
+    for (int i = 0; i < node->childCount(); ++i)
+        children.append({node->Child(i)->Izd.TableName, node->Child(i)->Izd.Id});
+    return children;
+}
+
+class TFTavrelTest : public MainWindowTest
+{
+};
+
+TEST_P(TFTavrelTest, StartUpFillsTheRootLevelWithTheProductsOnceAndClosesTheSplash)
+{
+    QPointer<QWidget> splash = new TFormSplash;
+    splash->show();
+    m_window->SetSplash(splash);
+    int reads = 0;
+    QObject::connect(m_window.get(), &TFTavrel::RootLevelRead, [&] { ++reads; });
+    for (TTavrelCommand command : SessionCommands())
+        EXPECT_FALSE(m_window->Action(command)->isEnabled()) << CommandInfo(command).Name;
+
+    m_window->StartupTimer()->start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return reads > 0; }, 5000));
+    QTest::qWait(2300); // a second tick would read again
+    EXPECT_EQ(reads, 1);
+    EXPECT_FALSE(m_window->StartupTimer()->isActive());
+    EXPECT_TRUE(splash.isNull());
+    ASSERT_TRUE(m_errors.isEmpty()) << m_errors.join('\n').toStdString();
+
+    const QList<QStringList> products = db().rows("SELECT id, cipher, named FROM Izdelie ORDER BY id");
+    TStructureTree *tree = m_window->Tree();
+    ASSERT_EQ(tree->RootCount(), products.size());
+    for (int i = 0; i < products.size(); ++i) {
+        TStructureNode *node = tree->RootNode(i);
+        EXPECT_EQ(node->Izd.Id, products[i][0].toInt());
+        EXPECT_EQ(node->text(0), products[i][1] + ' ' + products[i][2]);
+        EXPECT_EQ(node->StateImage(), TreeImages::Izdelie);
+        EXPECT_TRUE(node->HasExpander());
+        EXPECT_EQ(node->Izd.IdTree, 0);
+        EXPECT_TRUE(node->Izd.TreeTableName.isEmpty());
+    }
+    EXPECT_EQ(m_window->MaxProductId(), products.last()[0].toInt());
+    for (TTavrelCommand command : SessionCommands())
+        EXPECT_TRUE(m_window->Action(command)->isEnabled()) << CommandInfo(command).Name;
+
+    // Session start stored its choice; the tree's own connection carries the user.
+    EXPECT_EQ(TTavrelSettings().DSN(), m_dsn);
+    EXPECT_EQ(TTavrelSettings().LastUser(), userId());
+    EXPECT_EQ(m_window->TreeConnection().DataSourceName(), m_dsn);
+    EXPECT_EQ(m_window->TreeConnection().UserId(), userId());
+    EXPECT_EQ(SessionConnectionString(), m_window->ConnectionString());
+    EXPECT_TRUE(m_window->windowTitle().contains(m_dsn));
+}
+
+TEST_P(TFTavrelTest, OpeningANodeShowsItsChildrenGroupedByKindInTheSpecifiedOrder)
+{
+    startSession();
+    for (int productId : {1, 2, 3}) {
+        TStructureNode *product = rootNode(productId);
+        ASSERT_NE(product, nullptr);
+        open(product);
+        EXPECT_EQ(childrenInTree(product), childrenInDatabase(db(), productId, true)) << productId;
+    }
+    // Below the root the CE_ link tables are read; a unit inside itself is not shown.
+    db().exec("INSERT INTO CE_CE_tree (id_parent, id_child, num) VALUES (2, 2, 1)");
+    TStructureNode *unit = childNode(rootNode(1), "CE", 1);
+    ASSERT_NE(unit, nullptr);
+    open(unit);
+    TStructureNode *body = childNode(unit, "CE", 2);
+    ASSERT_NE(body, nullptr);
+    open(body);
+    const QList<TPathEntry> expected = childrenInDatabase(db(), 2, false);
+    EXPECT_EQ(childrenInTree(body), expected);
+    EXPECT_FALSE(expected.contains(TPathEntry("CE", 2)));
+    EXPECT_EQ(childrenInTree(body).first().first, "Documents");
+
+    // The node data carries the link row.
+    TStructureNode *detail = childNode(body, "Detailes", 1);
+    ASSERT_NE(detail, nullptr);
+    const QStringList link = db().rows("SELECT id, id_parent, id_child, num FROM CE_Detailes_tree "
+                                       "WHERE id_parent = 2 AND id_child = 1")
+                                 .first();
+    EXPECT_EQ(detail->Izd.IdTree, link[0].toInt());
+    EXPECT_EQ(detail->Izd.IdParent, 2);
+    EXPECT_EQ(detail->Izd.IdChild, 1);
+    EXPECT_EQ(detail->Izd.Num, link[3].toInt());
+    EXPECT_EQ(detail->Izd.TreeTableName, "CE_Detailes_tree");
+    EXPECT_FALSE(detail->HasExpander());
+
+    // Opened again, the children are read again.
+    db().exec("INSERT INTO CE_Detailes_tree (id_parent, id_child, num) VALUES (2, 1, 3)");
+    open(body);
+    EXPECT_EQ(childrenInTree(body), childrenInDatabase(db(), 2, false));
+    int twice = 0;
+    for (const TPathEntry &child : childrenInTree(body))
+        twice += child == TPathEntry("Detailes", 1);
+    EXPECT_EQ(twice, 2); // a detail linked twice shows twice
+}
+
+TEST_P(TFTavrelTest, AProductWithoutChildrenLosesItsExpander)
+{
+    db().exec("INSERT INTO Izdelie (cipher, named) VALUES ('ВТР.900.000', 'Пустое изделие')");
+    startSession();
+    TStructureNode *empty = m_window->Tree()->RootNode(m_window->Tree()->RootCount() - 1);
+    EXPECT_EQ(empty->Izd.Cipher, "ВТР.900.000");
+    EXPECT_TRUE(empty->HasExpander());
+    open(empty);
+    EXPECT_EQ(empty->childCount(), 0);
+    EXPECT_FALSE(empty->HasExpander());
+    EXPECT_FALSE(empty->isExpanded());
+}
+
+TEST_P(TFTavrelTest, CommandEnablingFollowsTheSelectedKind)
+{
+    startSession();
+    TStructureNode *product = rootNode(1);
+    open(product);
+    TStructureNode *unit = childNode(product, "CE", 1);
+    open(unit);
+    TStructureNode *body = childNode(unit, "CE", 2);
+    open(body);
+    TStructureNode *outer = rootNode(3);
+    open(outer);
+    TStructureNode *collector = childNode(outer, "CE", 15);
+    open(collector);
+
+    const std::set<C> parentSet = {C::NewCE,       C::NewDetail,  C::NewStandartDetail, C::NewMaterial,
+                                   C::NewShoping, C::NewDocuments, C::GetSpecification};
+    auto with = [](std::set<C> set, std::initializer_list<C> more) {
+        set.insert(more);
+        return set;
+    };
+    const struct
+    {
+        const char *name;
+        TStructureNode *node;
+        std::set<C> enabled; // among the selection commands and NewIzdelie
+    } cases[] = {
+        {"detail", childNode(body, "Detailes", 1), {C::UpdateDetail}},
+        {"product", product, with(parentSet, {C::UpdateIzdelie, C::NewIzdelie})},
+        {"assembly unit", body, with(parentSet, {C::UpdateCE})},
+        {"documentation", childNode(body, "Documents", 5), {C::UpdateDocuments}},
+        {"standard part", childNode(body, "Standartes", 15), {C::UpdateStandart}},
+        {"material", childNode(body, "Materiales", 7), {C::UpdateMaterial}},
+        {"purchased item", childNode(collector, "Shoping", 3), {C::UpdateShoping}},
+    };
+    // NewIzdelie starts disabled and stays enabled once a product was selected.
+    EXPECT_FALSE(m_window->Action(C::NewIzdelie)->isEnabled());
+    bool productSeen = false;
+    for (const auto &c : cases) {
+        ASSERT_NE(c.node, nullptr) << c.name;
+        select(c.node);
+        productSeen = productSeen || c.node == product;
+        for (C command : SelectionCommands())
+            EXPECT_EQ(m_window->Action(command)->isEnabled(), c.enabled.count(command) > 0)
+                << c.name << ": " << CommandInfo(command).Name;
+        EXPECT_EQ(m_window->Action(C::NewIzdelie)->isEnabled(), productSeen) << c.name;
+        EXPECT_FALSE(m_window->Action(C::NewProcurement)->isEnabled());
+        EXPECT_TRUE(m_window->Action(C::DeleteFromTree)->isEnabled());
+    }
+    // No selection: every selection command is off.
+    m_window->Tree()->clearSelection();
+    m_window->UpdateCommandEnabling();
+    for (C command : SelectionCommands())
+        EXPECT_FALSE(m_window->Action(command)->isEnabled()) << CommandInfo(command).Name;
+}
+
+TEST_P(TFTavrelTest, DeletingALinkFromTheTreeRemovesOnlyThatLinkRow)
+{
+    startSession();
+    open(rootNode(1));
+    TStructureNode *unit = childNode(rootNode(1), "CE", 1);
+    open(unit);
+    TStructureNode *body = childNode(unit, "CE", 2);
+    open(body);
+    TStructureNode *detail = childNode(body, "Detailes", 4);
+    ASSERT_NE(detail, nullptr);
+    const int linkId = detail->Izd.IdTree;
+    const int linksBefore = db().intValue("SELECT COUNT(*) FROM CE_Detailes_tree");
+    const int linksOfDetail = db().intValue("SELECT COUNT(*) FROM CE_Detailes_tree WHERE id_child = 4");
+    ASSERT_GE(linksOfDetail, 2); // it enters another unit too
+    const QString text = detail->text(0);
+    select(detail);
+
+    m_answer = false;
+    m_window->Execute(C::DeleteFromTree);
+    EXPECT_EQ(m_questions, QStringList{"Удалить " + text + " ?"});
+    EXPECT_EQ(db().intValue("SELECT COUNT(*) FROM CE_Detailes_tree"), linksBefore);
+
+    m_answer = true;
+    m_window->Execute(C::DeleteFromTree);
+    EXPECT_EQ(db().intValue("SELECT COUNT(*) FROM CE_Detailes_tree"), linksBefore - 1);
+    EXPECT_EQ(db().intValue("SELECT COUNT(*) FROM CE_Detailes_tree WHERE id = " + QString::number(linkId)), 0);
+    EXPECT_EQ(db().intValue("SELECT COUNT(*) FROM CE_Detailes_tree WHERE id_child = 4"), linksOfDetail - 1);
+    EXPECT_EQ(db().intValue("SELECT COUNT(*) FROM Detailes WHERE id = 4"), 1);
+    // The parent was read again: the detail is gone from it, the rest stays.
+    EXPECT_EQ(childrenInTree(body), childrenInDatabase(db(), 2, false));
+    EXPECT_EQ(childNode(body, "Detailes", 4), nullptr);
+    EXPECT_TRUE(body->HasExpander());
+    EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join('\n').toStdString();
+}
+
+TEST_P(TFTavrelTest, DeletingAProductFromTheTreeDeletesItWithItsLinks)
+{
+    db().exec("INSERT INTO Izdelie (cipher, named) VALUES ('ВТР.901.000', 'Снимаемое изделие')");
+    const int id = db().intValue("SELECT MAX(id) FROM Izdelie");
+    db().exec("INSERT INTO Izdelie_CE_tree (id_parent, id_child, num) VALUES (" + QString::number(id) + ", 1, 1)");
+    startSession();
+    const int roots = m_window->Tree()->RootCount();
+    select(rootNode(id));
+    m_window->Execute(C::DeleteFromTree);
+    EXPECT_EQ(rootNode(id), nullptr);
+    EXPECT_EQ(m_window->Tree()->RootCount(), roots - 1);
+    EXPECT_EQ(db().intValue("SELECT COUNT(*) FROM Izdelie WHERE id = " + QString::number(id)), 0);
+    EXPECT_EQ(db().intValue("SELECT COUNT(*) FROM Izdelie_CE_tree WHERE id_parent = " + QString::number(id)), 0);
+    EXPECT_EQ(db().intValue("SELECT COUNT(*) FROM CE WHERE id = 1"), 1);
+    EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join('\n').toStdString();
+}
+
+TEST_P(TFTavrelTest, AProductInsertedElsewhereIsAddedAtTheEndOnce)
+{
+    startSession();
+    const int roots = m_window->Tree()->RootCount();
+    TIzdelieOne product(connectionString());
+    product.cipher.SetValue("ВТР.400.000");
+    product.named.SetValue("Насосная станция");
+    product.Insert(); // announces 0x08C8 to the main window
+    const int id = product.id.Value();
+    ASSERT_EQ(m_window->Tree()->RootCount(), roots + 1);
+    TStructureNode *last = m_window->Tree()->RootNode(roots);
+    EXPECT_EQ(last->Izd.Id, id);
+    EXPECT_EQ(last->text(0), "ВТР.400.000 Насосная станция");
+    EXPECT_EQ(m_window->MaxProductId(), id);
+
+    SendNotification(Msg::IzdelieInserted, id); // heard again: nothing new
+    EXPECT_EQ(m_window->Tree()->RootCount(), roots + 1);
+
+    // An update renames the node; a deletion removes it.
+    product.named.SetValue("Станция насосная");
+    product.Update();
+    EXPECT_EQ(rootNode(id)->text(0), "ВТР.400.000 Станция насосная");
+    product.Delete();
+    EXPECT_EQ(rootNode(id), nullptr);
+    EXPECT_EQ(m_window->Tree()->RootCount(), roots);
+    EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join('\n').toStdString();
+}
+
+TEST_P(TFTavrelTest, ADeletedItemLeavesTheTreeAfterTheDeletionHasFinished)
+{
+    startSession();
+    TStructureNode *product = rootNode(1);
+    open(product);
+    TStructureNode *unit = childNode(product, "CE", 1);
+    open(unit);
+    TStructureNode *body = childNode(unit, "CE", 2);
+    open(body);
+    ASSERT_NE(childNode(body, "Detailes", 3), nullptr);
+
+    TDetailOne detail(connectionString());
+    detail.id.SetValue(3);
+    detail.Load();
+    detail.Delete();
+    // Deferred: the node is still there until the event loop runs.
+    EXPECT_NE(childNode(body, "Detailes", 3), nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(childNode(body, "Detailes", 3), nullptr);
+    EXPECT_EQ(childrenInTree(body), childrenInDatabase(db(), 2, false));
+    EXPECT_TRUE(body->isExpanded());
+}
+
+TEST_P(TFTavrelTest, APathChangeOpensThePathAndSelectsItsLowestNode)
+{
+    startSession();
+    const TPathList path = {{"CE", 3}, {"CE", 2}, {"CE", 1}, {"Izdelie", 1}, NamedParam("id_item", 5)};
+    SendNotification(Msg::PathChanged, PointerParam(&path));
+    TStructureNode *product = rootNode(1);
+    ASSERT_TRUE(product->isExpanded());
+    TStructureNode *seal = childNode(childNode(childNode(product, "CE", 1), "CE", 2), "CE", 3);
+    ASSERT_NE(seal, nullptr);
+    EXPECT_TRUE(seal->isExpanded());
+    EXPECT_EQ(m_window->Tree()->SelectedNode(), seal);
+
+    // The lowest node shown open already is read again: a new child appears.
+    db().exec("INSERT INTO CE_Detailes_tree (id_parent, id_child, num) VALUES (3, 40, 1)");
+    SendNotification(Msg::PathChanged, PointerParam(&path));
+    EXPECT_NE(childNode(seal, "Detailes", 40), nullptr);
+
+    // 0 and unknown products change nothing.
+    m_window->Tree()->collapseAll();
+    SendNotification(Msg::PathChanged, 0);
+    const TPathList unknown = {{"Izdelie", 999}};
+    SendNotification(Msg::PathChanged, PointerParam(&unknown));
+    EXPECT_FALSE(product->isExpanded());
+}
+
+TEST_P(TFTavrelTest, ADatabaseErrorIsShownAndLeavesTheTreeAsItWas)
+{
+    startSession();
+    const int roots = m_window->Tree()->RootCount();
+    db().exec("ALTER TABLE Izdelie RENAME TO Izdelie_gone");
+    EXPECT_FALSE(m_window->ReloadRootLevel());
+    ASSERT_EQ(m_errors.size(), 1);
+    EXPECT_TRUE(m_errors[0].contains("Izdelie", Qt::CaseInsensitive)) << m_errors[0].toStdString();
+    EXPECT_EQ(m_window->Tree()->RootCount(), roots);
+    db().exec("ALTER TABLE Izdelie_gone RENAME TO Izdelie");
+}
+
+// Records how the main window opened a window.
+class TOpenedForm : public TRForm
+{
+public:
+    explicit TOpenedForm(QWidget *parent = nullptr) : TRForm(parent)
+    {
+        lastAlias = Alias();
+        lastParams = Params() ? *Params() : TFormParams{{"(none)", -1}};
+        lastNode = Node() ? std::optional<TIzdNode>(*Node()) : std::nullopt;
+    }
+    static TShowDecision ShowMode(const TResultCallback &) { return {true, smNothing}; }
+    static inline QString lastAlias;
+    static inline TFormParams lastParams;
+    static inline std::optional<TIzdNode> lastNode;
+};
+
+class TCreatedForm : public TOpenedForm
+{
+public:
+    using TOpenedForm::TOpenedForm;
+    static TShowDecision ShowMode(const TResultCallback &) { return {true, smCreated}; }
+};
+
+TEST_P(TFTavrelTest, CommandsOpenTheirWindowsWithPathsAndNodes)
+{
+    RegisterTavrelForm<TCreatedForm>("Новая деталь;Изменить деталь;Изменить изделие;Спецификация;Новое изделие");
+    startSession();
+    TStructureNode *product = rootNode(1);
+    open(product);
+    TStructureNode *unit = childNode(product, "CE", 1);
+    open(unit);
+    TStructureNode *detail = childNode(childNode(unit, "CE", 2), "Detailes", 2);
+    open(childNode(unit, "CE", 2));
+    detail = childNode(childNode(unit, "CE", 2), "Detailes", 2);
+    ASSERT_NE(detail, nullptr);
+
+    select(unit);
+    m_window->Execute(C::NewDetail);
+    EXPECT_EQ(TOpenedForm::lastAlias, "Новая деталь");
+    EXPECT_EQ(TOpenedForm::lastParams, (TFormParams{{"CE", 1}, {"Izdelie", 1}}));
+    ASSERT_TRUE(TOpenedForm::lastNode);
+    EXPECT_EQ(TOpenedForm::lastNode->Id, 1);
+    EXPECT_EQ(TOpenedForm::lastNode->TableName, "CE");
+
+    select(detail);
+    m_window->Execute(C::UpdateDetail);
+    EXPECT_EQ(TOpenedForm::lastAlias, "Изменить деталь");
+    EXPECT_EQ(TOpenedForm::lastParams,
+              (TFormParams{{"Detailes", 2}, {"CE", 2}, {"CE", 1}, {"Izdelie", 1}, NamedParam("id_item", 2),
+                           NamedParam("id_tree", detail->Izd.IdTree)}));
+    ASSERT_TRUE(TOpenedForm::lastNode);
+    EXPECT_EQ(TOpenedForm::lastNode->Id, 2); // the parent unit
+    EXPECT_EQ(TOpenedForm::lastNode->TableName, "CE");
+
+    select(product);
+    m_window->Execute(C::UpdateIzdelie);
+    EXPECT_EQ(TOpenedForm::lastAlias, "Изменить изделие");
+    EXPECT_EQ(TOpenedForm::lastParams, (TFormParams{NamedParam("id_item", 1)}));
+    m_window->Execute(C::GetSpecification);
+    EXPECT_EQ(TOpenedForm::lastAlias, "Спецификация");
+    EXPECT_EQ(TOpenedForm::lastNode->Id, 1);
+    m_window->Execute(C::NewIzdelie);
+    EXPECT_EQ(TOpenedForm::lastAlias, "Новое изделие");
+    EXPECT_EQ(TOpenedForm::lastParams, (TFormParams{{"(none)", -1}}));
+
+    // Aliases no window has registered yet open nothing and say so.
+    m_window->Execute(C::ListOfList);
+    m_window->Execute(C::Administrator);
+    EXPECT_EQ(m_messages, (QStringList{"unknown Список списков", "unknown Администратор"}));
+    ClearTavrelForms();
+}
+
+TEST_P(TFTavrelTest, DroppingAnItemAsksForTheQuantityAndLinksItOnce)
+{
+    startSession();
+    TStructureNode *product = rootNode(1);
+    open(product);
+    TStructureNode *unit = childNode(product, "CE", 1);
+    open(unit);
+    TStructureNode *body = childNode(unit, "CE", 2);
+    TStructureNode *detail = childNode(product, "Detailes", 43);
+    ASSERT_NE(detail, nullptr);
+
+    TIzd item;
+    item.Id = 40;
+    item.TableName = "Detailes";
+    item.Cipher = "ВТР.320.002";
+    item.Named = "Косынка";
+    item.Format = "А4";
+    std::unique_ptr<QMimeData> data(MakeItemDrag(item));
+    QMimeData other;
+    other.setText("ВТР.320.002");
+    EXPECT_TRUE(m_window->AcceptsDrop(body, data.get()));
+    EXPECT_TRUE(m_window->AcceptsDrop(product, data.get()));
+    EXPECT_FALSE(m_window->AcceptsDrop(detail, data.get()));
+    EXPECT_FALSE(m_window->AcceptsDrop(body, &other));
+
+    QList<TQuantityRequest> requests;
+    SetQuantityDialog([&](const TQuantityRequest &request, QWidget *) -> std::optional<TQuantityAnswer> {
+        requests.append(request);
+        return TQuantityAnswer{"B2", "7", "3"};
+    });
+    select(body);
+    m_window->Drop(body, data.get());
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0].ItemKind, "детали");
+    EXPECT_EQ(requests[0].ItemText, "ВТР.320.002 Косынка");
+    EXPECT_EQ(requests[0].ParentKind, "в сборочную единицу");
+    EXPECT_EQ(requests[0].ParentText, body->text(0));
+    EXPECT_EQ(requests[0].Format, "А4");
+    const QList<QStringList> rows =
+        db().rows("SELECT num, zone, position FROM CE_Detailes_tree WHERE id_parent = 2 AND id_child = 40");
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0], (QStringList{"3", "B2", "7"}));
+    EXPECT_TRUE(body->isExpanded());
+    EXPECT_NE(childNode(body, "Detailes", 40), nullptr);
+
+    // Dropped again: the link exists, nothing is asked or written.
+    m_window->Drop(body, data.get());
+    EXPECT_EQ(requests.size(), 1);
+    EXPECT_EQ(db().intValue("SELECT COUNT(*) FROM CE_Detailes_tree WHERE id_parent = 2 AND id_child = 40"), 1);
+    SetQuantityDialog({});
+    EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join('\n').toStdString();
+}
+
+TEST_P(TFTavrelTest, ClosingAsksAndOnlyYesCloses)
+{
+    m_answer = false;
+    EXPECT_FALSE(m_window->close());
+    EXPECT_EQ(m_questions, QStringList{"Вы все сделали и хотите выйти из программы ?"});
+    m_answer = true;
+    EXPECT_TRUE(m_window->close());
+}
+
+TEST_P(TFTavrelTest, NotificationsReachTheChildWindows)
+{
+    class TListener : public TRForm
+    {
+    public:
+        using TRForm::TRForm;
+        QList<quint32> heard;
+        bool event(QEvent *event) override
+        {
+            if (const TMessageEvent *message = AsMessage(event)) {
+                heard.append(message->Msg());
+                return true;
+            }
+            return TRForm::event(event);
+        }
+    };
+    startSession();
+    auto *listener = new TListener;
+    m_window->ChildArea()->addSubWindow(listener)->show();
+    SendNotification(Msg::DetailesUpdated, 5);
+    EXPECT_EQ(listener->heard, QList<quint32>{Msg::DetailesUpdated});
+}
+
+TAVREL_DB_TEST_SUITE(TFTavrelTest);
+
+} // namespace

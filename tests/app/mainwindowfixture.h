@@ -1,0 +1,50 @@
+#pragma once
+
+#include "app/ftavrel.h"
+
+#include "dbtest.h"
+#include "tempodbcini.h"
+#include "testsession.h"
+
+#include <QStringList>
+
+#include <memory>
+
+class TStructureNode;
+
+// A main window on a data source of a fresh demo database, registered in a
+// private odbc.ini and stored as the last data source in the settings; the
+// window's questions and messages are answered and recorded here.
+class MainWindowTest : public DemoDbTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The user id the server knows (any for SQLite).
+    QString userId() const;
+    // Runs session start; fails the test unless it succeeds.
+    void startSession();
+
+    // The root node of an item (null when absent); a child of a node.
+    TStructureNode *rootNode(int id) const;
+    static TStructureNode *childNode(TStructureNode *parent, const QString &table, int id);
+    // Opens a node as the user does.
+    static void open(TStructureNode *node);
+    // Selects a node as a click does.
+    void select(TStructureNode *node);
+
+    TTestSession &db();
+
+    QString m_dsn;
+    std::unique_ptr<TTempOdbcIni> m_odbcIni;
+    std::unique_ptr<TFTavrel> m_window;
+    std::unique_ptr<TTestSession> m_db;
+    QStringList m_questions;     // text of every question asked
+    bool m_answer = true;        // what the user answers
+    QStringList m_errors;        // database errors shown
+    QStringList m_messages;      // other messages shown
+};
+
+// Clears the settings of the run.
+void ClearSettings();
