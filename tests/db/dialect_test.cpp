@@ -5,6 +5,7 @@
 #include "db/odbcstatement.h"
 
 #include "dbtest.h"
+#include "driverconnection.h"
 #include "qtprinters.h"
 
 #include <gtest/gtest.h>
@@ -72,13 +73,9 @@ class DialectOnBackend : public DbTest
 
 TEST_P(DialectOnBackend, BuiltTextsRunUnchanged)
 {
-    TODBCEnvironment env;
-    TODBCConnection conn;
-    conn.setODBCEnvironment(&env);
-    conn.setConnectionMethod(cmDriverConnect);
-    conn.setConnectionString(connectionString());
+    TDriverConnection conn(connectionString());
     TODBCStatement s;
-    s.setODBCConnection(&conn);
+    s.setODBCConnection(conn.get());
     s.setSQLText(QStringLiteral("CREATE TABLE people_probe (f_name varchar(40), l_name varchar(40))"));
     s.ExecSQL();
     s.setSQLText(QStringLiteral("INSERT INTO people_probe (f_name, l_name) VALUES ('Иванов', 'Пётр')"));

@@ -5,6 +5,7 @@
 #include "db/odbcstatement.h"
 
 #include "dbtest.h"
+#include "driverconnection.h"
 #include "qtprinters.h"
 
 #include <QJsonArray>
@@ -118,11 +119,8 @@ class ConnectionOnBackend : public DbTest
 
 TEST_P(ConnectionOnBackend, ConnectAndDisconnectAreIdempotent)
 {
-    TODBCEnvironment env;
-    TODBCConnection c;
-    c.setODBCEnvironment(&env);
-    c.setConnectionMethod(cmDriverConnect);
-    c.setConnectionString(connectionString());
+    TDriverConnection driver(connectionString());
+    TODBCConnection &c = driver.connection;
     TODBCStatement s;
     s.setODBCConnection(&c);
     s.setSQLText(QStringLiteral("SELECT 1 AS one"));
@@ -163,11 +161,8 @@ TEST_P(ConnectionOnBackend, DestroyedEnvironmentDetachesItsConnections)
 // driver accepts that catalogue is its own affair.
 TEST_P(ConnectionOnBackend, EmptyQualifierIsSentAsB2)
 {
-    TODBCEnvironment env;
-    TODBCConnection c;
-    c.setODBCEnvironment(&env);
-    c.setConnectionMethod(cmDriverConnect);
-    c.setConnectionString(connectionString());
+    TDriverConnection driver(connectionString());
+    TODBCConnection &c = driver.connection;
     c.setQualifier(QString());
     c.setUseQualifier(true);
     try {
@@ -183,11 +178,8 @@ TEST_P(ConnectionOnBackend, EmptyQualifierIsSentAsB2)
 // otherwise the batch runs in auto-commit mode and a rollback restores nothing.
 TEST_P(ConnectionOnBackend, AutoCommitSwitchedOnOpenConnectionMakesRollbackWork)
 {
-    TODBCEnvironment env;
-    TODBCConnection c;
-    c.setODBCEnvironment(&env);
-    c.setConnectionMethod(cmDriverConnect);
-    c.setConnectionString(connectionString());
+    TDriverConnection driver(connectionString());
+    TODBCConnection &c = driver.connection;
     TODBCStatement s;
     s.setODBCConnection(&c);
     s.setSQLText(QStringLiteral("CREATE TABLE ac_probe (v integer)"));

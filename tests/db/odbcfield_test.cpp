@@ -4,6 +4,7 @@
 #include "db/odbcstatement.h"
 
 #include "dbtest.h"
+#include "driverconnection.h"
 #include "qtprinters.h"
 
 #include <QBuffer>
@@ -18,10 +19,10 @@ protected:
     void SetUp() override
     {
         DbTest::SetUp();
-        conn.setODBCEnvironment(&env);
-        conn.setConnectionMethod(cmDriverConnect);
-        conn.setConnectionString(connectionString());
-        s.setODBCConnection(&conn);
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        conn = std::make_unique<TDriverConnection>(connectionString());
+        s.setODBCConnection(conn->get());
     }
     void TearDown() override
     {
@@ -31,7 +32,7 @@ protected:
     void exec(const QString &sql)
     {
         TODBCStatement e;
-        e.setODBCConnection(&conn);
+        e.setODBCConnection(conn->get());
         e.setSQLText(sql);
         e.ExecSQL();
     }
@@ -46,8 +47,7 @@ protected:
     }
     bool pg() const { return backend() == TDbBackend::PostgreSQL; }
 
-    TODBCEnvironment env;
-    TODBCConnection conn;
+    std::unique_ptr<TDriverConnection> conn;
     TODBCStatement s;
 };
 

@@ -5,6 +5,7 @@
 #include "db/sqlliteral.h"
 
 #include "dbtest.h"
+#include "driverconnection.h"
 #include "qtprinters.h"
 
 #include <gtest/gtest.h>
@@ -65,23 +66,21 @@ protected:
     void SetUp() override
     {
         DbTest::SetUp();
-        env = std::make_unique<TODBCEnvironment>();
-        conn = std::make_unique<TODBCConnection>();
-        conn->setODBCEnvironment(env.get());
-        conn->setConnectionMethod(cmDriverConnect);
-        conn->setConnectionString(connectionString());
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        driver = std::make_unique<TDriverConnection>(connectionString());
+        conn = driver->get();
     }
     void TearDown() override
     {
-        conn.reset();
-        env.reset();
+        driver.reset();
         DbTest::TearDown();
     }
 
     void exec(const QString &sql)
     {
         TODBCStatement s;
-        s.setODBCConnection(conn.get());
+        s.setODBCConnection(conn);
         s.setSQLText(sql);
         s.ExecSQL();
     }
@@ -92,7 +91,7 @@ protected:
         exec(QStringLiteral("CREATE TABLE seq (v integer, t varchar(20))"));
         conn->setAutoCommit(acAutoCommit_Off);
         TODBCStatement s;
-        s.setODBCConnection(conn.get());
+        s.setODBCConnection(conn);
         for (int i = 1; i <= n; ++i) {
             s.setSQLText(QStringLiteral("INSERT INTO seq (v, t) VALUES (%1, 'r%1')").arg(i));
             s.ExecSQL();
@@ -104,21 +103,21 @@ protected:
     std::unique_ptr<TODBCStatement> query(const QString &sql, int rowSetSize = 100)
     {
         auto s = std::make_unique<TODBCStatement>();
-        s->setODBCConnection(conn.get());
+        s->setODBCConnection(conn);
         s->setRowSetSize(rowSetSize);
         s->setSQLText(sql);
         s->Open();
         return s;
     }
 
-    std::unique_ptr<TODBCEnvironment> env;
-    std::unique_ptr<TODBCConnection> conn;
+    std::unique_ptr<TDriverConnection> driver;
+    TODBCConnection *conn = nullptr;
 };
 
 TEST_P(StatementTest, OpenWithoutResultColumnsIsActiveAtBothEnds)
 {
     TODBCStatement s;
-    s.setODBCConnection(conn.get());
+    s.setODBCConnection(conn);
     s.setSQLText(QStringLiteral("CREATE TABLE empty_probe (v integer)"));
     s.Open();
     EXPECT_TRUE(s.Active());
@@ -186,7 +185,7 @@ TEST_P(StatementTest, ForwardOnlyCursorReadsInBlocks)
 {
     makeSequence(21);
     TODBCStatement s;
-    s.setODBCConnection(conn.get());
+    s.setODBCConnection(conn);
     s.setCursorType(ctFORWARD_ONLY);
     s.setRowSetSize(7);
     s.setSQLText(QStringLiteral("SELECT v FROM seq ORDER BY v"));
@@ -230,7 +229,7 @@ TEST_P(StatementTest, ForwardOnlyRefusesBackwardMoves)
     TODBCStatement s;
     s.setUniDirectional(true);
     s.setCursorType(ctFORWARD_ONLY);
-    s.setODBCConnection(conn.get());
+    s.setODBCConnection(conn);
     s.setSQLText(QStringLiteral("SELECT v FROM seq ORDER BY v"));
     s.Open();
     s.First();
@@ -308,7 +307,7 @@ TEST_P(StatementTest, CommitAndRollbackOnlyActWithoutAutoCommit)
 {
     makeSequence(1);
     TODBCStatement s;
-    s.setODBCConnection(conn.get());
+    s.setODBCConnection(conn);
     s.setSQLText(QStringLiteral("DELETE FROM seq"));
     s.ExecSQL();
     s.Rollback(); // auto-commit: the delete stays
@@ -349,7 +348,7 @@ TEST_P(StatementTest, OpenQueryAndFetchRowReadForwardAndClose)
 {
     makeSequence(2);
     TODBCStatement s;
-    ASSERT_TRUE(s.OpenQuery(QStringLiteral("SELECT v FROM seq ORDER BY v"), conn.get()));
+    ASSERT_TRUE(s.OpenQuery(QStringLiteral("SELECT v FROM seq ORDER BY v"), conn));
     EXPECT_TRUE(s.UniDirectional());
     EXPECT_EQ(s.ExecuteMethod(), emExecDirect);
     ASSERT_TRUE(s.FetchRow());
@@ -370,7 +369,7 @@ TEST_P(StatementTest, PreparedStatementRunsAgainWithoutNewPrepare)
 {
     makeSequence(2);
     TODBCStatement s;
-    s.setODBCConnection(conn.get());
+    s.setODBCConnection(conn);
     s.setSQLText(QStringLiteral("SELECT COUNT(*) AS n FROM seq"));
     s.Open();
     s.First();
@@ -387,7 +386,7 @@ TEST_P(StatementTest, PreparedStatementRunsAgainWithoutNewPrepare)
 TEST_P(StatementTest, ErrorsCarryTheTextAsBuiltAndCanBeDropped)
 {
     TODBCStatement s;
-    s.setODBCConnection(conn.get());
+    s.setODBCConnection(conn);
     s.setSQLText(QStringLiteral("SELECT named + 'x' FROM no_such_table"));
     try {
         s.Open();
@@ -420,12 +419,9 @@ protected:
         pid->First();
         const int backend = pid->Fields(0)->AsInteger();
         pid.reset();
-        TODBCConnection killer;
-        killer.setODBCEnvironment(env.get());
-        killer.setConnectionMethod(cmDriverConnect);
-        killer.setConnectionString(connectionString());
+        TDriverConnection killer(connectionString());
         TODBCStatement kill;
-        kill.setODBCConnection(&killer);
+        kill.setODBCConnection(killer.get());
         kill.setSQLText(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(backend));
         kill.Open();
     }
