@@ -1,0 +1,291 @@
+#include "odbcquery.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+struct TVariable
+{
+    QString name;
+    QString value;
+};
+
+bool isNumber(const QString &value)
+{
+    static const QRegularExpression number(QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?$"));
+    return number.match(value).hasMatch();
+}
+
+bool isStringLiteral(const QString &value)
+{
+    static const QRegularExpression literal(QStringLiteral("^'([^']|'')*'$"));
+    return literal.match(value).hasMatch();
+}
+
+bool isWordCharacter(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_';
+}
+
+// Where the scan stands in the query text.
+enum class TContext { Code, Literal, QuotedName, LineComment, BlockComment };
+
+// Appends a value so that it stays one token: a negative number after a
+// minus would start a comment, a literal after a letter a prefixed string.
+void appendValue(QString &out, const QString &value)
+{
+    const QChar last = out.isEmpty() ? QChar() : out.back();
+    if ((value.startsWith(u'-') || value.startsWith(u'+')) && (last == u'-' || last == u'+'))
+        out += u'(' + value + u')';
+    else if (value.startsWith(u'\'') && isWordCharacter(last))
+        out += u' ' + value;
+    else
+        out += value;
+}
+
+QString expandLine(const QString &line, const QList<TVariable> &variables, TContext &context)
+{
+    QString out;
+    out.reserve(line.size());
+    const qsizetype n = line.size();
+    qsizetype i = 0;
+    const auto next = [&](qsizetype at) { return at + 1 < n ? line.at(at + 1) : QChar(); };
+    while (i < n) {
+        const QChar c = line.at(i);
+        switch (context) {
+        case TContext::Literal:
+        case TContext::QuotedName:
+            out += c;
+            ++i;
+            if (c == (context == TContext::Literal ? u'\'' : u'"'))
+                context = TContext::Code; // a doubled quote re-enters at once
+            continue;
+        case TContext::BlockComment:
+            if (c == u'*' && next(i) == u'/') {
+                out += QLatin1String("*/");
+                i += 2;
+                context = TContext::Code;
+            } else {
+                out += c;
+                ++i;
+            }
+            continue;
+        case TContext::LineComment:
+            out += c;
+            ++i;
+            continue;
+        case TContext::Code: break;
+        }
+        if (c == u'\'' || c == u'"') {
+            context = c == u'\'' ? TContext::Literal : TContext::QuotedName;
+        } else if ((c == u'-' && next(i) == u'-') || (c == u'/' && next(i) == u'*')) {
+            context = c == u'-' ? TContext::LineComment : TContext::BlockComment;
+            out += c;
+            out += next(i);
+            i += 2;
+            continue;
+        } else {
+            const TVariable *match = nullptr;
+            for (const TVariable &variable : variables) {
+                if (QStringView(line).sliced(i).startsWith(variable.name)) {
+                    match = &variable;
+                    break;
+                }
+            }
+            if (match) {
+                appendValue(out, match->value);
+                i += match->name.size();
+                continue;
+            }
+        }
+        out += c;
+        ++i;
+    }
+    if (context == TContext::LineComment)
+        context = TContext::Code;
+    return out;
+}
+
+} // namespace
+
+TQueryExpansion ExpandQueryText(const QStringList &query, const QStringList &variables)
+{
+    QList<TVariable> parsed;
+    for (const QString &line : variables) {
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq < 0)
+            continue;
+        TVariable variable{line.left(eq).trimmed(), line.mid(eq + 1).trimmed()};
+        if (variable.name.isEmpty())
+            continue;
+        if (!isNumber(variable.value) && !isStringLiteral(variable.value))
+            return {query, QStringLiteral("Значение переменной %1 не является числом или строкой в кавычках")
+                               .arg(variable.name)};
+        parsed.append(variable);
+    }
+    TQueryExpansion result;
+    TContext context = TContext::Code;
+    for (const QString &line : query)
+        result.lines.append(expandLine(line, parsed, context));
+    return result;
+}
+
+// --- the component ---------------------------------------------------------
+
+TODBCCustomQuery::TODBCCustomQuery(QObject *owner) : QObject(owner) {}
+
+TODBCCustomQuery::~TODBCCustomQuery()
+{
+    freeStatement();
+}
+
+void TODBCCustomQuery::fail(const QString &text) const
+{
+    throw EODBCQueryException(objectName() + QLatin1String(" : ") + text);
+}
+
+void TODBCCustomQuery::changed()
+{
+    m_changed = true;
+    expand();
+}
+
+void TODBCCustomQuery::setQuery(const QStringList &lines)
+{
+    if (lines == m_query)
+        return;
+    m_query = lines;
+    changed();
+}
+
+void TODBCCustomQuery::setVariables(const QStringList &lines)
+{
+    if (lines == m_variables)
+        return;
+    m_variables = lines;
+    changed();
+}
+
+QString TODBCCustomQuery::Text() const
+{
+    QString text;
+    for (const QString &line : m_expanded)
+        text += line + QLatin1String("\r\n");
+    return text;
+}
+
+void TODBCCustomQuery::setText(const QString &text)
+{
+    QString normalized = text;
+    normalized.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    m_expanded = normalized.split(u'\n');
+    if (m_expanded.size() > 1 && m_expanded.last().isEmpty())
+        m_expanded.removeLast();
+    m_expansionError.clear();
+}
+
+void TODBCCustomQuery::expand()
+{
+    const TQueryExpansion expansion = ExpandQueryText(m_query, m_variables);
+    m_expanded = expansion.lines;
+    m_expansionError = expansion.error;
+}
+
+QStringList TODBCCustomQuery::ExpandedSQL()
+{
+    if (m_changed)
+        expand();
+    if (!m_expansionError.isEmpty())
+        fail(m_expansionError);
+    return m_expanded;
+}
+
+void TODBCCustomQuery::SetVariable(const QString &name, const QString &value, bool quoted)
+{
+    const QString trimmedName = name.trimmed();
+    QString text = value.trimmed();
+    if (trimmedName.isEmpty() || trimmedName.contains(u'='))
+        fail(QStringLiteral("Недопустимое имя переменной %1").arg(trimmedName));
+    if (quoted)
+        text = u'\'' + text.replace(u'\'', QLatin1String("''")) + u'\'';
+    else if (!isNumber(text))
+        fail(QStringLiteral("Значение переменной %1 не является числом").arg(trimmedName));
+    if (m_resetVariables) {
+        m_variables.clear();
+        m_resetVariables = false;
+    }
+    m_variables.append(trimmedName + QLatin1String(" = ") + text);
+    changed();
+}
+
+void TODBCCustomQuery::createStatement()
+{
+    auto statement = std::make_unique<TODBCStatement>();
+    statement->setExecuteMethod(emExecDirect);
+    statement->setCursorType(ctFORWARD_ONLY);
+    statement->setUniDirectional(true);
+    if (OnGetConnection) {
+        statement->setODBCConnection(nullptr);
+        OnGetConnection(this, statement.get());
+        if (!statement->ODBCConnection())
+            fail(QStringLiteral("По событию OnGetConnection не установлен ODBCConnection"));
+    } else {
+        if (!m_connection)
+            fail(QStringLiteral("Невозможно получить коннекцию"));
+        statement->setODBCConnection(m_connection);
+    }
+    m_statement = std::move(statement);
+}
+
+void TODBCCustomQuery::freeStatement()
+{
+    if (!m_statement)
+        return;
+    if (OnFreeConnection)
+        OnFreeConnection(this, m_statement.get());
+    m_statement.reset();
+}
+
+bool TODBCCustomQuery::Fetch()
+{
+    if (m_changed || !m_statement) {
+        expand();
+        if (!m_expansionError.isEmpty())
+            fail(m_expansionError);
+        m_changed = false;
+        m_resetVariables = true;
+        if (!m_statement)
+            createStatement();
+        m_statement->Close();
+        m_statement->setSQL(m_expanded);
+        m_statement->Open();
+        m_statement->First();
+        m_firstRowPending = true;
+    }
+    if (m_firstRowPending)
+        m_firstRowPending = false;
+    else
+        m_statement->Next();
+    if (m_statement->Eof()) {
+        freeStatement();
+        return false;
+    }
+    return true;
+}
+
+TODBCStatement &TODBCCustomQuery::current() const
+{
+    if (!m_statement)
+        throw EODBCFatalError(QStringLiteral("Не могу выполнить при неактивном SQL предложении"));
+    return *m_statement;
+}
+
+void TODBCCustomQuery::FieldValue(const QString &name, QVariant &value) const
+{
+    current().GetFieldValue(name, value);
+}
+
+TODBCField *TODBCCustomQuery::FieldByName(const QString &name) const
+{
+    return current().FieldByName(name);
+}
