@@ -34,6 +34,7 @@
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
@@ -287,7 +288,8 @@ void TFTavrel::SessionConnect()
 {
     const QString previous = m_connectionString;
     m_connectionString = ConnectSession(m_logon);
-    m_treeStatement.Close();
+    m_treeStatement.Close(); // also stops a root-level read of the old session
+    m_rootPending = false;
     m_treeConnection.Disconnect();
     m_treeConnection.setDataSourceName(m_logon.DataSource);
     m_treeConnection.setUserId(m_logon.UserId);
@@ -331,20 +333,31 @@ void TFTavrel::ensureTreeConnection()
     m_treeConnection.Connect();
 }
 
+namespace {
+
+QList<TIzdNode> fetchNodes(TODBCStatement &statement)
+{
+    QList<TIzdNode> rows;
+    for (statement.First(); !statement.Eof(); statement.Next()) {
+        TIzdNode node;
+        ReadIzdNode(node, statement);
+        rows.append(node);
+    }
+    statement.Close();
+    return rows;
+}
+
+} // namespace
+
 QList<TIzdNode> TFTavrel::readNodes(const QString &sql)
 {
     ensureTreeConnection();
-    QList<TIzdNode> rows;
+    finishRootRead(); // the statement serves one read at a time
     m_treeStatement.Close();
+    m_treeStatement.setAsyncCall(acAsyncOff);
     m_treeStatement.setSQLText(sql);
     m_treeStatement.Open();
-    for (m_treeStatement.First(); !m_treeStatement.Eof(); m_treeStatement.Next()) {
-        TIzdNode node;
-        ReadIzdNode(node, m_treeStatement);
-        rows.append(node);
-    }
-    m_treeStatement.Close();
-    return rows;
+    return fetchNodes(m_treeStatement);
 }
 
 bool TFTavrel::ReloadRootLevel()
@@ -353,6 +366,7 @@ bool TFTavrel::ReloadRootLevel()
         startRootRead();
         return true;
     } catch (const EODBCException &error) {
+        m_rootPending = false;
         ShowDatabaseError(error);
     }
     return false;
@@ -360,7 +374,65 @@ bool TFTavrel::ReloadRootLevel()
 
 void TFTavrel::startRootRead()
 {
-    rootLevelRead(readNodes(Sql::ItemList(kIzdelie)));
+    ensureTreeConnection();
+    finishRootRead();
+    m_treeStatement.Close();
+    m_treeStatement.setAsyncCall(acAsyncOn);
+    m_treeStatement.setSQLText(Sql::ItemList(kIzdelie));
+    // Both handlers run on the statement's worker thread: the interface
+    // thread takes over from there.
+    const int serial = ++m_rootSerial;
+    m_treeStatement.OnOpenedAsync = [this, serial](TODBCStatement *) {
+        QMetaObject::invokeMethod(this, [this, serial] { rootOpened(serial); }, Qt::QueuedConnection);
+    };
+    m_treeStatement.OnAsyncError = [this, serial](TODBCStatement *, const EODBCException &error) {
+        std::shared_ptr<EODBCException> copy;
+        if (const auto *info = dynamic_cast<const EODBCInfo *>(&error))
+            copy = std::make_shared<EODBCError>(info->Details(), info->SourceText());
+        else
+            copy = std::make_shared<EODBCException>(error.message());
+        QMetaObject::invokeMethod(this, [this, serial, copy] { rootFailed(serial, copy); }, Qt::QueuedConnection);
+    };
+    m_rootPending = true;
+    m_treeStatement.OpenAsync();
+}
+
+// Waits for a running root-level read and shows its result now, so that the
+// statement is free for the next read.
+void TFTavrel::finishRootRead()
+{
+    if (!m_rootPending)
+        return;
+    while (m_treeStatement.AsyncRunning())
+        QThread::msleep(1);
+    if (m_treeStatement.Active())
+        rootOpened(m_rootSerial);
+    else
+        rootFailed(m_rootSerial, std::make_shared<EODBCException>(m_treeStatement.AsyncError()));
+}
+
+void TFTavrel::rootOpened(int serial)
+{
+    if (!m_rootPending || serial != m_rootSerial)
+        return; // shown already, or replaced by a newer read
+    m_rootPending = false;
+    QList<TIzdNode> rows;
+    try {
+        rows = fetchNodes(m_treeStatement);
+    } catch (const EODBCException &error) {
+        m_treeStatement.Close();
+        ShowDatabaseError(error);
+        return;
+    }
+    rootLevelRead(rows);
+}
+
+void TFTavrel::rootFailed(int serial, const std::shared_ptr<EODBCException> &error)
+{
+    if (!m_rootPending || serial != m_rootSerial)
+        return;
+    m_rootPending = false;
+    ShowDatabaseError(*error);
 }
 
 void TFTavrel::rootLevelRead(const QList<TIzdNode> &rows)

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 
 class QLabel;
 class QMdiArea;
@@ -38,8 +39,9 @@ public:
 
     // ---- session ----
     // Sets up the session with the stored data source (or the demo one) and
-    // loads the tree; 0 on success, non-zero when there is no data source
-    // to use or its database cannot be read (the logon dialog opens then).
+    // starts loading the tree; 0 on success, non-zero when there is no data
+    // source to use or its database cannot be reached (the logon dialog
+    // opens then).
     int SessionStart();
     // Builds the session from the current logon choice.
     void SessionConnect();
@@ -59,9 +61,14 @@ public:
 
     // ---- tree ----
     TStructureTree *Tree() const { return m_tree; }
-    // "Список изделий": reads the products anew; false when the database
-    // could not be read (the error has been shown, the tree is unchanged).
+    // "Список изделий": reads the products anew, asynchronously; the nodes
+    // replace the root level when the result is there (RootLevelRead). False
+    // when the read could not be started (the error has been shown); an
+    // error of the query itself is shown when it comes. Either way the tree
+    // stays as it was.
     bool ReloadRootLevel();
+    // A root-level read has been started and not yet shown.
+    bool RootLevelPending() const { return m_rootPending; }
     int MaxProductId() const { return m_maxProductId; }
     // Opens the nodes of a path list (lowest level first, the product last).
     void ExpandPath(const TPathList &path);
@@ -108,6 +115,9 @@ private:
     void ensureTreeConnection();
     QList<TIzdNode> readNodes(const QString &sql);
     void startRootRead();
+    void rootOpened(int serial);
+    void rootFailed(int serial, const std::shared_ptr<EODBCException> &error);
+    void finishRootRead();
     void rootLevelRead(const QList<TIzdNode> &rows);
     void childrenNeeded(TStructureNode *node);
 
@@ -142,6 +152,8 @@ private:
     TODBCEnvironment m_environment;
     TODBCConnection m_treeConnection;
     TODBCStatement m_treeStatement;
+    bool m_rootPending = false;
+    int m_rootSerial = 0; // tells a late completion of an older read from the current one
 
     std::map<TTavrelCommand, QAction *> m_actions;
     TStructureTree *m_tree = nullptr;

@@ -343,11 +343,39 @@ TEST_P(TFTavrelTest, ADatabaseErrorIsShownAndLeavesTheTreeAsItWas)
     startSession();
     const int roots = m_window->Tree()->RootCount();
     db().exec("ALTER TABLE Izdelie RENAME TO Izdelie_gone");
-    EXPECT_FALSE(m_window->ReloadRootLevel());
+    EXPECT_TRUE(m_window->ReloadRootLevel()); // started; the error comes from the worker
+    waitForRootLevel();
     ASSERT_EQ(m_errors.size(), 1);
     EXPECT_TRUE(m_errors[0].contains("Izdelie", Qt::CaseInsensitive)) << m_errors[0].toStdString();
     EXPECT_EQ(m_window->Tree()->RootCount(), roots);
     db().exec("ALTER TABLE Izdelie_gone RENAME TO Izdelie");
+
+    // A database that cannot be reached: the read does not start.
+    m_window->SetLogonChoice({"Tavrel No Such Source", userId(), ""});
+    m_window->SessionConnect();
+    m_errors.clear();
+    EXPECT_FALSE(m_window->ReloadRootLevel());
+    EXPECT_EQ(m_errors.size(), 1);
+    EXPECT_FALSE(m_window->RootLevelPending());
+}
+
+TEST_P(TFTavrelTest, AReadOfTheTreeWhileTheRootLevelIsReadWaitsForIt)
+{
+    startSession();
+    const int roots = m_window->Tree()->RootCount();
+    int reads = 0;
+    QObject::connect(m_window.get(), &TFTavrel::RootLevelRead, [&] { ++reads; });
+    ASSERT_TRUE(m_window->ReloadRootLevel());
+    // A notification that reads at once: the root level is shown first.
+    db().exec("INSERT INTO Izdelie (cipher, named) VALUES ('ВТР.902.000', 'Ещё изделие')");
+    SendNotification(Msg::IzdelieInserted, db().intValue("SELECT MAX(id) FROM Izdelie"));
+    EXPECT_EQ(reads, 1);
+    EXPECT_FALSE(m_window->RootLevelPending());
+    EXPECT_EQ(m_window->Tree()->RootCount(), roots + 1);
+    QCoreApplication::processEvents(); // the late completion changes nothing
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(m_window->Tree()->RootCount(), roots + 1);
+    EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join('\n').toStdString();
 }
 
 // Records how the main window opened a window.

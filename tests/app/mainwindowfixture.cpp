@@ -9,6 +9,7 @@
 #include "db/odbcerror.h"
 
 #include <QSettings>
+#include <QTest>
 #include <QTimer>
 
 void ClearSettings()
@@ -66,7 +67,13 @@ QString MainWindowTest::userId() const
 void MainWindowTest::startSession()
 {
     ASSERT_EQ(m_window->SessionStart(), 0) << m_errors.join('\n').toStdString();
+    waitForRootLevel();
     ASSERT_TRUE(m_errors.isEmpty()) << m_errors.join('\n').toStdString();
+}
+
+void MainWindowTest::waitForRootLevel()
+{
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_window->RootLevelPending(); }, 10000));
 }
 
 TTestSession &MainWindowTest::db()

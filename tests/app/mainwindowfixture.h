@@ -25,6 +25,8 @@ protected:
     QString userId() const;
     // Runs session start; fails the test unless it succeeds.
     void startSession();
+    // Until the root level read asynchronously is shown (or has failed).
+    void waitForRootLevel();
 
     // The root node of an item (null when absent); a child of a node.
     TStructureNode *rootNode(int id) const;
