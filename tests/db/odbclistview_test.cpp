@@ -1,0 +1,242 @@
+// The query-bound list view offscreen on both drivers: rows read on a
+// connection lent by the pool, headings that limit the sub-items, stopping
+// a read, Requery and UpdateQuery, and the messages and the diagnostics
+// dialog on failures.
+
+#include "db/connectionpool.h"
+#include "db/odbclistview.h"
+#include "db/odbcstatement.h"
+
+#include "dbtest.h"
+#include "modalwatcher.h"
+#include "qtprinters.h"
+#include "testsession.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+namespace {
+
+const QString kNoConnection = QStringLiteral("Не привязан OdbcConnection. Не могу выполнить запрос.");
+const QString kNoColumns = QStringLiteral("Не указаны колонки запроса. Не могу выполнить запрос.");
+const QString kPeople = QStringLiteral("SELECT id, f_name, l_name FROM Peoples ORDER BY id");
+
+class ListViewTest : public DbTest
+{
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        session = std::make_unique<TTestSession>(connectionString());
+        session->exec(QStringLiteral("INSERT INTO Peoples (id, f_name, l_name) VALUES (1, 'Иван', 'Петров'), "
+                                     "(2, 'Anna', 'O''Hara'), (3, 'Пётр', 'Сидоров')"));
+        FreeConnectionPool();
+        TConnParams params;
+        params.ConnectionString = connectionString();
+        SetConnParams(params);
+        list = std::make_unique<TODBCListView>();
+        list->setHeaderLabels({QStringLiteral("Имя"), QStringLiteral("Фамилия")});
+    }
+    void TearDown() override
+    {
+        list.reset();
+        FreeConnectionPool();
+        session.reset();
+        DbTest::TearDown();
+    }
+
+    QList<QStringList> rows() const
+    {
+        QList<QStringList> out;
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            QStringList texts;
+            for (int c = 0; c < list->columnCount(); ++c)
+                texts.append(list->topLevelItem(i)->text(c));
+            out.append(texts);
+        }
+        return out;
+    }
+
+    // Every connection the pool lent has come back.
+    static bool nothingLent()
+    {
+        for (const TPoolEntry &entry : PoolEntries())
+            if (entry.State == csLent || entry.State == csSingleUse)
+                return false;
+        return true;
+    }
+
+    std::unique_ptr<TTestSession> session;
+    std::unique_ptr<TODBCListView> list;
+};
+
+TEST_P(ListViewTest, NewListIsAnIdleReportList)
+{
+    TODBCListView fresh;
+    EXPECT_EQ(fresh.size(), QSize(250, 150));
+    EXPECT_TRUE(fresh.Terminated());
+    EXPECT_FALSE(fresh.Active());
+    EXPECT_TRUE(fresh.ByItem());
+    EXPECT_FALSE(fresh.isHeaderHidden());
+    EXPECT_FALSE(fresh.rootIsDecorated());
+    EXPECT_EQ(fresh.selectionBehavior(), QAbstractItemView::SelectRows);
+    EXPECT_EQ(fresh.editTriggers(), QAbstractItemView::NoEditTriggers);
+}
+
+// Three names and two headings: a caption and one sub-item per row; the
+// lent connection is given back and destroyed.
+TEST_P(ListViewTest, QueryFillsRowsOnALentConnection)
+{
+    list->setOdbcColumns({QStringLiteral("l_name"), QStringLiteral("f_name"), QStringLiteral("id")});
+    int read = 0;
+    list->OnReadItem = [&](TODBCListView *sender, QTreeWidgetItem *item, TODBCStatement *statement) {
+        EXPECT_EQ(sender, list.get());
+        EXPECT_EQ(item, sender->topLevelItem(read));
+        EXPECT_FALSE(sender->Terminated());
+        EXPECT_EQ(statement->FieldByName(QStringLiteral("id"))->AsInteger(), read + 1);
+        ++read;
+    };
+    EXPECT_TRUE(list->Query(kPeople, GetConnection, ReleaseConnection));
+    EXPECT_EQ(read, 3);
+    EXPECT_TRUE(list->Terminated());
+    EXPECT_EQ(rows(), (QList<QStringList>{{QStringLiteral("Петров"), QStringLiteral("Иван")},
+                                          {QStringLiteral("O'Hara"), QStringLiteral("Anna")},
+                                          {QStringLiteral("Сидоров"), QStringLiteral("Пётр")}}));
+    EXPECT_TRUE(nothingLent());
+
+    // Query replaces the rows, AddQuery adds to them.
+    list->OnReadItem = nullptr;
+    EXPECT_TRUE(list->AddQuery(QStringLiteral("SELECT id, f_name, l_name FROM Peoples WHERE id = 2"), GetConnection,
+                               ReleaseConnection));
+    EXPECT_EQ(list->topLevelItemCount(), 4);
+    EXPECT_TRUE(list->Query(QStringLiteral("SELECT id, f_name, l_name FROM Peoples WHERE id = 3"), GetConnection,
+                            ReleaseConnection));
+    EXPECT_EQ(list->topLevelItemCount(), 1);
+    EXPECT_TRUE(nothingLent());
+}
+
+TEST_P(ListViewTest, TerminatedFromTheRowHandlerStopsAfterOneRow)
+{
+    list->setOdbcColumns({QStringLiteral("f_name")});
+    list->OnReadItem = [](TODBCListView *sender, QTreeWidgetItem *, TODBCStatement *) { sender->setTerminated(true); };
+    EXPECT_TRUE(list->Query(kPeople, GetConnection, ReleaseConnection));
+    EXPECT_EQ(list->topLevelItemCount(), 1);
+    EXPECT_TRUE(nothingLent());
+}
+
+TEST_P(ListViewTest, RequeryRepeatsTheLastQueryOrEmptiesTheList)
+{
+    list->setOdbcColumns({QStringLiteral("f_name")});
+    list->addTopLevelItem(new QTreeWidgetItem(QStringList{QStringLiteral("stale")}));
+    EXPECT_TRUE(list->Requery());
+    EXPECT_EQ(list->topLevelItemCount(), 0);
+
+    EXPECT_TRUE(list->Query(kPeople, GetConnection, ReleaseConnection));
+    session->exec(QStringLiteral("DELETE FROM Peoples WHERE id = 1"));
+    EXPECT_TRUE(list->Requery());
+    EXPECT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_EQ(list->topLevelItem(0)->text(0), QStringLiteral("Anna"));
+}
+
+TEST_P(ListViewTest, UpdateQueryRunsTheStoredQueryOnlyWhenActive)
+{
+    list->setOdbcColumns({QStringLiteral("f_name"), QStringLiteral("l_name")});
+    list->setOdbcQuery({QStringLiteral("  SELECT id, f_name, l_name"), QStringLiteral("FROM Peoples"),
+                        QStringLiteral("ORDER BY id  ")});
+    list->setOdbcConnection(&session->connection());
+    EXPECT_EQ(list->topLevelItemCount(), 0); // not active yet
+    list->addTopLevelItem(new QTreeWidgetItem(QStringList{QStringLiteral("kept")}));
+    EXPECT_TRUE(list->UpdateQuery());
+    EXPECT_EQ(list->topLevelItemCount(), 1);
+
+    list->setActive(true);
+    EXPECT_EQ(list->topLevelItemCount(), 3);
+    EXPECT_EQ(list->topLevelItem(2)->text(1), QStringLiteral("Сидоров"));
+    // A new connection empties the list and reads again.
+    TTestSession other(connectionString());
+    session->exec(QStringLiteral("DELETE FROM Peoples WHERE id = 3"));
+    list->setOdbcConnection(&other.connection());
+    EXPECT_EQ(list->topLevelItemCount(), 2);
+    list->setOdbcConnection(nullptr);
+    EXPECT_EQ(list->topLevelItemCount(), 0);
+}
+
+TEST_P(ListViewTest, MissingConnectionOrColumnsAreToldAndTheRowsStay)
+{
+    TModalWatcher watcher;
+    list->addTopLevelItem(new QTreeWidgetItem(QStringList{QStringLiteral("kept")}));
+    list->setOdbcColumns({QStringLiteral("f_name")});
+    list->addTopLevelItem(new QTreeWidgetItem(QStringList{QStringLiteral("kept")}));
+    EXPECT_FALSE(list->Query(kPeople));
+    EXPECT_FALSE(list->AddQuery(kPeople));
+    list->setOdbcColumns({});
+    list->addTopLevelItem(new QTreeWidgetItem(QStringList{QStringLiteral("kept")}));
+    EXPECT_FALSE(list->Query(kPeople, GetConnection, ReleaseConnection));
+    EXPECT_EQ(list->topLevelItemCount(), 1);
+    EXPECT_EQ(watcher.texts(), (QStringList{kNoConnection, kNoConnection, kNoColumns}));
+    EXPECT_TRUE(nothingLent());
+}
+
+// A driver error shows the diagnostics dialog with its defaults; the rows
+// read before stay and the connection goes back.
+TEST_P(ListViewTest, DriverErrorShowsTheDiagnosticsDialog)
+{
+    TModalWatcher watcher;
+    list->setOdbcColumns({QStringLiteral("f_name")});
+    EXPECT_TRUE(list->Query(kPeople, GetConnection, ReleaseConnection));
+    EXPECT_FALSE(list->AddQuery(QStringLiteral("SELECT f_name FROM no_such_table"), GetConnection, ReleaseConnection));
+    EXPECT_EQ(list->topLevelItemCount(), 3);
+    ASSERT_EQ(watcher.shown().size(), 1);
+    EXPECT_EQ(watcher.shown()[0].className, QStringLiteral("TODBCExptInfoForm"));
+    EXPECT_EQ(watcher.shown()[0].title, QStringLiteral("Ошибка"));
+    EXPECT_EQ(watcher.shown()[0].text, QStringLiteral("<Нет информации>"));
+    EXPECT_TRUE(list->Terminated());
+    EXPECT_TRUE(nothingLent());
+
+    // A stored query that fails the same way still reports success.
+    list->setOdbcConnection(&session->connection());
+    list->setOdbcQuery({QStringLiteral("SELECT f_name FROM no_such_table")});
+    list->setActive(true);
+    EXPECT_EQ(watcher.shown().size(), 2);
+}
+
+TEST_P(ListViewTest, LenderWithoutConnectionFailsAfterCleaningUp)
+{
+    list->setOdbcColumns({QStringLiteral("f_name")});
+    int givenBack = 0;
+    try {
+        list->Query(
+            kPeople, [](TODBCCursorLibraryUsage) -> TODBCConnection * { return nullptr; },
+            [&](TODBCConnection *) { ++givenBack; });
+        FAIL();
+    } catch (const EODBCFatalError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Не определен ODBCConnection"));
+    }
+    EXPECT_EQ(givenBack, 0);
+    EXPECT_TRUE(list->Terminated());
+    EXPECT_FALSE(list->testAttribute(Qt::WA_SetCursor));
+
+    // Through UpdateQuery the same failure becomes a message.
+    TModalWatcher watcher;
+    TODBCConnection unconnected;
+    list->setOdbcQuery({kPeople});
+    list->setActive(true);
+    list->setOdbcConnection(&unconnected); // no environment
+    EXPECT_EQ(watcher.texts(), QStringList{QStringLiteral("Не определен ODBCEnvironment")});
+}
+
+TAVREL_DB_TEST_SUITE(ListViewTest);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
