@@ -104,10 +104,11 @@ TFTavrel::TFTavrel(QWidget *parent) : QMainWindow(parent)
     createToolBar();
     createMenus();
 
+    // Panels of 300 and 50 pixels that grow with their texts rather than cut them.
     m_sessionPanel = new QLabel;
-    m_sessionPanel->setFixedWidth(300);
+    m_sessionPanel->setMinimumWidth(300);
     m_countPanel = new QLabel;
-    m_countPanel->setFixedWidth(50);
+    m_countPanel->setMinimumWidth(50);
     m_countPanel->setAlignment(Qt::AlignCenter);
     statusBar()->addPermanentWidget(m_sessionPanel);
     statusBar()->addPermanentWidget(m_countPanel);
@@ -239,8 +240,8 @@ void TFTavrel::updateCaption()
                                 ? QString()
                             : m_logon.UserId.isEmpty()
                                 ? QStringLiteral("Источник данных: %1").arg(m_logon.DataSource)
-                                : QStringLiteral("Источник данных: %1, пользователь %2").arg(m_logon.DataSource,
-                                                                                             m_logon.UserId));
+                                : QStringLiteral("Источник данных: %1, пользователь: %2")
+                                      .arg(m_logon.DataSource, m_logon.UserId));
 }
 
 // ---- start-up and session ---------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "app/commands.h"
 #include "app/formsplash.h"
+#include "app/iconset.h"
 #include "app/itemdrag.h"
 #include "app/settings.h"
 #include "app/shellservices.h"
@@ -17,6 +18,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -533,6 +535,36 @@ TEST_P(TFTavrelTest, NotificationsReachTheChildWindows)
     m_window->ChildArea()->addSubWindow(listener)->show();
     SendNotification(Msg::DetailesUpdated, 5);
     EXPECT_EQ(listener->heard, QList<quint32>{Msg::DetailesUpdated});
+}
+
+TEST_P(TFTavrelTest, OpenNodesShowTheirWholeTexts)
+{
+    startSession();
+    TStructureNode *product = rootNode(1);
+    open(product);
+    TStructureNode *unit = childNode(product, "CE", 1);
+    open(unit);
+    open(childNode(unit, "CE", 2));
+    select(childNode(unit, "CE", 2));
+    QCoreApplication::processEvents();
+    TStructureTree *tree = m_window->Tree();
+    const QFontMetrics metrics(tree->font());
+    QList<QTreeWidgetItem *> pending = {product};
+    while (!pending.isEmpty()) {
+        QTreeWidgetItem *item = pending.takeFirst();
+        const QRect text = tree->visualItemRect(item);
+        // The column is as wide as its longest text: the rest scrolls into view.
+        EXPECT_GE(tree->columnWidth(0), text.left() + tree->horizontalScrollBar()->value() + Icons::NodeIconSize().width()
+                                            + metrics.horizontalAdvance(item->text(0)))
+            << item->text(0).toStdString();
+        for (int i = 0; i < item->childCount(); ++i)
+            pending.append(item->child(i));
+    }
+    // TAVREL_SCREENSHOT_DIR: where to leave a picture of the window to look at.
+    const QString folder = qEnvironmentVariable("TAVREL_SCREENSHOT_DIR");
+    if (!folder.isEmpty()) {
+        EXPECT_TRUE(m_window->grab().save(folder + "/tavrel-tree-" + backendName() + ".png"));
+    }
 }
 
 TAVREL_DB_TEST_SUITE(TFTavrelTest);
