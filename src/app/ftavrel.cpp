@@ -452,14 +452,17 @@ void TFTavrel::childrenNeeded(TStructureNode *node)
     if (!node)
         return; // the root level is read by ReloadRootLevel
     const TItemKind parentKind = node->IsRoot() ? TItemKind::Izdelie : TItemKind::CE;
+    QList<TIzdNode> children;
     for (TItemKind kind : ChildReadingOrder()) {
         const QString linkTable = Schema::LinkTableName(parentKind, kind);
         try {
-            m_tree->AddNodes(node, readNodes(Sql::Children(node->Izd.Id, linkTable, Schema::TableName(kind))));
+            children += readNodes(Sql::Children(node->Izd.Id, linkTable, Schema::TableName(kind)));
         } catch (const EODBCException &error) {
             ShowDatabaseError(error); // the next kind is still read
         }
     }
+    // One insertion: the tree lays itself out once for all six kinds.
+    m_tree->AddNodes(node, children);
 }
 
 // ---- enabling ---------------------------------------------------------------------

@@ -58,8 +58,11 @@ TStructureTree::TStructureTree(QWidget *parent) : QTreeWidget(parent)
     setUniformRowHeights(true); // tens of thousands of rows stay cheap to lay out
     // Whole texts, scrolled sideways when they are longer than the tree is wide.
     setTextElideMode(Qt::ElideNone);
+    // Measuring is text shaping: only the rows in view are measured, so that
+    // opening a node with thousands of children stays quick.
     header()->setStretchLastSection(false);
     header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    header()->setResizeContentsPrecision(0);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setContextMenuPolicy(Qt::CustomContextMenu);
