@@ -231,6 +231,33 @@ TEST_F(EditorPathTest, ThePathIsWrittenOnlyWhenAcceptedChanged)
     }
 }
 
+// Every label and button of the dialogs gets at least the room its text
+// needs; with TAVREL_SCREENSHOT_DIR set, pictures of them are left there.
+TEST_F(LogonDialogTest, DialogsGiveTheirTextsRoom)
+{
+    TFormLogon logon(m_settings);
+    QCoreApplication::processEvents();
+    TFormEditorPath editor(m_settings);
+    TFormAbout about;
+    TFormSplash splash;
+    const QString folder = qEnvironmentVariable("TAVREL_SCREENSHOT_DIR");
+    for (QWidget *dialog : std::initializer_list<QWidget *>{&logon, &editor, &about, &splash}) {
+        dialog->show();
+        QCoreApplication::processEvents();
+        for (const QWidget *child : dialog->findChildren<QWidget *>()) {
+            if (!child->isVisible() || (!qobject_cast<const QLabel *>(child) && !qobject_cast<const QPushButton *>(child)))
+                continue;
+            if (const auto *label = qobject_cast<const QLabel *>(child); label && !label->pixmap().isNull())
+                continue;
+            EXPECT_GE(child->width(), child->minimumSizeHint().width())
+                << dialog->metaObject()->className() << " " << child->metaObject()->className();
+        }
+        if (!folder.isEmpty()) {
+            EXPECT_TRUE(dialog->grab().save(folder + '/' + dialog->metaObject()->className() + ".png"));
+        }
+    }
+}
+
 TEST(SplashAndAbout, ShowTheirTexts)
 {
     TFormSplash splash;
