@@ -1,19 +1,20 @@
 #pragma once
 
-// Answers the modal windows of a window test: every modal window that
-// opens while the watcher lives is recorded (class, title, text) and then
-// closed, or handed to `answer`, which must close it.
+// Answers the modal windows of a window test: every time a modal window is
+// shown while the watcher lives, it is recorded (class, title, text) and
+// then closed, or handed to `answer`, which must close it.
 
 #include "db/odbcexptinfoform.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
 
 #include <functional>
 
-class TModalWatcher
+class TModalWatcher : public QObject
 {
 public:
     struct TShown
@@ -25,10 +26,9 @@ public:
 
     explicit TModalWatcher(std::function<void(QWidget *)> answer = {}) : m_answer(std::move(answer))
     {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { look(); });
-        m_timer.start();
+        qApp->installEventFilter(this);
     }
+    ~TModalWatcher() override { qApp->removeEventFilter(this); }
 
     const QList<TShown> &shown() const { return m_shown; }
     QStringList texts() const
@@ -39,13 +39,24 @@ public:
         return out;
     }
 
-private:
-    void look()
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
     {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible() || modal == m_last)
-            return;
-        m_last = modal;
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (event->type() == QEvent::Show && widget && widget->isWindow() && widget->isModal()) {
+            // Answered once its own event loop runs.
+            QPointer<QWidget> modal(widget);
+            QTimer::singleShot(0, this, [this, modal] {
+                if (modal)
+                    answer(modal);
+            });
+        }
+        return false;
+    }
+
+private:
+    void answer(QWidget *modal)
+    {
         TShown shown{QString::fromLatin1(modal->metaObject()->className()), modal->windowTitle(), QString()};
         if (auto *box = qobject_cast<QMessageBox *>(modal))
             shown.text = box->text();
@@ -59,7 +70,5 @@ private:
     }
 
     std::function<void(QWidget *)> m_answer;
-    QTimer m_timer;
     QList<TShown> m_shown;
-    QPointer<QWidget> m_last; // the one answered last (null once it is gone)
 };
