@@ -160,16 +160,9 @@ TEST_P(TFTavrelTest, AProductWithoutChildrenLosesItsExpander)
 TEST_P(TFTavrelTest, CommandEnablingFollowsTheSelectedKind)
 {
     startSession();
+    TStructureNode *body = openPumpBody();
     TStructureNode *product = rootNode(1);
-    open(product);
-    TStructureNode *unit = childNode(product, "CE", 1);
-    open(unit);
-    TStructureNode *body = childNode(unit, "CE", 2);
-    open(body);
-    TStructureNode *outer = rootNode(3);
-    open(outer);
-    TStructureNode *collector = childNode(outer, "CE", 15);
-    open(collector);
+    TStructureNode *collector = openDown({{"Izdelie", 3}, {"CE", 15}});
 
     const std::set<C> parentSet = {C::NewCE,       C::NewDetail,  C::NewStandartDetail, C::NewMaterial,
                                    C::NewShoping, C::NewDocuments, C::GetSpecification};
@@ -215,11 +208,7 @@ TEST_P(TFTavrelTest, CommandEnablingFollowsTheSelectedKind)
 TEST_P(TFTavrelTest, DeletingALinkFromTheTreeRemovesOnlyThatLinkRow)
 {
     startSession();
-    open(rootNode(1));
-    TStructureNode *unit = childNode(rootNode(1), "CE", 1);
-    open(unit);
-    TStructureNode *body = childNode(unit, "CE", 2);
-    open(body);
+    TStructureNode *body = openPumpBody();
     TStructureNode *detail = childNode(body, "Detailes", 4);
     ASSERT_NE(detail, nullptr);
     const int linkId = detail->Izd.IdTree;
@@ -295,12 +284,7 @@ TEST_P(TFTavrelTest, AProductInsertedElsewhereIsAddedAtTheEndOnce)
 TEST_P(TFTavrelTest, ADeletedItemLeavesTheTreeAfterTheDeletionHasFinished)
 {
     startSession();
-    TStructureNode *product = rootNode(1);
-    open(product);
-    TStructureNode *unit = childNode(product, "CE", 1);
-    open(unit);
-    TStructureNode *body = childNode(unit, "CE", 2);
-    open(body);
+    TStructureNode *body = openPumpBody();
     ASSERT_NE(childNode(body, "Detailes", 3), nullptr);
 
     TDetailOne detail(connectionString());
@@ -407,14 +391,10 @@ TEST_P(TFTavrelTest, CommandsOpenTheirWindowsWithPathsAndNodes)
 {
     RegisterTavrelForm<TCreatedForm>("Новая деталь;Изменить деталь;Изменить изделие;Спецификация;Новое изделие");
     startSession();
-    TStructureNode *product = rootNode(1);
-    open(product);
-    TStructureNode *unit = childNode(product, "CE", 1);
-    open(unit);
-    TStructureNode *detail = childNode(childNode(unit, "CE", 2), "Detailes", 2);
-    open(childNode(unit, "CE", 2));
-    detail = childNode(childNode(unit, "CE", 2), "Detailes", 2);
+    TStructureNode *detail = childNode(openPumpBody(), "Detailes", 2);
     ASSERT_NE(detail, nullptr);
+    TStructureNode *product = rootNode(1);
+    TStructureNode *unit = childNode(product, "CE", 1);
 
     select(unit);
     m_window->Execute(C::NewDetail);
@@ -455,11 +435,8 @@ TEST_P(TFTavrelTest, CommandsOpenTheirWindowsWithPathsAndNodes)
 TEST_P(TFTavrelTest, DroppingAnItemAsksForTheQuantityAndLinksItOnce)
 {
     startSession();
-    TStructureNode *product = rootNode(1);
-    open(product);
-    TStructureNode *unit = childNode(product, "CE", 1);
-    open(unit);
-    TStructureNode *body = childNode(unit, "CE", 2);
+    TStructureNode *product = openDown({{"Izdelie", 1}});
+    TStructureNode *body = childNode(openDown({{"Izdelie", 1}, {"CE", 1}}), "CE", 2);
     TStructureNode *detail = childNode(product, "Detailes", 43);
     ASSERT_NE(detail, nullptr);
 
@@ -540,12 +517,8 @@ TEST_P(TFTavrelTest, NotificationsReachTheChildWindows)
 TEST_P(TFTavrelTest, OpenNodesShowTheirWholeTexts)
 {
     startSession();
+    select(openPumpBody());
     TStructureNode *product = rootNode(1);
-    open(product);
-    TStructureNode *unit = childNode(product, "CE", 1);
-    open(unit);
-    open(childNode(unit, "CE", 2));
-    select(childNode(unit, "CE", 2));
     QCoreApplication::processEvents();
     TStructureTree *tree = m_window->Tree();
     const QFontMetrics metrics(tree->font());

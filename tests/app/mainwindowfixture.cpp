@@ -107,6 +107,18 @@ void MainWindowTest::open(TStructureNode *node)
     node->setExpanded(true);
 }
 
+TStructureNode *MainWindowTest::openDown(const TPathList &fromRoot) const
+{
+    TStructureNode *node = nullptr;
+    for (const TPathEntry &entry : fromRoot) {
+        node = node ? childNode(node, entry.first, entry.second) : rootNode(entry.second);
+        if (!node)
+            return nullptr;
+        open(node);
+    }
+    return node;
+}
+
 void MainWindowTest::select(TStructureNode *node)
 {
     m_window->Tree()->setCurrentItem(node);

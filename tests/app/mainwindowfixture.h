@@ -33,6 +33,11 @@ protected:
     static TStructureNode *childNode(TStructureNode *parent, const QString &table, int id);
     // Opens a node as the user does.
     static void open(TStructureNode *node);
+    // Opens the nodes from a product down, (table, id) from the root, and
+    // returns the last (null when one is missing).
+    TStructureNode *openDown(const TPathList &fromRoot) const;
+    // Product 1, its pump unit 1 and the pump body 2, which holds every kind.
+    TStructureNode *openPumpBody() const { return openDown({{"Izdelie", 1}, {"CE", 1}, {"CE", 2}}); }
     // Selects a node as a click does.
     void select(TStructureNode *node);
 
