@@ -116,11 +116,8 @@ public:
     {
         TAfterUnlock after;
         std::lock_guard guard(m_lock);
+        eachWorker([](TFormConnThread &worker) { worker.Terminate(); });
         for (auto *list : {&m_entries, &m_closed}) {
-            for (const TDescriptionPtr &d : *list) {
-                if (d->worker)
-                    d->worker->Terminate();
-            }
             for (const TDescriptionPtr &d : *list) {
                 d->worker.reset();
                 if (TODBCConnection *connection = d->connection.load(std::memory_order_acquire))
@@ -152,12 +149,7 @@ public:
     {
         TAfterUnlock after;
         std::lock_guard guard(m_lock);
-        for (auto *list : {&m_entries, &m_closed}) {
-            for (const TDescriptionPtr &d : *list) {
-                if (d->worker)
-                    d->worker->WaitFor();
-            }
-        }
+        eachWorker([](TFormConnThread &worker) { worker.WaitFor(); });
         reap(after);
     }
 
@@ -174,6 +166,15 @@ public:
     }
 
 private:
+    template <typename F>
+    void eachWorker(F &&f)
+    {
+        for (auto *list : {&m_entries, &m_closed})
+            for (const TDescriptionPtr &d : *list)
+                if (d->worker)
+                    f(*d->worker);
+    }
+
     TODBCEnvironment *ensureEnvironment()
     {
         if (!m_environment)

@@ -3,9 +3,8 @@
 
 #include "db/odbcstatement.h"
 
-#include "dbtest.h"
+#include "sessiontest.h"
 #include "qtprinters.h"
-#include "testsession.h"
 
 #include <gtest/gtest.h>
 
@@ -15,28 +14,20 @@
 
 namespace {
 
-class ParamsTest : public DbTest
+class ParamsTest : public SessionTest
 {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
+        SessionTest::SetUp();
+        if (!session)
             return;
-        session = std::make_unique<TTestSession>(connectionString());
         const QString blob = backend() == TDbBackend::PostgreSQL ? QStringLiteral("bytea") : QStringLiteral("blob");
         session->exec(QStringLiteral("CREATE TABLE probe (id integer, amount integer, named varchar(200), "
                                      "x double precision, fdate date, moment timestamp, pic %1)")
                           .arg(blob));
         s.setODBCConnection(&session->connection());
     }
-    void TearDown() override
-    {
-        s.setODBCConnection(nullptr);
-        session.reset();
-        DbTest::TearDown();
-    }
-
     void insert(const QVariantList &values)
     {
         s.setSQLText(QStringLiteral("INSERT INTO probe (id, amount, named, x, fdate, moment) VALUES (?, ?, ?, ?, ?, ?)"));
@@ -60,7 +51,6 @@ protected:
         return bytes.data().isNull() ? QByteArray("") : bytes.data();
     }
 
-    std::unique_ptr<TTestSession> session;
     TODBCStatement s;
 };
 
@@ -191,27 +181,19 @@ TEST_P(ParamsTest, StreamsAreSentAtExecution)
     EXPECT_EQ(picture(3), QByteArray(""));
 }
 
-class CatalogueTest : public DbTest
+class CatalogueTest : public SessionTest
 {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
+        SessionTest::SetUp();
+        if (!session)
             return;
-        session = std::make_unique<TTestSession>(connectionString());
         // VALUES, not SELECT: the batch splitter takes "AS SELECT" for the
         // start of a second statement.
         session->exec(QStringLiteral("CREATE VIEW people_names AS VALUES ('x')"));
         s.setODBCConnection(&session->connection());
     }
-    void TearDown() override
-    {
-        s.setODBCConnection(nullptr);
-        session.reset();
-        DbTest::TearDown();
-    }
-
     // Values of one column of the open result, read with First and Next.
     QStringList column(const QString &name)
     {
@@ -221,7 +203,6 @@ protected:
         return values;
     }
 
-    std::unique_ptr<TTestSession> session;
     TODBCStatement s;
 };
 

@@ -3,23 +3,21 @@
 #include "db/odbclistrows.h"
 #include "db/odbcstatement.h"
 
-#include "dbtest.h"
+#include "sessiontest.h"
 #include "qtprinters.h"
-#include "testsession.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class ListRowsTest : public DbTest
+class ListRowsTest : public SessionTest
 {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
+        SessionTest::SetUp();
+        if (!session)
             return;
-        session = std::make_unique<TTestSession>(connectionString());
         session->exec(QStringLiteral("CREATE TABLE amounts (id integer, price numeric(12, 2), total decimal(12, 3), "
                                      "named varchar(40), weight double precision)"));
         session->exec(QStringLiteral("INSERT INTO amounts VALUES (1234, 1234.5, -1234567.125, 'Вал', 2.5)"));
@@ -27,14 +25,6 @@ protected:
         statement.OpenQuery(QStringLiteral("SELECT id, price, total, named, weight FROM amounts ORDER BY id DESC"),
                             &session->connection());
     }
-    void TearDown() override
-    {
-        statement.setODBCConnection(nullptr);
-        session.reset();
-        DbTest::TearDown();
-    }
-
-    std::unique_ptr<TTestSession> session;
     TODBCStatement statement;
 };
 

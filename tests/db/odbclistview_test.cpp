@@ -7,10 +7,9 @@
 #include "db/odbclistview.h"
 #include "db/odbcstatement.h"
 
-#include "dbtest.h"
+#include "sessiontest.h"
 #include "modalwatcher.h"
 #include "qtprinters.h"
-#include "testsession.h"
 
 #include <gtest/gtest.h>
 
@@ -22,15 +21,14 @@ const QString kNoConnection = QStringLiteral("Не привязан OdbcConnecti
 const QString kNoColumns = QStringLiteral("Не указаны колонки запроса. Не могу выполнить запрос.");
 const QString kPeople = QStringLiteral("SELECT id, f_name, l_name FROM Peoples ORDER BY id");
 
-class ListViewTest : public DbTest
+class ListViewTest : public SessionTest
 {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
+        SessionTest::SetUp();
+        if (!session)
             return;
-        session = std::make_unique<TTestSession>(connectionString());
         session->exec(QStringLiteral("INSERT INTO Peoples (id, f_name, l_name) VALUES (1, 'Иван', 'Петров'), "
                                      "(2, 'Anna', 'O''Hara'), (3, 'Пётр', 'Сидоров')"));
         FreeConnectionPool();
@@ -44,8 +42,7 @@ protected:
     {
         list.reset();
         FreeConnectionPool();
-        session.reset();
-        DbTest::TearDown();
+        SessionTest::TearDown();
     }
 
     QList<QStringList> rows() const
@@ -69,7 +66,6 @@ protected:
         return true;
     }
 
-    std::unique_ptr<TTestSession> session;
     std::unique_ptr<TODBCListView> list;
 };
 
@@ -231,12 +227,3 @@ TEST_P(ListViewTest, LenderWithoutConnectionFailsAfterCleaningUp)
 TAVREL_DB_TEST_SUITE(ListViewTest);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -67,10 +67,13 @@ TEST_P(MessageBoxesTest, LostConnectionIsAskedOnTheInterfaceThread)
     std::atomic<int> answer{0};
     std::thread worker([&] {
         TODBCEnvironment environment;
+        const auto prepare = [&](TODBCConnection &connection) {
+            connection.setODBCEnvironment(&environment);
+            connection.setConnectionMethod(cmDriverConnect);
+            connection.setConnectionString(connectionString());
+        };
         TODBCConnection connection;
-        connection.setODBCEnvironment(&environment);
-        connection.setConnectionMethod(cmDriverConnect);
-        connection.setConnectionString(connectionString());
+        prepare(connection);
         TODBCStatement s;
         s.setODBCConnection(&connection);
         try {
@@ -81,9 +84,7 @@ TEST_P(MessageBoxesTest, LostConnectionIsAskedOnTheInterfaceThread)
             s.Close();
             // Another connection ends this one on the server.
             TODBCConnection killer;
-            killer.setODBCEnvironment(&environment);
-            killer.setConnectionMethod(cmDriverConnect);
-            killer.setConnectionString(connectionString());
+            prepare(killer);
             TODBCStatement kill;
             kill.setODBCConnection(&killer);
             kill.setSQLText(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid));
@@ -123,12 +124,3 @@ TEST(MessageBoxes, PoolErrorBoxFromAWorkerDoesNotWait)
 TAVREL_DB_TEST_SUITE(MessageBoxesTest);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -5,9 +5,8 @@
 #include "db/connectionpool.h"
 #include "db/odbcquery.h"
 
-#include "dbtest.h"
+#include "sessiontest.h"
 #include "qtprinters.h"
-#include "testsession.h"
 
 #include <gtest/gtest.h>
 
@@ -145,28 +144,20 @@ TEST(ODBCQuery, WithoutConnectionTheComponentNamesItself)
     EXPECT_THROW(q.FieldByName(QStringLiteral("x")), EODBCFatalError);
 }
 
-class QueryTest : public DbTest
+class QueryTest : public SessionTest
 {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
+        SessionTest::SetUp();
+        if (!session)
             return;
-        session = std::make_unique<TTestSession>(connectionString());
         session->exec(QStringLiteral("INSERT INTO Type_blank (id, named) VALUES (1, 'Болт'), (2, 'O''Нил'), "
                                      "(3, 'Гайка'), (4, NULL)"));
         query.setObjectName(QStringLiteral("Q1"));
         query.setODBCConnection(&session->connection());
         query.OnFreeConnection = [this](QObject *, TODBCStatement *) { ++freed; };
     }
-    void TearDown() override
-    {
-        query.setODBCConnection(nullptr);
-        session.reset();
-        DbTest::TearDown();
-    }
-
     QStringList readAll()
     {
         QStringList names;
@@ -175,7 +166,6 @@ protected:
         return names;
     }
 
-    std::unique_ptr<TTestSession> session;
     TODBCQuery query;
     int freed = 0;
 };
