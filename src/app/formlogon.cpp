@@ -1,12 +1,11 @@
 #include "formlogon.h"
 
 #include "formsplash.h"
-#include "session.h"
 #include "settings.h"
 
+#include "db/dsncombobox.h"
 #include "model/windowmessages.h"
 
-#include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -53,7 +52,9 @@ TFormLogon::TFormLogon(TTavrelSettings &settings, QWidget *parent)
     auto *style = new TStarPasswordStyle;
     style->setParent(edPassword);
     edPassword->setStyle(style);
-    DSNComboBox1 = new QComboBox(this);
+    // The "Access" sources of old are the SQLite3 and PostgreSQL ones here.
+    DSNComboBox1 = new TDSNComboBox(this);
+    DSNComboBox1->setSupportedDriversOnly(true);
     DSNComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     DSNComboBox1->setMinimumContentsLength(20);
 
@@ -79,7 +80,7 @@ TFormLogon::TFormLogon(TTavrelSettings &settings, QWidget *parent)
 
     connect(edUserName, &QLineEdit::textChanged, this, &TFormLogon::updateOk);
     connect(edPassword, &QLineEdit::textChanged, this, &TFormLogon::updateOk);
-    connect(DSNComboBox1, &QComboBox::currentIndexChanged, this, &TFormLogon::dataSourceChosen);
+    connect(DSNComboBox1, &QComboBox::currentIndexChanged, this, &TFormLogon::updateOk);
     connect(BTOk, &QPushButton::clicked, this, &TFormLogon::okClicked);
     connect(BTCancel, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -100,33 +101,12 @@ bool TFormLogon::event(QEvent *event)
 void TFormLogon::initialize()
 {
     m_initialized = true;
-    fillDataSources();
+    DSNComboBox1->FillDataSources();
     edUserName->setText(m_settings.LastUser());
     const QString dsn = m_settings.DSN();
-    if (!dsn.isEmpty()) {
-        const int index = DSNComboBox1->findText(dsn, Qt::MatchExactly);
-        if (index >= 0)
-            DSNComboBox1->setCurrentIndex(index);
-    }
+    if (!dsn.isEmpty())
+        DSNComboBox1->setDSN(dsn);
     edPassword->setFocus();
-    updateOk();
-}
-
-void TFormLogon::fillDataSources()
-{
-    DSNComboBox1->clear();
-    for (const TDataSourceEntry &entry : ListDataSources())
-        if (SupportedDriver(entry.Driver))
-            DSNComboBox1->addItem(entry.Name, entry.Driver);
-    if (DSNComboBox1->count() > 0 && DSNComboBox1->currentIndex() < 0)
-        DSNComboBox1->setCurrentIndex(0);
-    dataSourceChosen();
-}
-
-void TFormLogon::dataSourceChosen()
-{
-    // The hint shows the driver of the chosen data source.
-    DSNComboBox1->setToolTip(DSNComboBox1->currentData().toString());
     updateOk();
 }
 
@@ -142,7 +122,7 @@ QString TFormLogon::Password() const
 
 QString TFormLogon::DataSource() const
 {
-    return DSNComboBox1->currentIndex() >= 0 ? DSNComboBox1->currentText() : QString();
+    return DSNComboBox1->DSN();
 }
 
 void TFormLogon::updateOk()

@@ -2,9 +2,9 @@
 
 #include <QDialog>
 
-class QComboBox;
 class QLineEdit;
 class QPushButton;
+class TDSNComboBox;
 class TTavrelSettings;
 
 // "Регистрация пользователя": user id, password and data source. It fills
@@ -26,7 +26,7 @@ public:
 
     QLineEdit *edUserName;
     QLineEdit *edPassword;
-    QComboBox *DSNComboBox1;
+    TDSNComboBox *DSNComboBox1;
     QPushButton *BTOk;
     QPushButton *BTCancel;
 
@@ -38,9 +38,7 @@ protected:
 
 private:
     void initialize();
-    void fillDataSources();
     void updateOk();
-    void dataSourceChosen();
     void okClicked();
 
     TTavrelSettings &m_settings;

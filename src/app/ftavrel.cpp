@@ -14,6 +14,7 @@
 
 #include "db/odbcerror.h"
 #include "db/odbcexptinfoform.h"
+#include "db/quickdatasource.h"
 #include "db/sessionconnection.h"
 #include "model/itemkinds.h"
 #include "model/queryroutines.h"
@@ -266,11 +267,8 @@ int TFTavrel::SessionStart()
 {
     m_maxProductId = 0;
     SetMainWindow(this);
-    QStringList dataSources;
-    for (const TDataSourceEntry &entry : ListDataSources())
-        if (SupportedDriver(entry.Driver))
-            dataSources.append(entry.Name);
-    const std::optional<TLogonChoice> choice = StartLogonChoice(m_settings.DSN(), m_settings.LastUser(), dataSources);
+    const std::optional<TLogonChoice> choice =
+        StartLogonChoice(m_settings.DSN(), m_settings.LastUser(), LogonDataSources());
     if (!choice) {
         updateSessionCommands();
         return 1;
@@ -722,7 +720,7 @@ void TFTavrel::printBlankSheet(bool first)
 
 void TFTavrel::createDataSourceQuick()
 {
-    ShowMessage(UnknownAliasText(CommandInfo(C::ACreateDSNQuick).Caption));
+    RunQuickDataSourceCreation(this);
 }
 
 void TFTavrel::startDataSourceAdministrator()

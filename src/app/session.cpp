@@ -3,12 +3,10 @@
 #include "appconstants.h"
 
 #include "db/connectionpool.h"
-#include "db/odbcenvironment.h"
+#include "db/datasources.h"
 #include "db/odbcinstaller.h"
-#include "db/odbcwide.h"
 #include "db/sessionconnection.h"
 
-#include <sqlext.h>
 
 namespace {
 
@@ -36,11 +34,6 @@ TDriverTraits DriverTraits(const QString &driverDescription)
     return {};
 }
 
-bool SupportedDriver(const QString &driverDescription)
-{
-    return IsSqlite3Driver(driverDescription) || IsPostgresDriver(driverDescription);
-}
-
 QString SessionConnectionText(const TLogonChoice &logon, const TDriverTraits &traits)
 {
     TDataSourceAttributes pairs = {{QStringLiteral("DSN"), logon.DataSource}};
@@ -58,32 +51,21 @@ QString SessionConnectionText(const TLogonChoice &logon, const TDriverTraits &tr
     return text;
 }
 
-QList<TDataSourceEntry> ListDataSources()
-{
-    QList<TDataSourceEntry> entries;
-    TODBCEnvironment environment;
-    SQLWCHAR name[SQL_MAX_DSN_LENGTH + 1];
-    SQLWCHAR description[256];
-    SQLSMALLINT nameLength = 0;
-    SQLSMALLINT descriptionLength = 0;
-    SQLUSMALLINT direction = SQL_FETCH_FIRST;
-    for (;;) {
-        const SQLRETURN rc = SQLDataSourcesW(environment.Handle(), direction, name, SQL_MAX_DSN_LENGTH + 1,
-                                             &nameLength, description, 256, &descriptionLength);
-        if (!SQL_SUCCEEDED(rc))
-            break;
-        entries.append({odbcwide::fromWide(name), odbcwide::fromWide(description)});
-        direction = SQL_FETCH_NEXT;
-    }
-    return entries;
-}
-
 QString DriverOfDataSource(const QString &dataSource)
 {
-    for (const TDataSourceEntry &entry : ListDataSources())
-        if (entry.Name == dataSource)
-            return entry.Driver.isNull() ? QStringLiteral("") : entry.Driver;
+    for (const TDataSource &source : ODBCDataSources())
+        if (source.Name == dataSource)
+            return source.Driver.isNull() ? QStringLiteral("") : source.Driver;
     return QString();
+}
+
+QStringList LogonDataSources()
+{
+    QStringList names;
+    for (const TDataSource &source : ODBCDataSources())
+        if (IsSupportedDriver(source.Driver))
+            names.append(source.Name);
+    return names;
 }
 
 std::optional<TLogonChoice> StartLogonChoice(const QString &storedDataSource, const QString &storedUser,

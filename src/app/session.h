@@ -36,20 +36,11 @@ TDriverTraits DriverTraits(const QString &driverDescription);
 // every "}" doubled; without them its ";" are left out.
 QString SessionConnectionText(const TLogonChoice &logon, const TDriverTraits &traits);
 
-// Data sources (user and system) with the driver description of each, in
-// the driver manager's order.
-struct TDataSourceEntry
-{
-    QString Name;
-    QString Driver;
-};
-QList<TDataSourceEntry> ListDataSources();
-// The driver description of a data source; null when there is no such source.
+// The driver of a data source; null when there is no such source.
 QString DriverOfDataSource(const QString &dataSource);
-
-// The data sources a logon offers: those of the drivers the program
-// supports (SQLite3 and PostgreSQL).
-bool SupportedDriver(const QString &driverDescription);
+// The data sources a logon offers (those of the supported drivers), in the
+// driver manager's order.
+QStringList LogonDataSources();
 
 // The choice session start makes before the user has logged on: the
 // stored data source when it still exists, else the demo data source when it

@@ -11,6 +11,7 @@
 #include "app/structuretree.h"
 #include "app/treeimages.h"
 
+#include "db/dsncombobox.h"
 #include "db/odbcinstaller.h"
 #include "db/sessionconnection.h"
 

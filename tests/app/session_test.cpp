@@ -53,17 +53,14 @@ TEST(SessionConnectionText, KeepsItsFormAndNoValueAddsKeywords)
         EXPECT_EQ(SessionConnectionText(c.logon, c.traits), c.expected) << c.name;
 }
 
-TEST(SessionDrivers, TraitsAndSupportedDrivers)
+TEST(SessionDrivers, Traits)
 {
     EXPECT_TRUE(DriverTraits("SQLite3").ServerPair);
     EXPECT_FALSE(DriverTraits("SQLite3").BracedValues);
     EXPECT_FALSE(DriverTraits("PostgreSQL Unicode").ServerPair);
     EXPECT_FALSE(DriverTraits("/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so").ServerPair);
-    EXPECT_TRUE(SupportedDriver("SQLite3"));
-    EXPECT_TRUE(SupportedDriver("/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so"));
-    EXPECT_TRUE(SupportedDriver("PostgreSQL ANSI"));
-    EXPECT_FALSE(SupportedDriver("SQLite")); // the SQLite 2 driver
-    EXPECT_FALSE(SupportedDriver("Microsoft Access Driver (*.mdb)"));
+    EXPECT_FALSE(DriverTraits("/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so").BracedValues);
+    EXPECT_TRUE(DriverTraits("Microsoft Access Driver (*.mdb)").BracedValues);
 }
 
 TEST(StartLogonChoice, StoredSourceThenDemoThenNothing)
