@@ -28,9 +28,9 @@ bool IsSqlite3Driver(const QString &driver)
 TDriverTraits DriverTraits(const QString &driverDescription)
 {
     if (IsPostgresDriver(driverDescription))
-        return {false, true};
+        return {false, true, false};
     if (IsSqlite3Driver(driverDescription))
-        return {true, false};
+        return {true, false, true};
     return {};
 }
 
@@ -39,10 +39,11 @@ QString SessionConnectionText(const TLogonChoice &logon, const TDriverTraits &tr
     TDataSourceAttributes pairs = {{QStringLiteral("DSN"), logon.DataSource}};
     if (traits.ServerPair)
         pairs.append({QStringLiteral("SERVER"), QStringLiteral("local")});
-    pairs.append({{QStringLiteral("UID"), logon.UserId},
-                  {QStringLiteral("PWD"), logon.Password},
-                  {QStringLiteral("APP"), App::kTitle},
-                  {QStringLiteral("WSID"), logon.UserId}});
+    if (traits.EmptyCredentials || !logon.UserId.isEmpty())
+        pairs.append({QStringLiteral("UID"), logon.UserId});
+    if (traits.EmptyCredentials || !logon.Password.isEmpty())
+        pairs.append({QStringLiteral("PWD"), logon.Password});
+    pairs.append({{QStringLiteral("APP"), App::kTitle}, {QStringLiteral("WSID"), logon.UserId}});
     if (traits.BracedValues)
         return JoinConnectionString(pairs) + u';';
     QString text;

@@ -19,14 +19,16 @@ struct TLogonChoice
 };
 
 // How the drivers read a connection string. psqlODBC reads SERVER as the
-// host name, so "SERVER=local;" stays out of its strings; it reads values in
-// braces with "}" doubled. The SQLite3 driver takes each key at the start of
-// the text or after any ";", braces or not, and reads neither user id nor
-// password.
+// host name, so "SERVER=local;" stays out of its strings, and an empty UID or
+// PWD replaces the user and password of the data source, so empty ones stay
+// out too; it reads values in braces with "}" doubled. The SQLite3 driver
+// takes each key at the start of the text or after any ";", braces or not,
+// and reads neither user id nor password.
 struct TDriverTraits
 {
     bool ServerPair = true;
     bool BracedValues = true;
+    bool EmptyCredentials = true; // "UID=;PWD=;" when they are empty
 };
 TDriverTraits DriverTraits(const QString &driverDescription);
 

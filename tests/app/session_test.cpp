@@ -36,6 +36,8 @@ TEST(SessionConnectionText, KeepsItsFormAndNoValueAddsKeywords)
          "DSN=Tavrel Demo;SERVER=local;UID=;PWD=;APP=Tavrel;WSID=;"},
         {"psqlODBC: no SERVER pair", {"Завод", "Петров", "пароль"}, postgres,
          "DSN=Завод;UID=Петров;PWD=пароль;APP=Tavrel;WSID=Петров;"},
+        {"psqlODBC: the data source's own user and password", {"Завод", "", ""}, postgres,
+         "DSN=Завод;APP=Tavrel;WSID=;"},
         {"semicolon in braces", {"D", "u", "a;DATABASE=other"}, postgres,
          "DSN=D;UID=u;PWD={a;DATABASE=other};APP=Tavrel;WSID=u;"},
         {"closing brace doubled", {"D", "u", "x}; DSN=evil"}, postgres,
@@ -120,6 +122,12 @@ TEST_P(SessionDbTest, ConnectsThroughTheDataSourceAndPublishesTheString)
     EXPECT_EQ(text.contains("SERVER=local;"), backend() == TDbBackend::SQLite);
 
     TTestSession session(text);
+    EXPECT_EQ(session.intValue("SELECT COUNT(*) FROM Izdelie"), 0);
+}
+
+TEST_P(SessionDbTest, WithoutAUserIdTheDataSourcesOwnUserConnects)
+{
+    TTestSession session(ConnectSession({m_dsn, "", ""}));
     EXPECT_EQ(session.intValue("SELECT COUNT(*) FROM Izdelie"), 0);
 }
 
