@@ -211,7 +211,9 @@ struct StatementBuilder
         if (isWord(&token, QLatin1String("SELECT"))) {
             if ((firstWord == QLatin1String("INSERT") || firstWord == QLatin1String("WITH")) && !hasSelect)
                 return false;
+            // CREATE VIEW v AS SELECT, CREATE TABLE t AS SELECT go on.
             return !(isWord(previous, QLatin1String("UNION")) || isWord(previous, QLatin1String("ALL"))
+                     || isWord(previous, QLatin1String("AS"))
                      || isWord(previous, QLatin1String("EXCEPT")) || isWord(previous, QLatin1String("INTERSECT")));
         }
         return false;

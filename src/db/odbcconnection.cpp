@@ -111,18 +111,23 @@ void TODBCConnection::Connect()
         setOption(SQL_ATTR_PACKET_SIZE, SQLULEN(m_packetSize));
     setOption(SQL_ATTR_QUIET_MODE, 0);
 
+    // The connect calls go narrow, in UTF-8: unixODBC's wide connect calls
+    // keep only the low byte of every character, so a Cyrillic data-source
+    // name, file name or password would arrive broken.
+    const auto utf8 = [](const QString &text) { return text.toUtf8(); };
+    const auto chars = [](QByteArray &bytes) { return reinterpret_cast<SQLCHAR *>(bytes.data()); };
     if (m_connectionMethod == cmConnect) {
         setOption(SQL_ATTR_ODBC_CURSORS, cursorLibraryOption(m_cursorLibrary));
-        odbcwide::WideText dsn(m_dataSourceName), user(m_userId), password(m_password);
-        Check(SQLConnectW(m_handle, dsn.data(), SQL_NTS, user.data(), SQL_NTS, password.data(), SQL_NTS));
+        QByteArray dsn = utf8(m_dataSourceName), user = utf8(m_userId), password = utf8(m_password);
+        Check(SQLConnect(m_handle, chars(dsn), SQL_NTS, chars(user), SQL_NTS, chars(password), SQL_NTS));
     } else {
         const QString dsn = dataSourceFromConnectionString(m_connectionString);
         if (!dsn.isNull())
             m_dataSourceName = dsn;
-        odbcwide::WideText in(m_connectionString);
-        SQLWCHAR out[256];
+        QByteArray in = utf8(m_connectionString);
+        SQLCHAR out[256];
         SQLSMALLINT outLength = 0;
-        Check(SQLDriverConnectW(m_handle, nullptr, in.data(), SQL_NTS, out, 255, &outLength, SQL_DRIVER_NOPROMPT));
+        Check(SQLDriverConnect(m_handle, nullptr, chars(in), SQL_NTS, out, 255, &outLength, SQL_DRIVER_NOPROMPT));
     }
 
     if (m_dllTranslate && !m_translateDll.isEmpty()) {

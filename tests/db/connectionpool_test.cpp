@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QRegularExpression>
 
 #include <condition_variable>
 #include <mutex>
@@ -60,16 +59,6 @@ int countState(const QList<TPoolEntry> &entries, TConnState state)
     return n;
 }
 
-// The SQLite LIKE extension stores the driver's routine table in a global of
-// its own each time a connection loads it, so connections that open at once
-// on several threads race on that global (reported by ThreadSanitizer); the
-// pool's own behaviour does not depend on LIKE.
-QString withoutLikeExtension(QString connectionString)
-{
-    connectionString.remove(QRegularExpression(QStringLiteral("LoadExt=[^;]*;?")));
-    return connectionString;
-}
-
 class PoolTest : public DbTest
 {
 protected:
@@ -80,7 +69,7 @@ protected:
             return;
         FreeConnectionPool();
         TConnParams params;
-        params.ConnectionString = withoutLikeExtension(connectionString());
+        params.ConnectionString = connectionString();
         params.ConnectionMethod = cmDriverConnect;
         SetConnParams(params);
         SetPoolMessageBox([this](const QString &caption, const QString &text) {

@@ -62,6 +62,8 @@ TEST(Dialect, SplitsBatchesOutsideLiterals)
                            QStringLiteral("SELECT\ttmp_p.id AS p_id\r\nFROM\ttmp_p UNION ALL SELECT 1")}));
     const QString trigger = QStringLiteral("CREATE TRIGGER t BEFORE INSERT ON CE FOR EACH ROW EXECUTE FUNCTION f()");
     EXPECT_EQ(TDialect(TDialect::PostgreSQL).statements(trigger), QStringList{trigger});
+    const QString view = QStringLiteral("CREATE VIEW v AS SELECT id FROM CE");
+    EXPECT_EQ(sqlite.statements(view), QStringList{view});
     EXPECT_EQ(TDialect::fromDbmsName(QStringLiteral("SQLite")).kind(), TDialect::SQLite);
     EXPECT_EQ(TDialect::fromDbmsName(QStringLiteral("PostgreSQL")).kind(), TDialect::PostgreSQL);
     EXPECT_EQ(TDialect::fromDbmsName(QStringLiteral("ACCESS")).kind(), TDialect::Generic);

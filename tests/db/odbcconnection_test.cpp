@@ -8,7 +8,9 @@
 #include "driverconnection.h"
 #include "qtprinters.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -99,6 +101,19 @@ TEST(ODBCConnection, UnknownDataSourceRaisesWithEveryRecord)
         EXPECT_TRUE(e.message().contains(e.Detail(0).ErrorText));
     }
     EXPECT_FALSE(c.Connected());
+}
+
+// The connection string reaches the driver whole, Cyrillic included.
+TEST(ODBCConnection, CyrillicFileNameInConnectionString)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("Изделия.db"));
+    TDriverConnection driver(QStringLiteral("DRIVER={SQLite3};Database=%1").arg(file));
+    TODBCStatement s;
+    s.setODBCConnection(driver.get());
+    s.setSQLText(QStringLiteral("CREATE TABLE probe (v integer)"));
+    s.ExecSQL();
+    EXPECT_TRUE(QFileInfo::exists(file));
 }
 
 TEST(ODBCError, MessageJoinsRecordsInOrder)

@@ -6,8 +6,12 @@
  * The SQLite3 ODBC driver loads it through the data-source key LoadExt=.
  * '%' and '_' stand for characters, not bytes; ESCAPE takes one character.
  */
-#include <sqlite3ext.h>
-SQLITE_EXTENSION_INIT1
+/*
+ * Linked against the shared libsqlite3 that the driver uses too, rather than
+ * through the routine table of sqlite3ext.h: that table is a global written
+ * at every load, which races when several connections open at once.
+ */
+#include <sqlite3.h>
 
 #include <stddef.h>
 
@@ -143,10 +147,10 @@ static void like_func(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 }
 
 /* Entry point derived by SQLite from the file name tavrel_sqlite_like.so. */
-EXPORT int sqlite3_tavrelsqlitelike_init(sqlite3 *db, char **error, const sqlite3_api_routines *api)
+EXPORT int sqlite3_tavrelsqlitelike_init(sqlite3 *db, char **error, const void *api)
 {
     (void)error;
-    SQLITE_EXTENSION_INIT2(api);
+    (void)api;
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
     int rc = sqlite3_create_function(db, "like", 2, flags, NULL, like_func, NULL, NULL);
     if (rc == SQLITE_OK)
@@ -154,7 +158,7 @@ EXPORT int sqlite3_tavrelsqlitelike_init(sqlite3 *db, char **error, const sqlite
     return rc;
 }
 
-EXPORT int sqlite3_extension_init(sqlite3 *db, char **error, const sqlite3_api_routines *api)
+EXPORT int sqlite3_extension_init(sqlite3 *db, char **error, const void *api)
 {
     return sqlite3_tavrelsqlitelike_init(db, error, api);
 }
