@@ -130,9 +130,13 @@ void TRForm::LocalizeSystemMenu(QMdiSubWindow *subWindow)
     for (int i = 0; i < 5; ++i)
         actions[i]->setText(texts[i]);
     menu->removeAction(actions[5]);
+    // The texts carry their keys; the menu does not show them a second time.
     actions[7]->setText(QStringLiteral("&Закрыть         Ctrl+F4"));
+    actions[7]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
+    actions[7]->setShortcutVisibleInContextMenu(false);
     menu->addSeparator();
     QAction *next = menu->addAction(QStringLiteral("&Следующее         Ctrl+F6"));
+    next->setShortcutVisibleInContextMenu(false);
     QObject::connect(next, &QAction::triggered, subWindow, [subWindow] {
         if (QMdiArea *area = subWindow->mdiArea())
             area->activateNextSubWindow();
