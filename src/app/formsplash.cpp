@@ -10,6 +10,7 @@
 
 void CentreOnScreen(QWidget *window)
 {
+    window->adjustSize(); // the size its layout gives it
     const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;

@@ -21,5 +21,6 @@ private:
     QLabel *m_version;
 };
 
-// Puts a window in the middle of the screen it is on (the primary one).
+// Gives a window the size of its layout and puts it in the middle of the
+// screen it is on (the primary one).
 void CentreOnScreen(QWidget *window);
