@@ -25,11 +25,8 @@ void MainWindowTest::SetUp()
         return;
     ClearSettings();
     m_odbcIni = std::make_unique<TTempOdbcIni>();
-    // unixODBC keeps data sources by name for a while: a name per case.
-    static int serial = 0;
-    m_dsn = QStringLiteral("Tavrel Window %1 %2").arg(backendName()).arg(++serial);
-    QString error;
-    ASSERT_TRUE(RegisterDataSource(m_dsn, backend(), connectionString(), &error)) << error.toStdString();
+    m_dsn = RegisterFreshDataSource("Tavrel Window", backend(), connectionString());
+    ASSERT_FALSE(m_dsn.isEmpty());
     TTavrelSettings settings;
     settings.SetDSN(m_dsn);
     settings.SetLastUser(userId());
@@ -57,11 +54,20 @@ void MainWindowTest::TearDown()
     DemoDbTest::TearDown();
 }
 
-QString MainWindowTest::userId() const
+QString ServerUserId(TDbBackend backend)
 {
-    return backend() == TDbBackend::PostgreSQL
+    return backend == TDbBackend::PostgreSQL
         ? ConnectionStringValue(SplitConnectionString(TTestDatabase::postgresMaintenance()), "Username")
         : QStringLiteral("ivanov");
+}
+
+QString RegisterFreshDataSource(const QString &prefix, TDbBackend backend, const QString &connectionString)
+{
+    static int serial = 0;
+    const QString name = QStringLiteral("%1 %2 %3").arg(prefix, BackendName(backend)).arg(++serial);
+    QString error;
+    EXPECT_TRUE(RegisterDataSource(name, backend, connectionString, &error)) << error.toStdString();
+    return error.isEmpty() ? name : QString();
 }
 
 void MainWindowTest::startSession()

@@ -12,6 +12,15 @@
 
 class TStructureNode;
 
+// Clears the settings of the run.
+void ClearSettings();
+// The user id the server knows (any for SQLite).
+QString ServerUserId(TDbBackend backend);
+// Registers a user data source for the database under a name not used
+// before in this process (unixODBC keeps data sources by name for a while)
+// and returns the name.
+QString RegisterFreshDataSource(const QString &prefix, TDbBackend backend, const QString &connectionString);
+
 // A main window on a data source of a fresh demo database, registered in a
 // private odbc.ini and stored as the last data source in the settings; the
 // window's questions and messages are answered and recorded here.
@@ -21,8 +30,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // The user id the server knows (any for SQLite).
-    QString userId() const;
+    QString userId() const { return ServerUserId(backend()); }
     // Runs session start; fails the test unless it succeeds.
     void startSession();
     // Until the root level read asynchronously is shown (or has failed).
@@ -53,5 +61,3 @@ protected:
     QStringList m_messages;      // other messages shown
 };
 
-// Clears the settings of the run.
-void ClearSettings();

@@ -1,6 +1,8 @@
 #include "app/appconstants.h"
 #include "app/session.h"
 
+#include "mainwindowfixture.h"
+
 #include "datasource.h"
 #include "dbtest.h"
 #include "tempodbcini.h"
@@ -87,19 +89,11 @@ protected:
         DbTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        // unixODBC caches data sources by name for a while: one name per backend.
-        m_dsn = QStringLiteral("Tavrel Session ") + backendName();
-        QString error;
-        ASSERT_TRUE(RegisterDataSource(m_dsn, backend(), connectionString(), &error)) << error.toStdString();
+        m_dsn = RegisterFreshDataSource("Tavrel Session", backend(), connectionString());
+        ASSERT_FALSE(m_dsn.isEmpty());
     }
 
-    // The user id the server knows (any for SQLite).
-    QString user() const
-    {
-        return backend() == TDbBackend::PostgreSQL
-            ? ConnectionStringValue(SplitConnectionString(TTestDatabase::postgresMaintenance()), "Username")
-            : QStringLiteral("ivanov");
-    }
+    QString user() const { return ServerUserId(backend()); }
 
     // Which database a session string reaches.
     static QString reachedDatabase(TTestSession &session, TDbBackend backend)
@@ -166,8 +160,7 @@ TEST_P(SessionDbTest, PooledConnectionsFollowTheNewSession)
     }
     // Another session: the pool must not lend a connection of the old one.
     TTestDatabase second(backend(), TTestContent::Schema);
-    const QString secondDsn = "Tavrel Second " + backendName();
-    ASSERT_TRUE(RegisterDataSource(secondDsn, backend(), second.connectionString()));
+    const QString secondDsn = RegisterFreshDataSource("Tavrel Second", backend(), second.connectionString());
     ConnectSession({secondDsn, user(), ""});
     TTestSession reference(second.connectionString());
     TPooledConnection again;
