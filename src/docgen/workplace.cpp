@@ -276,21 +276,28 @@ QRect TWorkPlace::footerRect() const
     return QRect(m_bodyLeft, top, m_bodyRight - m_bodyLeft, roundPx(m_eY * FooterRows));
 }
 
+// Screen pixels per printer pixel across; down it is 1 / RoundKoef. The
+// screen's pixels are square, the printer's need not be.
+double TWorkPlace::screenScaleX() const
+{
+    return double(m_printer.dpiY()) / m_printer.dpiX() / m_roundKoef;
+}
+
 QSize TWorkPlace::screenSize() const
 {
-    const double sx = double(m_printer.dpiY()) / m_printer.dpiX() / m_roundKoef;
+    const double sx = screenScaleX();
     return QSize(roundPx(m_pageWidth * sx), roundPx(double(m_pageHeight) / m_roundKoef));
 }
 
 QPoint TWorkPlace::screenToPage(QPoint screen) const
 {
-    const double sx = double(m_printer.dpiY()) / m_printer.dpiX() / m_roundKoef;
+    const double sx = screenScaleX();
     return QPoint(roundPx(screen.x() / sx), screen.y() * m_roundKoef);
 }
 
 QRect TWorkPlace::pageToScreen(const QRect &page) const
 {
-    const double sx = double(m_printer.dpiY()) / m_printer.dpiX() / m_roundKoef;
+    const double sx = screenScaleX();
     const double sy = 1.0 / m_roundKoef;
     const int l = roundPx(page.left() * sx);
     const int t = roundPx(page.top() * sy);
@@ -498,7 +505,7 @@ void TWorkPlace::sendToComponents(int msg, quintptr wParam)
 
 void TWorkPlace::paint(QPainter &painter, const QRect &exposed)
 {
-    const double sx = double(m_printer.dpiY()) / m_printer.dpiX() / m_roundKoef;
+    const double sx = screenScaleX();
     const double sy = 1.0 / m_roundKoef;
     painter.save();
     painter.scale(sx, sy);

@@ -230,6 +230,7 @@ private:
                   const TFrameFormat &frame) const;
     QRect headerRect() const;
     QRect footerRect() const;
+    double screenScaleX() const;
     int mmToPxX(int mm) const;
     int mmToPxY(int mm) const;
 
