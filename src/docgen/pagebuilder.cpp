@@ -7,6 +7,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -134,11 +135,9 @@ TDocumentData capturePage(const TWorkPlace &page)
         order << l;
     for (TPlaxTable *t : page.tables())
         order << t;
-    // Stable bubble sort by top: labels stay before tables of the same top.
-    for (qsizetype pass = 0; pass + 1 < order.size(); ++pass)
-        for (qsizetype i = 0; i + 1 < order.size() - pass; ++i)
-            if (order[i + 1]->GridTop < order[i]->GridTop)
-                order.swapItemsAt(i, i + 1);
+    // Stable by top: labels stay before tables of the same top.
+    std::stable_sort(order.begin(), order.end(),
+                     [](const TPlaxComponent *a, const TPlaxComponent *b) { return a->GridTop < b->GridTop; });
 
     for (qsizetype i = 0; i < order.size(); ++i) {
         const TPlaxComponent *c = order[i];
