@@ -108,15 +108,14 @@ int AddLink(const QString &linkTable, int parentId, int childId, int position, c
         throw EConvertError(QStringLiteral("'%1' не является целым числом").arg(quantityText).toStdString());
     if (LinkExists(linkTable, parentId, childId))
         return 0;
-    QString sql = QStringLiteral("INSERT INTO ") + linkTable + QStringLiteral(" (id_parent, id_child, num,");
-    if (position <= 0) {
-        sql += QStringLiteral(" zone) VALUES ( ") + QString::number(parentId) + u',' + QString::number(childId) + u','
-               + quantity + u',' + SqlQuoted(zone) + u')';
-    } else {
-        sql += QStringLiteral(" zone, position) VALUES ( ") + QString::number(parentId) + u','
-               + QString::number(childId) + u',' + quantity + u',' + SqlQuoted(zone) + u',' + QString::number(position)
-               + u')';
-    }
+    const bool withPosition = position > 0;
+    QString sql = QStringLiteral("INSERT INTO ") + linkTable + QStringLiteral(" (id_parent, id_child, num,")
+                  + (withPosition ? QStringLiteral(" zone, position) VALUES ( ") : QStringLiteral(" zone) VALUES ( "))
+                  + QString::number(parentId) + u',' + QString::number(childId) + u',' + quantity + u','
+                  + SqlQuoted(zone);
+    if (withPosition)
+        sql += u',' + QString::number(position);
+    sql += u')';
     return onPooledStatement(sql, [&](TODBCStatement &s) {
         return ExecInsertReadKey(s, s.SQL(), linkTable, QStringLiteral("id"));
     });
