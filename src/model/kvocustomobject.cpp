@@ -122,12 +122,13 @@ void TKVOCustomObject::BuildSql(int sqlKind, int tableCount)
     }
     m_generated.clear();
     m_generatedTables.clear();
-    const qsizetype first = tableCount < 0 || tableCount >= m_tables.size() ? 0 : m_tables.size() - tableCount;
     // Inserts and updates write only a record in which something changed.
-    const bool changed = sqlKind == skDelete || CountChanged() > 0;
+    if (sqlKind != skDelete && CountChanged() == 0)
+        return;
+    const qsizetype first = tableCount < 0 || tableCount >= m_tables.size() ? 0 : m_tables.size() - tableCount;
     for (qsizetype i = m_tables.size() - 1; i >= first; --i) {
         const QString &table = m_tables.at(i);
-        if (table.isEmpty() || !changed)
+        if (table.isEmpty())
             continue;
         QStringList lines;
         switch (sqlKind) {
