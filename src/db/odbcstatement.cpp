@@ -191,12 +191,7 @@ TODBCStatement::~TODBCStatement()
     } catch (const EODBCException &) {
         // Closing a cursor of a dead connection may fail; the handle goes anyway.
     }
-    if (m_worker) {
-        m_worker->cancelCompletion();
-        if (!m_worker->onWorkerThread())
-            m_worker->waitCompletion();
-        m_worker.reset();
-    }
+    finishWorker();
     if (m_connection)
         m_connection->UnregisterDependent(this);
 }
