@@ -129,29 +129,29 @@ TAnchor TLineReader::takeAnchor()
     return TAnchor{toInt(s.left(slash)), toInt(s.mid(slash + 1))};
 }
 
-void TLineWriter::addFraction(double v)
+void TLineWriter::fraction(double v)
 {
     std::array<char, 64> buf{};
     const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), v, std::chars_format::fixed);
-    lines << QString::fromLatin1(buf.data(), r.ptr - buf.data());
+    add(QString::fromLatin1(buf.data(), r.ptr - buf.data()));
 }
 
-void TLineWriter::addFont(const TFontSpec &f)
+void TLineWriter::font(const TFontSpec &f)
 {
     add(kFont);
     add(f.name);
-    addInt(f.size);
-    addInt(f.color);
-    addBool(f.bold);
-    addBool(f.italic);
-    addBool(f.underline);
-    addBool(f.strikeOut);
+    integer(f.size);
+    integer(f.color);
+    boolean(f.bold);
+    boolean(f.italic);
+    boolean(f.underline);
+    boolean(f.strikeOut);
     add(kEndFont);
 }
 
-void TLineWriter::addText(const QString &text)
+void TLineWriter::text(const QString &s)
 {
-    const QStringList parts = splitLines(text);
+    const QStringList parts = splitLines(s);
     if (parts.contains(kEndStr))
         throw EDocError(QStringLiteral("A text line \"%1\" cannot be stored!").arg(kEndStr));
     add(kStr);

@@ -95,21 +95,16 @@ public:
 
     QStringList lines;
 
-    void keyword(const QString &keyword, const QString & = QString()) { add(keyword); }
-    void integer(int v) { addInt(v); }
-    void fraction(double v) { addFraction(v); }
-    void boolean(bool v) { addBool(v); }
-    void font(const TFontSpec &f) { addFont(f); }
-    void text(const QString &s) { addText(s); }
-    void anchor(const TAnchor &a) { add(QStringLiteral("%1/%2").arg(a.Number).arg(a.Offset)); }
-
     void add(const QString &s) { lines << s; }
-    void addInt(int v) { lines << QString::number(v); }
-    void addBool(bool v) { lines << (v ? QStringLiteral("true") : QStringLiteral("false")); }
-    void addFraction(double v);
-    void addFont(const TFontSpec &f);
+
+    void keyword(const QString &keyword, const QString & = QString()) { add(keyword); }
+    void integer(int v) { add(QString::number(v)); }
+    void fraction(double v);
+    void boolean(bool v) { add(v ? QStringLiteral("true") : QStringLiteral("false")); }
+    void font(const TFontSpec &f);
     // Raises EDocError for a text holding a line that would end the block.
-    void addText(const QString &text);
+    void text(const QString &s);
+    void anchor(const TAnchor &a) { add(QStringLiteral("%1/%2").arg(a.Number).arg(a.Offset)); }
 };
 
 // Spaces and control characters at both ends go, as the reader trims texts.
