@@ -168,19 +168,12 @@ void TODBCCustomQuery::setVariables(const QStringList &lines)
 
 QString TODBCCustomQuery::Text() const
 {
-    QString text;
-    for (const QString &line : m_expanded)
-        text += line + QLatin1String("\r\n");
-    return text;
+    return SQLLinesText(m_expanded);
 }
 
 void TODBCCustomQuery::setText(const QString &text)
 {
-    QString normalized = text;
-    normalized.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    m_expanded = normalized.split(u'\n');
-    if (m_expanded.size() > 1 && m_expanded.last().isEmpty())
-        m_expanded.removeLast();
+    m_expanded = SQLTextLines(text);
     m_expansionError.clear();
 }
 

@@ -182,6 +182,24 @@ void SetLostConnectionPrompt(TLostConnectionPrompt prompt)
     lostConnectionPrompt = std::move(prompt);
 }
 
+QString SQLLinesText(const QStringList &lines)
+{
+    QString text;
+    for (const QString &line : lines)
+        text += line + QLatin1String("\r\n");
+    return text;
+}
+
+QStringList SQLTextLines(const QString &text)
+{
+    QString normalized = text;
+    normalized.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    QStringList lines = normalized.split(QLatin1Char('\n'));
+    if (lines.size() > 1 && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
 TODBCStatement::TODBCStatement(QObject *owner) : QObject(owner) {}
 
 TODBCStatement::~TODBCStatement()
@@ -232,20 +250,12 @@ void TODBCStatement::setSQL(const QStringList &lines)
 
 void TODBCStatement::setSQLText(const QString &text)
 {
-    QString normalized = text;
-    normalized.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    QStringList lines = normalized.split(QLatin1Char('\n'));
-    if (lines.size() > 1 && lines.last().isEmpty())
-        lines.removeLast();
-    setSQL(lines);
+    setSQL(SQLTextLines(text));
 }
 
 QString TODBCStatement::SQLText() const
 {
-    QString text;
-    for (const QString &line : m_sql)
-        text += line + QLatin1String("\r\n");
-    return text;
+    return SQLLinesText(m_sql);
 }
 
 void TODBCStatement::setUniDirectional(bool value)

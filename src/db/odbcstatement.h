@@ -51,6 +51,11 @@ void SetLostConnectionPrompt(TLostConnectionPrompt prompt);
 inline const QString kLostConnectionText = QStringLiteral(
     "Нет связи с сервером. Востановите связь, затем нажмите Retry, либо Ignore, чтобы прервать работу сейчас.");
 
+// SQL kept as lines: the text is every line followed by CR LF; a text is cut
+// at its line ends (CR LF or LF), a final line end makes no empty last line.
+QString SQLLinesText(const QStringList &lines);
+QStringList SQLTextLines(const QString &text);
+
 // A parameter value of ExecSQLParams that brings its own buffer: bound with
 // its C type, buffer and buffer length, and its own length indicator.
 // Pass it as QVariant::fromValue(&param).
