@@ -22,26 +22,22 @@ TDependent::TDependent(const QString &connectionString, int kindCode)
     if (!m_kind)
         return;
     m_kindTable = Schema::TableName(*m_kind);
-    struct Declared
-    {
-        TKVOType &field;
-        QStringView column;
-        bool inShortSet;
-    };
-    const Declared declared[] = {
-        {id, C::id, true},           {cipher, C::cipher, true},         {named, C::named, true},
-        {author, C::author, false},  {format, C::format, false},        {description, C::description, true},
-        {auditor, C::auditor, false}, {checker, C::checker, false},     {supervisor, C::supervisor, false},
-        {pages, C::pages, false},    {fdate, C::fdate, false},          {FileName, C::FileName, false},
-    };
-    const bool full = Schema::HasFullColumnSet(*m_kind);
-    for (const Declared &d : declared) {
-        if (full || d.inShortSet)
-            DeclareColumn(d.field, d.column, m_kindTable, &d.field == &id);
-        else
-            d.field.SetColumn(d.column.toString(), m_kindTable);
-    }
-    AddTable(m_kindTable);
+    DeclareTable(m_kindTable,
+                 {
+                     {id, C::id, true},
+                     {cipher, C::cipher, true},
+                     {named, C::named, true},
+                     {author, C::author, false},
+                     {format, C::format, false},
+                     {description, C::description, true},
+                     {auditor, C::auditor, false},
+                     {checker, C::checker, false},
+                     {supervisor, C::supervisor, false},
+                     {pages, C::pages, false},
+                     {fdate, C::fdate, false},
+                     {FileName, C::FileName, false},
+                 },
+                 Schema::HasFullColumnSet(*m_kind));
 }
 
 QString TDependent::KindLabel(int kindCode)

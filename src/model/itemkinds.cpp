@@ -9,46 +9,28 @@ namespace {
 
 namespace C = Schema::Col;
 
-QString col(QStringView name)
-{
-    return name.toString();
-}
-
 } // namespace
 
 TIzdCustom::TIzdCustom(const QString &connectionString, TItemKind kind)
     : TKVOCustomObject(connectionString), m_kind(kind)
 {
-    const QString table = KindTable();
-    struct Declared
-    {
-        TKVOType &field;
-        QStringView column;
-        bool inShortSet;
-    };
-    const Declared declared[] = {
-        {id, C::id, true},
-        {cipher, C::cipher, true},
-        {named, C::named, true},
-        {author, C::author, true},
-        {auditor, C::auditor, false},
-        {checker, C::checker, false},
-        {supervisor, C::supervisor, false},
-        {format, C::format, false},
-        {pages, C::pages, false},
-        {fdate, C::fdate, false},
-        {FileName, C::FileName, false},
-        {description, C::description, false},
-        {isClosed, C::isClosed, false},
-    };
-    const bool full = Schema::HasFullColumnSet(kind);
-    for (const Declared &d : declared) {
-        if (full || d.inShortSet)
-            DeclareColumn(d.field, d.column, table, &d.field == &id);
-        else
-            d.field.SetColumn(col(d.column), table);
-    }
-    AddTable(table);
+    DeclareTable(KindTable(),
+                 {
+                     {id, C::id, true},
+                     {cipher, C::cipher, true},
+                     {named, C::named, true},
+                     {author, C::author, true},
+                     {auditor, C::auditor, false},
+                     {checker, C::checker, false},
+                     {supervisor, C::supervisor, false},
+                     {format, C::format, false},
+                     {pages, C::pages, false},
+                     {fdate, C::fdate, false},
+                     {FileName, C::FileName, false},
+                     {description, C::description, false},
+                     {isClosed, C::isClosed, false},
+                 },
+                 Schema::HasFullColumnSet(kind));
 }
 
 void TIzdCustom::Load()

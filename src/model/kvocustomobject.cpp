@@ -151,6 +151,18 @@ QString TKVOCustomObject::DateLiteral(TDateTime date)
 
 // --- descriptors ---------------------------------------------------------------
 
+void TKVOCustomObject::DeclareTable(const QString &table, std::initializer_list<TColumnDeclaration> columns,
+                                    bool fullSet)
+{
+    for (const TColumnDeclaration &c : columns) {
+        if (fullSet || c.inShortSet)
+            DeclareColumn(c.field, c.column, table, &c == columns.begin());
+        else
+            c.field.SetColumn(c.column.toString(), table);
+    }
+    AddTable(table);
+}
+
 void TKVOCustomObject::Revert()
 {
     for (TKVOType *field : m_fields)

@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -84,6 +85,18 @@ protected:
         AddField(field);
         AddSelectColumn(column.toString());
     }
+    // One column of a record's table; inShortSet: declared also by the kinds
+    // that keep only the short column set.
+    struct TColumnDeclaration
+    {
+        TKVOType &field;
+        QStringView column;
+        bool inShortSet = true;
+    };
+    // Declares the table and its columns, the first one its key. Without the
+    // full set the columns outside the short set get their names but take
+    // part in no statement.
+    void DeclareTable(const QString &table, std::initializer_list<TColumnDeclaration> columns, bool fullSet = true);
     void AddSelectColumn(const QString &column) { m_selectColumns.append(column); }
     void AddTable(const QString &table) { m_tables.append(table); }
     void AddCondition(const QString &condition) { m_conditions.append(condition); }

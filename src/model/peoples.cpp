@@ -10,13 +10,8 @@ namespace C = Schema::Col;
 
 TPeoples::TPeoples(const QString &connectionString) : TKVOCustomObject(connectionString)
 {
-    const QString table = Schema::Peoples.toString();
-    const std::pair<TKVOType *, QStringView> declared[] = {
-        {&id, C::id}, {&f_name, C::f_name}, {&l_name, C::l_name}, {&s_name, C::s_name}, {&logname, C::logname},
-    };
-    for (const auto &[field, column] : declared)
-        DeclareColumn(*field, column, table, field == &id);
-    AddTable(table);
+    DeclareTable(Schema::Peoples.toString(),
+                 {{id, C::id}, {f_name, C::f_name}, {l_name, C::l_name}, {s_name, C::s_name}, {logname, C::logname}});
 }
 
 void TPeoples::Load()
