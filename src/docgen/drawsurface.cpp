@@ -65,7 +65,7 @@ Qt::Alignment horizontalFlag(int alignment)
 }
 } // namespace
 
-void drawTextBox(const TDrawSurface &surface, const TTextBox &box, const QFontMetrics &metrics)
+void drawTextBox(const TDrawSurface &surface, const TTextBox &box)
 {
     if (!surface.sees(box.rect))
         return;
@@ -76,7 +76,8 @@ void drawTextBox(const TDrawSurface &surface, const TTextBox &box, const QFontMe
     if (!box.lines || box.lines->isEmpty())
         return;
 
-    const int h = box.lineHeight;
+    const QFontMetrics &metrics = *box.metrics;
+    const int h = metrics.height();
     const int left = box.rect.left() + f.FrameLeft + box.padH;
     const int right = box.rect.left() + box.rect.width() - f.FrameRight - box.padH;
     const int limit = box.rect.top() + box.rect.height() - f.FrameBottom;

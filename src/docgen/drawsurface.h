@@ -49,8 +49,8 @@ struct TTextBox
     int alignment = 0;
     double lineSpacing = 0.1;
     int padH = 0;                   // horizontal text inset
-    int lineHeight = 0;             // text height of "W" in the font
     QFont font;                     // at the printer resolution
+    const QFontMetrics *metrics = nullptr; // of font; a line is its height tall
     TColor textColor = clBlack;
     const QStringList *lines = nullptr;
 };
@@ -58,4 +58,4 @@ struct TTextBox
 // Fills the box, draws its frame and its lines: the first at
 // top + round(h * spacing) + top frame, each h high between the side frames
 // and insets, clipped above the bottom frame, the next h * spacing + h lower.
-void drawTextBox(const TDrawSurface &surface, const TTextBox &box, const QFontMetrics &metrics);
+void drawTextBox(const TDrawSurface &surface, const TTextBox &box);

@@ -86,5 +86,5 @@ void TPlaxLabel::relayout()
 void TPlaxLabel::paint(const TDrawSurface &surface)
 {
     const TWorkPlace *wp = workPlace();
-    drawTextBox(surface, wp->textBox(m_rect, *this, &m_lines), wp->metrics(Font));
+    drawTextBox(surface, wp->textBox(m_rect, *this, &m_lines));
 }

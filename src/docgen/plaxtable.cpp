@@ -235,7 +235,7 @@ void TPlaxTable::paint(const TDrawSurface &surface)
                 continue;
             const QRect rect(x0 + colX[c], y0 + m_rowTop[r], cell.PixWidth, cell.PixHeight);
             if (surface.sees(rect))
-                drawTextBox(surface, wp->textBox(rect, cell, &cell.Lines), wp->metrics(cell.Font));
+                drawTextBox(surface, wp->textBox(rect, cell, &cell.Lines));
         }
     }
     if (Progress)

@@ -406,8 +406,9 @@ TTextBox TWorkPlace::textBox(const QRect &rect, const TBoxFormat &format, const 
     box.alignment = format.Alignment;
     box.lineSpacing = format.LineSpacing;
     box.padH = m_padH;
-    box.lineHeight = metrics(format.Font).height();
-    box.font = printerFont(format.Font);
+    const TFontEntry &entry = fontEntry(format.Font);
+    box.font = entry.font;
+    box.metrics = &entry.metrics;
     box.textColor = format.Font.color;
     box.lines = lines;
     return box;
@@ -603,7 +604,7 @@ void TWorkPlace::drawBand(const TDrawSurface &surface, const QRect &r, const QSt
     format.Font = m_font;
     format.Alignment = std::clamp(alignment, 0, 2);
     const QStringList lines = wrapBoxText(text, r.width(), format);
-    drawTextBox(surface, textBox(r, format, &lines), metrics(m_font));
+    drawTextBox(surface, textBox(r, format, &lines));
 }
 
 // --- mouse ---
