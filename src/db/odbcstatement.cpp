@@ -503,12 +503,19 @@ void TODBCStatement::dropHandle()
 
 // --- execution -------------------------------------------------------------
 
-void TODBCStatement::executeOnce(Mode mode)
+// A direct text and a catalogue result are made again for every execution;
+// a prepared text is kept.
+void TODBCStatement::prepareExecution(Mode mode)
 {
     checkActive(false);
     if (m_executeMethod == emExecDirect || m_catalogue)
         unprepare();
     prepare(mode);
+}
+
+void TODBCStatement::executeOnce(Mode mode)
+{
+    prepareExecution(mode);
     if (m_executeMethod == emPrepareThenExecute)
         Check(SQLExecute(m_handle));
     m_recNo = -1;
@@ -922,10 +929,7 @@ void TODBCStatement::OpenAsync()
     connectForAsync();
     m_terminated = false;
     // Errors of the preparation are raised here, on the caller's thread.
-    checkActive(false);
-    if (m_executeMethod == emExecDirect || m_catalogue)
-        unprepare();
-    prepare(Mode::Async);
+    prepareExecution(Mode::Async);
     m_recNo = -1;
     m_lastReturn = SQL_STILL_EXECUTING;
     m_asyncRunning.store(true);
@@ -1172,10 +1176,7 @@ void TODBCStatement::ExecSQLParams(const QVariantList &values, int last)
     if (last >= int(values.size()))
         throw parameterError();
     checkConnection();
-    checkActive(false);
-    if (m_catalogue)
-        unprepare();
-    prepare(Mode::Command);
+    prepareExecution(Mode::Command);
     SQLFreeStmt(m_handle, SQL_RESET_PARAMS);
     const auto clear = [this] {
         SQLFreeStmt(m_handle, SQL_CLOSE);

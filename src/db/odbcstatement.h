@@ -255,6 +255,7 @@ private:
     void executeOnce(Mode mode);
     void allocate();
     void prepare(Mode mode);
+    void prepareExecution(Mode mode);
     void unprepare();
     void describe();
     void bindFields();
