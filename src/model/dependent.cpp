@@ -73,17 +73,13 @@ void TDependent::Load()
 {
     if (!m_kind)
         return;
-    for (QString &name : m_names)
-        name.clear();
+    m_names = {};
     BuildSql(skSelect);
     AppendLine(QStringLiteral("Where id = ") + QString::number(id.Value()));
     if (OpenStatementLines())
         ReadRow();
-    if (Schema::HasFullColumnSet(*m_kind)) {
-        TKVOInteger *signers[] = {&author, &auditor, &checker, &supervisor};
-        for (int i = 0; i < 4; ++i)
-            m_names[i] = PersonDisplayName(signers[i]->Value());
-    }
+    if (Schema::HasFullColumnSet(*m_kind))
+        m_names = SignerNames(author, auditor, checker, supervisor);
     SetNewId(id.Value());
     if (m_parentNode)
         loadLink();

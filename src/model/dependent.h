@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <array>
 #include <optional>
 
 // The record behind the link card: an item of one kind together with its
@@ -98,5 +99,5 @@ private:
     TPathList m_pathList;
     int m_linkId = 0;
     TDuplicateQuestion *m_question = nullptr;
-    QString m_names[4];
+    std::array<QString, 4> m_names;
 };

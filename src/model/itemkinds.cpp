@@ -58,18 +58,14 @@ void TIzdCustom::RemoveLinks(const QString &linkTable, TLinkSide side)
 
 void TIzdCustom::LoadOne()
 {
-    for (QString &name : m_names)
-        name.clear();
+    m_names = {};
     BuildSql(skSelect);
     AppendLine(QStringLiteral("Where id =") + QString::number(id.Value()));
     if (!OpenStatementLines())
         return;
     ReadRow();
-    if (!Schema::HasFullColumnSet(m_kind))
-        return;
-    TKVOInteger *signers[] = {&author, &auditor, &checker, &supervisor};
-    for (int i = 0; i < 4; ++i)
-        m_names[i] = PersonDisplayName(signers[i]->Value());
+    if (Schema::HasFullColumnSet(m_kind))
+        m_names = SignerNames(author, auditor, checker, supervisor);
 }
 
 void TIzdCustom::InsertOne(int tableCount)
@@ -148,6 +144,13 @@ void ApplyPeopleDefaults(TKVOInteger &author, TKVOInteger &auditor, TKVOInteger 
 QString PersonDisplayName(int id)
 {
     return id > 0 ? QueryFirstValue(Sql::PersonName(id)) : QString();
+}
+
+std::array<QString, 4> SignerNames(TKVOInteger &author, TKVOInteger &auditor, TKVOInteger &checker,
+                                   TKVOInteger &supervisor)
+{
+    return {PersonDisplayName(author.Value()), PersonDisplayName(auditor.Value()), PersonDisplayName(checker.Value()),
+            PersonDisplayName(supervisor.Value())};
 }
 
 void CompleteNewItem(TItemKind kind, const QString &connectionString, int id, const QString &cipher, int author,

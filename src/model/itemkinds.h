@@ -9,6 +9,7 @@
 #include <QPair>
 #include <QString>
 
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -80,7 +81,7 @@ private:
     TItemKind m_kind;
     int m_cascadeId = 0;
     std::optional<TPathList> m_pathList;
-    QString m_names[4];
+    std::array<QString, 4> m_names;
 };
 
 // The link rows removed when an item of the kind is deleted, in order.
@@ -96,6 +97,9 @@ QStringList RemoveLinksStatement(const QString &linkTable, TLinkSide side, int i
 void ApplyPeopleDefaults(TKVOInteger &author, TKVOInteger &auditor, TKVOInteger &checker, TKVOInteger &supervisor);
 // The display name of a person (empty for 0, or an id without a row).
 QString PersonDisplayName(int id);
+// The display names of the four signers, in that order.
+std::array<QString, 4> SignerNames(TKVOInteger &author, TKVOInteger &auditor, TKVOInteger &checker,
+                                   TKVOInteger &supervisor);
 
 // The assembly drawing of a new product or assembly unit: a documentation
 // row "<cipher>СБ", "Сборочный чертеж" by the given author (when above 0),
