@@ -437,12 +437,22 @@ void TFTavrel::rootFailed(int serial, const std::shared_ptr<EODBCException> &err
 void TFTavrel::rootLevelRead(const QList<TIzdNode> &rows)
 {
     m_tree->clear();
+    addProducts(rows);
+    UpdateCommandEnabling();
+    emit RootLevelRead();
+}
+
+void TFTavrel::addProducts(const QList<TIzdNode> &rows)
+{
     m_tree->AddNodes(nullptr, rows);
     for (const TIzdNode &row : rows)
         m_maxProductId = std::max(m_maxProductId, row.Id);
+    showProductCount();
+}
+
+void TFTavrel::showProductCount()
+{
     m_countPanel->setText(QString::number(m_tree->RootCount()));
-    UpdateCommandEnabling();
-    emit RootLevelRead();
 }
 
 void TFTavrel::childrenNeeded(TStructureNode *node)
@@ -774,7 +784,7 @@ void TFTavrel::handleNotification(quint32 number, TLParam lParam)
             for (int i = m_tree->RootCount() - 1; i >= 0; --i)
                 if (m_tree->RootNode(i)->Izd.Id == lParam)
                     delete m_tree->RootNode(i);
-        m_countPanel->setText(QString::number(m_tree->RootCount()));
+        showProductCount();
         break;
     case Msg::IzdelieUpdated:
         productUpdated(int(lParam));
@@ -813,12 +823,8 @@ void TFTavrel::handleNotification(quint32 number, TLParam lParam)
 void TFTavrel::productInserted()
 {
     try {
-        const QList<TIzdNode> rows =
-            readNodes(Sql::ItemList(kIzdelie) + QStringLiteral(" WHERE id > ") + QString::number(m_maxProductId));
-        for (const TIzdNode &row : rows)
-            m_maxProductId = std::max(m_maxProductId, row.Id);
-        m_tree->AddNodes(nullptr, rows);
-        m_countPanel->setText(QString::number(m_tree->RootCount()));
+        addProducts(
+            readNodes(Sql::ItemList(kIzdelie) + QStringLiteral(" WHERE id > ") + QString::number(m_maxProductId)));
     } catch (const EODBCException &error) {
         ShowDatabaseError(error);
     }

@@ -119,6 +119,9 @@ private:
     void rootFailed(int serial, const std::shared_ptr<EODBCException> &error);
     void finishRootRead();
     void rootLevelRead(const QList<TIzdNode> &rows);
+    // Appends products to the root level and keeps the highest id and the count panel.
+    void addProducts(const QList<TIzdNode> &rows);
+    void showProductCount();
     void childrenNeeded(TStructureNode *node);
 
     // notifications
