@@ -523,11 +523,17 @@ void TODBCStatement::executeOnce(Mode mode)
     if (mode == Mode::Query) {
         SQLLEN rows = 0;
         SQLRowCount(m_handle, &rows);
-        m_rowCount = rows;
-        m_active = true;
-        m_bof = true;
-        m_eof = m_fields.empty();
+        markOpened(rows);
     }
+}
+
+// A result is open: before its first row, at its end at once when it has no columns.
+void TODBCStatement::markOpened(SQLLEN rows)
+{
+    m_rowCount = rows;
+    m_bof = true;
+    m_eof = m_fields.empty();
+    m_active = true;
 }
 
 void TODBCStatement::execute(Mode mode)
@@ -968,10 +974,7 @@ void TODBCStatement::asyncBody(TExecThread &worker)
             SQLLEN rows = 0;
             while (SQLRowCount(m_handle, &rows) == SQL_STILL_EXECUTING) {
             }
-            m_rowCount = rows;
-            m_bof = true;
-            m_eof = m_fields.empty();
-            m_active = true;
+            markOpened(rows);
             opened = true;
         }
     } catch (const EODBCError &error) {
@@ -1232,10 +1235,7 @@ void TODBCStatement::openCatalogue(const std::function<SQLRETURN(SQLHSTMT)> &cal
     describe();
     m_prepared = true;
     m_recNo = -1;
-    m_rowCount = 0;
-    m_bof = true;
-    m_eof = m_fields.empty();
-    m_active = true;
+    markOpened(0);
 }
 
 void TODBCStatement::Tables(const QString &catalog, const QString &schema, const QString &table,

@@ -259,6 +259,7 @@ private:
     void unprepare();
     void describe();
     void bindFields();
+    void markOpened(SQLLEN rows);
     void checkActive(bool expected) const;
     void checkBidirectional() const;
     void checkConnection() const;
