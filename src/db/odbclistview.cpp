@@ -128,7 +128,6 @@ bool TODBCListView::read(const QString &text, const TLendConnection &lend, const
             giveBack(connection);
         statement.reset();
     };
-    bool completed = false;
     try {
         statement->OpenQuery(text, lend ? lend(cuDontUse) : m_connection.data());
         m_terminated = false;
@@ -145,7 +144,6 @@ bool TODBCListView::read(const QString &text, const TLendConnection &lend, const
             if (self && m_byItem)
                 QCoreApplication::processEvents();
         }
-        completed = true;
     } catch (const EODBCError &error) {
         cleanUp();
         ShowODBCInfo(QString(), QString(), &error, 0, ikError, self.data());
@@ -155,7 +153,7 @@ bool TODBCListView::read(const QString &text, const TLendConnection &lend, const
         throw;
     }
     cleanUp();
-    return completed;
+    return true;
 }
 
 void TODBCListView::setOdbcConnection(TODBCConnection *connection)
