@@ -205,7 +205,6 @@ void TODBCExptInfoForm::Setup(const QString &caption, const QString &message, co
     m_ignore->setVisible(buttons & ibIgnore);
     m_cancel->setVisible(buttons & ibCancel);
     setExpanded(false);
-    placeButtons();
 }
 
 void TODBCExptInfoForm::setExpanded(bool expanded)
