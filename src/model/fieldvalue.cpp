@@ -44,6 +44,11 @@ qint32 IntegerFromText(const QString &text)
     bool ok = false;
     const qint32 value = text.trimmed().toInt(&ok);
     if (!ok)
-        throw EConvertError(QStringLiteral("'%1' не является целым числом").arg(text).toStdString());
+        ThrowNotInteger(text);
     return value;
+}
+
+void ThrowNotInteger(const QString &text)
+{
+    throw EConvertError(QStringLiteral("'%1' не является целым числом").arg(text).toStdString());
 }

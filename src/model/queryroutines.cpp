@@ -105,7 +105,7 @@ int AddLink(const QString &linkTable, int parentId, int childId, int position, c
 {
     QString quantity;
     if (!SqlIntegerLiteral(quantityText, quantity))
-        throw EConvertError(QStringLiteral("'%1' не является целым числом").arg(quantityText).toStdString());
+        ThrowNotInteger(quantityText);
     if (LinkExists(linkTable, parentId, childId))
         return 0;
     const bool withPosition = position > 0;
