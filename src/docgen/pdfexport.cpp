@@ -2,7 +2,7 @@
 
 #include "workplace.h"
 
-#include <QFile>
+#include <QSaveFile>
 #include <QPainter>
 #include <QPdfWriter>
 
@@ -13,7 +13,9 @@ bool exportPdf(const QString &path, const QList<TWorkPlace *> &pages, bool asOnS
             *error = QStringLiteral("no pages");
         return false;
     }
-    QFile file(path);
+    // Written beside the target and put in its place only when whole, so a
+    // failed export leaves the previous file as it was.
+    QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error)
             *error = file.errorString();
@@ -42,9 +44,13 @@ bool exportPdf(const QString &path, const QList<TWorkPlace *> &pages, bool asOnS
         else
             page->printPage(painter);
     }
-    painter.end();
-    file.close();
-    if (file.error() != QFileDevice::NoError) {
+    if (!painter.end()) {
+        file.cancelWriting();
+        if (error)
+            *error = QStringLiteral("cannot draw into %1").arg(path);
+        return false;
+    }
+    if (!file.commit()) {
         if (error)
             *error = file.errorString();
         return false;
