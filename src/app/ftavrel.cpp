@@ -348,13 +348,18 @@ QList<TIzdNode> fetchNodes(TODBCStatement &statement)
 
 } // namespace
 
-QList<TIzdNode> TFTavrel::readNodes(const QString &sql)
+void TFTavrel::prepareTreeStatement(const QString &sql, TODBCAsyncCall asyncCall)
 {
     ensureTreeConnection();
     finishRootRead(); // the statement serves one read at a time
     m_treeStatement.Close();
-    m_treeStatement.setAsyncCall(acAsyncOff);
+    m_treeStatement.setAsyncCall(asyncCall);
     m_treeStatement.setSQLText(sql);
+}
+
+QList<TIzdNode> TFTavrel::readNodes(const QString &sql)
+{
+    prepareTreeStatement(sql, acAsyncOff);
     m_treeStatement.Open();
     return fetchNodes(m_treeStatement);
 }
@@ -373,11 +378,7 @@ bool TFTavrel::ReloadRootLevel()
 
 void TFTavrel::startRootRead()
 {
-    ensureTreeConnection();
-    finishRootRead();
-    m_treeStatement.Close();
-    m_treeStatement.setAsyncCall(acAsyncOn);
-    m_treeStatement.setSQLText(Sql::ItemList(kIzdelie));
+    prepareTreeStatement(Sql::ItemList(kIzdelie), acAsyncOn);
     // Both handlers run on the statement's worker thread: the interface
     // thread takes over from there.
     const int serial = ++m_rootSerial;

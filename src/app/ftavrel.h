@@ -113,6 +113,7 @@ private:
 
     // tree reading
     void ensureTreeConnection();
+    void prepareTreeStatement(const QString &sql, TODBCAsyncCall asyncCall);
     QList<TIzdNode> readNodes(const QString &sql);
     void startRootRead();
     void rootOpened(int serial);
