@@ -1,6 +1,5 @@
 #include "dependent.h"
 
-#include "fieldvalue.h"
 #include "itemkinds.h"
 #include "kindmessages.h"
 #include "newkey.h"
@@ -8,7 +7,6 @@
 #include "structurequeries.h"
 
 #include "db/sqlliteral.h"
-
 
 namespace {
 
