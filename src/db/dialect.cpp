@@ -109,6 +109,29 @@ QString temporaryName(const QString &text)
     return QStringLiteral("tmp_") + text.mid(1);
 }
 
+// The tokens of the text with the rewrites of the given dialect applied.
+QList<Token> adaptedTokens(const QString &sql, TDialect::Kind kind)
+{
+    QList<Token> tokens = tokenize(sql);
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        Token &token = tokens[i];
+        if (token.type == TokenType::Symbol && token.text == QLatin1String("+")) {
+            if (stringOperand(neighbour(tokens, i, -1)) || stringOperand(neighbour(tokens, i, +1)))
+                token.text = QStringLiteral("||");
+        } else if (token.type == TokenType::Word && kind == TDialect::PostgreSQL
+                   && token.text.compare(QLatin1String("LIKE"), Qt::CaseInsensitive) == 0) {
+            token.text = QStringLiteral("ILIKE");
+        } else if (isWord(&token, QLatin1String("TABLE")) && isWord(neighbour(tokens, i, -1), QLatin1String("CREATE"))) {
+            const Token *next = neighbour(tokens, i, +1);
+            if (next && next->type == TokenType::Temporary)
+                token.text = QStringLiteral("TEMPORARY ") + token.text;
+        } else if (token.type == TokenType::Temporary) {
+            token.text = temporaryName(token.text);
+        }
+    }
+    return tokens;
+}
+
 } // namespace
 
 TDialect TDialect::fromDbmsName(const QString &dbmsName)
@@ -134,26 +157,9 @@ QString TDialect::adapt(const QString &sql) const
 {
     if (m_kind == Generic)
         return sql;
-    QList<Token> tokens = tokenize(sql);
-    for (qsizetype i = 0; i < tokens.size(); ++i) {
-        Token &token = tokens[i];
-        if (token.type == TokenType::Symbol && token.text == QLatin1String("+")) {
-            if (stringOperand(neighbour(tokens, i, -1)) || stringOperand(neighbour(tokens, i, +1)))
-                token.text = QStringLiteral("||");
-        } else if (token.type == TokenType::Word && m_kind == PostgreSQL
-                   && token.text.compare(QLatin1String("LIKE"), Qt::CaseInsensitive) == 0) {
-            token.text = QStringLiteral("ILIKE");
-        } else if (isWord(&token, QLatin1String("TABLE")) && isWord(neighbour(tokens, i, -1), QLatin1String("CREATE"))) {
-            const Token *next = neighbour(tokens, i, +1);
-            if (next && next->type == TokenType::Temporary)
-                token.text = QStringLiteral("TEMPORARY ") + token.text;
-        } else if (token.type == TokenType::Temporary) {
-            token.text = temporaryName(token.text);
-        }
-    }
     QString out;
     out.reserve(sql.size() + 16);
-    for (const Token &token : tokens)
+    for (const Token &token : adaptedTokens(sql, m_kind))
         out += token.text;
     return out;
 }
@@ -241,9 +247,8 @@ struct StatementBuilder
 
 QStringList TDialect::statements(const QString &sql) const
 {
-    const QString adapted = adapt(sql);
     if (m_kind == Generic)
-        return {adapted};
+        return {sql};
     QStringList result;
     StatementBuilder current;
     const auto finish = [&] {
@@ -254,7 +259,8 @@ QStringList TDialect::statements(const QString &sql) const
             return;
         result.append(trimmed);
     };
-    const QList<Token> tokens = tokenize(adapted);
+    // The rewrites keep every keyword that decides where a statement ends.
+    const QList<Token> tokens = adaptedTokens(sql, m_kind);
     int depth = 0;
     for (const Token &token : tokens) {
         if (token.type == TokenType::Symbol && token.text == QLatin1String(";")) {
