@@ -99,7 +99,7 @@ TEST_P(TFTavrelTest, StartUpFillsTheRootLevelWithTheProductsOnceAndClosesTheSpla
     EXPECT_TRUE(m_window->windowTitle().contains(m_dsn));
 }
 
-TEST_P(TFTavrelTest, OpeningANodeShowsItsChildrenGroupedByKindInTheSpecifiedOrder)
+TEST_P(TFTavrelTest, OpeningANodeShowsItsChildrenGroupedByKindInReadingOrder)
 {
     startSession();
     for (int productId : {1, 2, 3}) {
