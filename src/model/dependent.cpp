@@ -88,7 +88,7 @@ void TDependent::loadLink()
     const QString linkTable = LinkTable();
     if (linkTable.isEmpty())
         return;
-    QStringList lines{QStringLiteral("SELECT num, zone, position"), QStringLiteral("FROM ") + linkTable,
+    QStringList lines{QStringLiteral("SELECT id, num, zone, position"), QStringLiteral("FROM ") + linkTable,
                       QStringLiteral("WHERE id_parent = ") + QString::number(m_parentNode->Id),
                       QStringLiteral("AND id_child = ") + QString::number(id.Value())};
     // Two link rows may join the same pair: the one being edited is meant.
@@ -101,6 +101,8 @@ void TDependent::loadLink()
     link.First();
     if (link.Eof())
         return;
+    // The row read is the row a later update writes.
+    m_linkId = link.FieldByName(QStringLiteral("id"))->AsInteger();
     quantity.ReadField(*link.FieldByName(QStringLiteral("num")));
     zone.ReadField(*link.FieldByName(QStringLiteral("zone")));
     position.ReadField(*link.FieldByName(QStringLiteral("position")));

@@ -355,6 +355,22 @@ TEST_P(DependentTest, LoadUpdateAndDeleteOfAnItemInItsPlace)
               0);
 }
 
+// Without a link id the record edits the link row it read, and its update
+// reaches that row instead of reporting a change that wrote nothing.
+TEST_P(DependentTest, UpdateWithoutLinkIdWritesTheRowItRead)
+{
+    const int detail = addItem(QStringLiteral("Detailes"), QStringLiteral("D"), QStringLiteral("Ось"));
+    const int link = addLink(QStringLiteral("CE_Detailes_tree"), unit, detail, 5);
+    auto record = card(2);
+    record->id.SetValue(detail);
+    record->Load();
+    EXPECT_EQ(record->LinkId(), link);
+    record->quantity.SetValue(7);
+    record->Update();
+    EXPECT_EQ(db().value(QStringLiteral("SELECT num FROM CE_Detailes_tree WHERE id = %1").arg(link)),
+              QStringLiteral("7"));
+}
+
 TEST_P(DependentTest, EveryKindAnnouncesItsOwnNumbers)
 {
     struct Row
