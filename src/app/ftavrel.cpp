@@ -90,15 +90,15 @@ TFTavrel::TFTavrel(QWidget *parent) : QMainWindow(parent)
     m_childArea = new QMdiArea;
     m_childArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_childArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_splitter = new QSplitter;
-    m_splitter->addWidget(m_tree);
-    m_splitter->addWidget(m_childArea);
-    m_splitter->setStretchFactor(1, 1);
+    auto *splitter = new QSplitter;
+    splitter->addWidget(m_tree);
+    splitter->addWidget(m_childArea);
+    splitter->setStretchFactor(1, 1);
     // 177 pixels showed a cipher and a name in the fonts of old; today's
     // take about twice that. Longer texts scroll sideways.
-    m_splitter->setSizes({360, 664});
-    m_splitter->setChildrenCollapsible(false);
-    setCentralWidget(m_splitter);
+    splitter->setSizes({360, 664});
+    splitter->setChildrenCollapsible(false);
+    setCentralWidget(splitter);
     SetChildWindowArea(m_childArea);
 
     createActions();
@@ -591,7 +591,7 @@ void TFTavrel::Execute(TTavrelCommand command)
         QDesktopServices::openUrl(QUrl::fromLocalFile(QDir::homePath()));
         break;
     case C::ACreateDSNQuick:
-        createDataSourceQuick();
+        RunQuickDataSourceCreation(this);
         break;
     case C::ACreateDSN:
         startDataSourceAdministrator();
@@ -727,11 +727,6 @@ void TFTavrel::printBlankSheet(bool first)
         printer(first, this);
     else
         ShowMessage(UnknownAliasText(CommandInfo(first ? C::PrintFPage : C::PrintPSecond).Caption));
-}
-
-void TFTavrel::createDataSourceQuick()
-{
-    RunQuickDataSourceCreation(this);
 }
 
 void TFTavrel::startDataSourceAdministrator()

@@ -22,7 +22,6 @@ class QLabel;
 class QMdiArea;
 class QMenu;
 class QMimeData;
-class QSplitter;
 class QTimer;
 class EODBCException;
 class TStructureNode;
@@ -139,7 +138,6 @@ private:
     void deleteFromTree();
     void hookDragAndDrop();
     void printBlankSheet(bool first);
-    void createDataSourceQuick();
     void startDataSourceAdministrator();
     void tileChildren(Qt::Orientation orientation);
     void fillWindowMenu();
@@ -162,7 +160,6 @@ private:
     std::map<TTavrelCommand, QAction *> m_actions;
     TStructureTree *m_tree = nullptr;
     QMdiArea *m_childArea = nullptr;
-    QSplitter *m_splitter = nullptr;
     QMenu *m_treeMenu = nullptr;
     QMenu *m_windowMenu = nullptr;
     QLabel *m_sessionPanel = nullptr;
