@@ -9,6 +9,11 @@ constexpr double kMsecPerDay = 86400000.0;
 
 } // namespace
 
+void ThrowNotInteger(const QString &text)
+{
+    throw EConvertError(QStringLiteral("'%1' не является целым числом").arg(text).toStdString());
+}
+
 TDateTime EncodeTime(int hour, int minute, int second, int msec)
 {
     const QTime time(hour, minute, second, msec);

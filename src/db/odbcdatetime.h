@@ -14,6 +14,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The EConvertError for a text that is no whole number.
+[[noreturn]] void ThrowNotInteger(const QString &text);
+
 // Raises EConvertError for a date that is not a calendar date.
 TDateTime EncodeDateTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0, int msec = 0);
 TDateTime EncodeTime(int hour, int minute, int second, int msec = 0);

@@ -167,7 +167,7 @@ int TODBCStringField::AsInteger() const
     bool ok = false;
     const int value = text.toInt(&ok);
     if (!ok)
-        throw EConvertError(QStringLiteral("'%1' не является целым числом").arg(text).toStdString());
+        ThrowNotInteger(text);
     return value;
 }
 

@@ -47,8 +47,3 @@ qint32 IntegerFromText(const QString &text)
         ThrowNotInteger(text);
     return value;
 }
-
-void ThrowNotInteger(const QString &text)
-{
-    throw EConvertError(QStringLiteral("'%1' не является целым числом").arg(text).toStdString());
-}

@@ -18,5 +18,3 @@ TDateTime FieldDate(const TODBCField &field);
 
 // The whole-number value of a text; EConvertError when it is none.
 qint32 IntegerFromText(const QString &text);
-// The EConvertError for a text that is no whole number.
-[[noreturn]] void ThrowNotInteger(const QString &text);
