@@ -82,11 +82,16 @@ QString ConnectSession(const TLogonChoice &logon)
 {
     const QString driver = DriverOfDataSource(logon.DataSource);
     const QString text = SessionConnectionText(logon, DriverTraits(driver));
+    UseSessionConnectionString(text);
+    return text;
+}
+
+void UseSessionConnectionString(const QString &connectionString)
+{
     ClosePoolConnections();
     TConnParams params;
-    params.ConnectionString = text;
+    params.ConnectionString = connectionString;
     params.ConnectionMethod = cmDriverConnect;
     SetConnParams(params);
-    SetSessionConnectionString(text);
-    return text;
+    SetSessionConnectionString(connectionString);
 }

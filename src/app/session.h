@@ -56,3 +56,5 @@ std::optional<TLogonChoice> StartLogonChoice(const QString &storedDataSource, co
 // keeps writing to the old database) and hands the string to the connection
 // pool and to the process-wide session string. Returns the string.
 QString ConnectSession(const TLogonChoice &logon);
+// The same for a complete driver connection string (tavrel-cli's --sqlite).
+void UseSessionConnectionString(const QString &connectionString);

@@ -1,0 +1,188 @@
+// tavrel-cli's common parts: item references, CSV, output files, the
+// session options, and the program's own answers to a wrong use.
+
+#include "clicommand.h"
+#include "cliitemref.h"
+#include "clioutput.h"
+#include "clisession.h"
+
+#include "tempodbcini.h"
+#include "testdatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <QCommandLineParser>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+TEST(CliItemRef, ReadsKindAndIdAndRefusesTheRest)
+{
+    const QList<TItemKind> parents = {TItemKind::Izdelie, TItemKind::CE};
+    const TCliItemRef ref = ParseItemRef("item", "CE:12", parents);
+    EXPECT_EQ(ref.kind, TItemKind::CE);
+    EXPECT_EQ(ref.id, 12);
+    EXPECT_EQ(ref.text(), "CE:12");
+
+    for (const char *bad : {"", "CE", "CE:", ":12", "ce:12", "Detailes:3", "CE:-1", "CE:+1", "CE: 1", "CE:0",
+                            "CE:1x", "CE:99999999999", "CE:1:2"}) {
+        try {
+            ParseItemRef("item", QString::fromUtf8(bad), parents);
+            ADD_FAILURE() << "accepted " << bad;
+        } catch (const ECliUsage &error) {
+            EXPECT_TRUE(error.message().startsWith("--item: ")) << error.message().toStdString();
+            EXPECT_TRUE(error.message().contains("Izdelie, CE")) << error.message().toStdString();
+        }
+    }
+}
+
+TEST(CliCsv, QuotesOnlyWhatNeedsIt)
+{
+    struct Case
+    {
+        QString field, expected;
+    } cases[] = {
+        {"", ""},
+        {"Вал", "Вал"},
+        {"a,b", "\"a,b\""},
+        {"say \"hi\"", "\"say \"\"hi\"\"\""},
+        {"two\nlines", "\"two\nlines\""},
+        {"cr\r", "\"cr\r\""},
+        {" blank ", " blank "},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(CsvField(c.field), c.expected) << c.field.toStdString();
+    EXPECT_EQ(CsvLine({"1", "a,b", ""}), "1,\"a,b\",\n");
+}
+
+TEST(CliOutputFile, AppearsOnlyWhenCommitted)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath("out.pdf");
+    {
+        QFile old(target);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    {
+        TCliOutputFile file(target);
+        QFile part(file.temporaryPath());
+        ASSERT_TRUE(part.open(QIODevice::WriteOnly));
+        part.write("half");
+    } // a failed command: no commit
+    QFile kept(target);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "old");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"out.pdf"}) << "the temporary file is gone";
+
+    {
+        TCliOutputFile file(target);
+        QFile part(file.temporaryPath());
+        ASSERT_TRUE(part.open(QIODevice::WriteOnly));
+        part.write("new");
+        part.close();
+        file.commit();
+    }
+    kept.close();
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "new");
+
+    {
+        TCliTextOutput text(dir.filePath("out.csv"));
+        text.stream() << "partial";
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("out.csv")));
+}
+
+TEST(CliOutputFile, RefusesWhatIsNotARegularFile)
+{
+    QTemporaryDir dir;
+    for (const QString &path : {QStringLiteral("/dev/null"), dir.path(), dir.filePath("no/such/folder/x.pdf")})
+        EXPECT_THROW(CheckOutputPath(path), ECliFailure) << path.toStdString();
+    EXPECT_NO_THROW(CheckOutputPath(dir.filePath("new.pdf")));
+}
+
+// Parses connection options as a command would.
+void openWith(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    AddConnectionOptions(parser);
+    ASSERT_TRUE(parser.parse(QStringList{"tavrel-cli test"} + arguments)) << parser.errorText().toStdString();
+    OpenCliSession(parser);
+}
+
+TEST(CliSession, OpensASqliteFileAndRefusesWrongChoices)
+{
+    TTempOdbcIni ini;
+    TTestDatabase db(TDbBackend::SQLite);
+    EXPECT_NO_THROW(openWith({"--sqlite", db.name()}));
+
+    QTemporaryDir dir;
+    EXPECT_THROW(openWith({}), ECliUsage);
+    EXPECT_THROW(openWith({"--sqlite", db.name(), "--dsn", "x"}), ECliUsage);
+    try {
+        openWith({"--sqlite", dir.filePath("missing.db")});
+        ADD_FAILURE() << "a missing file was opened";
+    } catch (const ECliUsage &) {
+        ADD_FAILURE() << "a missing file is a failure, not a wrong use";
+    } catch (const ECliFailure &error) {
+        EXPECT_TRUE(error.message().contains("does not exist")) << error.message().toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("missing.db"))) << "no database may be created";
+    EXPECT_THROW(openWith({"--sqlite", dir.path()}), ECliFailure);
+    EXPECT_THROW(openWith({"--dsn", "No Such Source"}), ECliFailure);
+}
+
+struct TRun
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+TRun runCli(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral(TAVREL_CLI_EXE), arguments);
+    process.waitForFinished(60000);
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+}
+
+TEST(CliProgram, HelpAndWrongUse)
+{
+    const TRun help = runCli({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.out.contains("Commands:")) << help.out.toStdString();
+    EXPECT_TRUE(help.out.contains("TAVREL_PASSWORD")) << help.out.toStdString();
+
+    for (const QStringList &arguments : {QStringList{}, QStringList{"no-such-command"}}) {
+        const TRun r = runCli(arguments);
+        EXPECT_EQ(r.exitCode, 2) << arguments.join(' ').toStdString();
+        EXPECT_TRUE(r.out.isEmpty());
+        EXPECT_TRUE(r.err.startsWith("tavrel-cli: ")) << r.err.toStdString();
+        EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
+    }
+}
+
+TEST(CliProgram, EveryCommandAnswersHelpAndRefusesAWrongUse)
+{
+    const TRun help = runCli({"--help"});
+    const QStringList lines = help.out.section("Commands:\n", 1).split('\n');
+    for (const QString &line : lines) {
+        if (!line.startsWith("  "))
+            break;
+        const QString name = line.trimmed().section(' ', 0, 0);
+        const TRun own = runCli({name, "--help"});
+        EXPECT_EQ(own.exitCode, 0) << name.toStdString();
+        EXPECT_TRUE(own.out.contains("Usage:")) << name.toStdString();
+        const TRun wrong = runCli({name, "--no-such-option"});
+        EXPECT_EQ(wrong.exitCode, 2) << name.toStdString();
+        EXPECT_EQ(wrong.err.count('\n'), 1) << wrong.err.toStdString();
+    }
+}
+
+} // namespace

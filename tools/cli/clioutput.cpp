@@ -1,0 +1,100 @@
+#include "clioutput.h"
+
+#include "clicommand.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryFile>
+#include <QTextStream>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+void CheckOutputPath(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile())
+        throw ECliFailure(QStringLiteral("\"%1\" is not a regular file; refusing to write it").arg(path));
+    if (info.exists() && !info.isWritable())
+        throw ECliFailure(QStringLiteral("the file \"%1\" cannot be written").arg(path));
+    const QFileInfo folder(info.absolutePath());
+    if (!folder.isDir())
+        throw ECliFailure(QStringLiteral("the folder \"%1\" does not exist").arg(info.absolutePath()));
+    if (!folder.isWritable())
+        throw ECliFailure(QStringLiteral("the folder \"%1\" cannot be written").arg(info.absolutePath()));
+}
+
+TCliOutputFile::TCliOutputFile(const QString &path) : m_path(path)
+{
+    CheckOutputPath(path);
+    // The name is reserved by creating the file; the writer opens it again.
+    QTemporaryFile reserve(QFileInfo(path).absoluteFilePath() + QStringLiteral(".XXXXXX.part"));
+    reserve.setAutoRemove(false);
+    if (!reserve.open())
+        throw ECliFailure(QStringLiteral("cannot write beside \"%1\": %2").arg(path, reserve.errorString()));
+    m_temporary = reserve.fileName();
+}
+
+TCliOutputFile::~TCliOutputFile()
+{
+    if (!m_committed)
+        QFile::remove(m_temporary);
+}
+
+void TCliOutputFile::commit()
+{
+    CheckOutputPath(m_path); // the target may have changed while we wrote
+    if (std::rename(QFile::encodeName(m_temporary).constData(), QFile::encodeName(m_path).constData()) != 0)
+        throw ECliFailure(QStringLiteral("cannot write \"%1\": %2").arg(m_path, QString::fromLocal8Bit(std::strerror(errno))));
+    m_committed = true;
+}
+
+TCliTextOutput::TCliTextOutput(const QString &path)
+{
+    if (path.isEmpty()) {
+        m_stream = std::make_unique<QTextStream>(stdout);
+    } else {
+        CheckOutputPath(path);
+        m_file = std::make_unique<QSaveFile>(path);
+        if (!m_file->open(QIODevice::WriteOnly))
+            throw ECliFailure(QStringLiteral("cannot write \"%1\": %2").arg(path, m_file->errorString()));
+        m_stream = std::make_unique<QTextStream>(m_file.get());
+    }
+    m_stream->setEncoding(QStringConverter::Utf8);
+}
+
+TCliTextOutput::~TCliTextOutput()
+{
+    m_stream.reset();
+    if (m_file)
+        m_file->cancelWriting();
+}
+
+void TCliTextOutput::commit()
+{
+    m_stream->flush();
+    if (m_file && !m_file->commit())
+        throw ECliFailure(QStringLiteral("cannot write \"%1\": %2").arg(m_file->fileName(), m_file->errorString()));
+    m_file.reset();
+}
+
+QString CsvField(const QString &text)
+{
+    static const QString special = QStringLiteral(",\"\r\n");
+    if (std::none_of(text.begin(), text.end(), [](QChar c) { return special.contains(c); }))
+        return text;
+    return u'"' + QString(text).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+QString CsvLine(const QStringList &fields)
+{
+    QStringList quoted;
+    quoted.reserve(fields.size());
+    for (const QString &field : fields)
+        quoted.append(CsvField(field));
+    return quoted.join(u',') + u'\n';
+}

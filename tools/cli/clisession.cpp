@@ -1,0 +1,74 @@
+#include "clisession.h"
+
+#include "clicommand.h"
+
+#include "app/session.h"
+#include "datasource.h"
+#include "db/odbcconnection.h"
+#include "db/odbcenvironment.h"
+#include "db/odbcerror.h"
+
+#include <QCommandLineParser>
+#include <QFileInfo>
+
+void AddConnectionOptions(QCommandLineParser &parser)
+{
+    parser.addOptions({
+        {QStringLiteral("dsn"), QStringLiteral("ODBC data source of the database."), QStringLiteral("NAME")},
+        {QStringLiteral("sqlite"), QStringLiteral("SQLite database file, opened without a data source."),
+         QStringLiteral("FILE")},
+        {QStringLiteral("uid"),
+         QStringLiteral("User id for the data source; the password is read from the environment variable %1.")
+             .arg(QLatin1String(kPasswordVariable)),
+         QStringLiteral("USER")},
+    });
+}
+
+namespace {
+
+QString SqliteSession(const QString &file)
+{
+    const QFileInfo info(file);
+    if (!info.exists())
+        throw ECliFailure(QStringLiteral("the database file \"%1\" does not exist").arg(file));
+    if (!info.isFile())
+        throw ECliFailure(QStringLiteral("\"%1\" is not a database file").arg(file));
+    if (!info.isReadable())
+        throw ECliFailure(QStringLiteral("the database file \"%1\" cannot be read").arg(file));
+    const QString text = SqliteConnectionString(file);
+    UseSessionConnectionString(text);
+    return text;
+}
+
+QString DataSourceSession(const QString &name, const QString &user)
+{
+    if (DriverOfDataSource(name).isNull())
+        throw ECliFailure(QStringLiteral("there is no ODBC data source named \"%1\"").arg(name));
+    TLogonChoice logon;
+    logon.DataSource = name;
+    logon.UserId = user;
+    logon.Password = QString::fromLocal8Bit(qgetenv(kPasswordVariable));
+    return ConnectSession(logon);
+}
+
+} // namespace
+
+void OpenCliSession(const QCommandLineParser &parser)
+{
+    const bool dsn = parser.isSet(QStringLiteral("dsn"));
+    if (dsn == parser.isSet(QStringLiteral("sqlite")))
+        throw ECliUsage(QStringLiteral("give exactly one of --dsn NAME and --sqlite FILE; see --help"));
+    const QString text = dsn ? DataSourceSession(parser.value(QStringLiteral("dsn")), parser.value(QStringLiteral("uid")))
+                             : SqliteSession(parser.value(QStringLiteral("sqlite")));
+
+    TODBCEnvironment environment;
+    TODBCConnection probe;
+    probe.setODBCEnvironment(&environment);
+    probe.setConnectionMethod(cmDriverConnect);
+    probe.setConnectionString(text);
+    try {
+        probe.Connect();
+    } catch (const EODBCException &error) {
+        throw ECliFailure(QStringLiteral("cannot connect to the database:%1").arg(error.message()));
+    }
+}

@@ -1,0 +1,136 @@
+// tavrel-cli: the program's work without windows. One program with
+// subcommands (tavrel-cli COMMAND [options]); every command lives in a
+// cmd_*.cpp file of its own and uses the same code as the windows.
+
+#include "clicommand.h"
+#include "clisession.h"
+
+#include "db/connectionpool.h"
+#include "db/odbcerror.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+
+constexpr char kProgram[] = "tavrel-cli";
+
+void printLine(FILE *to, const QString &text)
+{
+    std::fprintf(to, "%s\n", text.toUtf8().constData());
+}
+
+// One line on standard error: line breaks of driver messages are joined.
+int fail(int status, const QString &reason)
+{
+    QString line = reason.simplified();
+    printLine(stderr, QStringLiteral("%1: %2").arg(QLatin1String(kProgram), line));
+    return status;
+}
+
+QString programHelp()
+{
+    QString text = QStringLiteral(
+        "Usage: %1 COMMAND [options]\n"
+        "The work of Tavrel without windows, on the database named by --dsn NAME or --sqlite FILE.\n"
+        "The password of the data source is read from the environment variable %2.\n\n"
+        "Commands:\n")
+                       .arg(QLatin1String(kProgram), QLatin1String(kPasswordVariable));
+    for (const TCliCommand &command : CliCommands())
+        text += QStringLiteral("  %1  %2\n").arg(command.name.leftJustified(12), command.summary);
+    text += QStringLiteral("\n\"%1 COMMAND --help\" describes a command's options.\n\n"
+                           "Exit status: 0 on success, 1 on a failure (with one line on standard error), "
+                           "2 on a wrong use of the command line.")
+                .arg(QLatin1String(kProgram));
+    return text;
+}
+
+const TCliCommand *findCommand(const QString &name)
+{
+    for (const TCliCommand &command : CliCommands())
+        if (command.name == name)
+            return &command;
+    return nullptr;
+}
+
+int runCommand(const TCliCommand &command, QStringList arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(command.summary
+                                     + (command.description.isEmpty() ? QString() : u'\n' + command.description));
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Shows this help."));
+    parser.addOption(help);
+    if (command.needsDatabase)
+        AddConnectionOptions(parser);
+    if (command.declare)
+        command.declare(parser);
+
+    // The parser reads the first argument as the program name.
+    arguments[0] = QStringLiteral("%1 %2").arg(QLatin1String(kProgram), command.name);
+    if (!parser.parse(arguments))
+        return fail(2, parser.errorText() + QStringLiteral("; see --help"));
+    if (parser.isSet(help)) {
+        printLine(stdout, parser.helpText().trimmed());
+        return 0;
+    }
+    if (!parser.positionalArguments().isEmpty())
+        return fail(2, QStringLiteral("unexpected argument \"%1\"; see --help").arg(parser.positionalArguments().first()));
+
+    try {
+        if (command.needsDatabase)
+            OpenCliSession(parser);
+        TCliRun run(parser);
+        const int status = command.run(run);
+        run.out().flush();
+        return status;
+    } catch (const ECliUsage &error) {
+        return fail(2, error.message());
+    } catch (const ECliFailure &error) {
+        return fail(1, error.message());
+    } catch (const EODBCException &error) {
+        return fail(1, error.message());
+    } catch (const std::exception &error) {
+        return fail(1, QString::fromUtf8(error.what()));
+    }
+}
+
+// Standard error carries the one line of a failure; Qt's own notes
+// (a missing runtime folder, font fallbacks) stay out of it unless asked for.
+void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg || qEnvironmentVariableIsSet("TAVREL_CLI_DEBUG"))
+        printLine(stderr, message);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qInstallMessageHandler(quietMessages);
+    // Drawing pages needs a platform, never a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QLatin1String(kProgram));
+
+    QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() < 2)
+        return fail(2, QStringLiteral("no command given; see %1 --help").arg(QLatin1String(kProgram)));
+    const QString name = arguments.at(1);
+    if (name == QLatin1String("--help") || name == QLatin1String("-h") || name == QLatin1String("help")) {
+        printLine(stdout, programHelp());
+        return 0;
+    }
+    const TCliCommand *command = findCommand(name);
+    if (!command)
+        return fail(2, QStringLiteral("unknown command \"%1\"; see %2 --help").arg(name, QLatin1String(kProgram)));
+
+    arguments.removeAt(1);
+    const int status = runCommand(*command, arguments);
+    FreeConnectionPool();
+    return status;
+}
