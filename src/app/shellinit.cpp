@@ -3,7 +3,10 @@
 #include "appconstants.h"
 #include "settings.h"
 
+#include "db/quickdatasource.h"
 #include "model/busycursor.h"
+
+#include "initdb.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -32,4 +35,5 @@ void InitTavrelApplication(QApplication &app)
         else
             QApplication::restoreOverrideCursor();
     });
+    SetQuickSchemaCreator(CreateSqliteSchema);
 }

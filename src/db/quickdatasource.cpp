@@ -2,9 +2,7 @@
 
 #include "datasources.h"
 #include "formdsnquick.h"
-
-#include "datasource.h"
-#include "initdb.h"
+#include "sqlitedatasource.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -13,6 +11,12 @@
 #include <QRandomGenerator>
 
 namespace {
+
+TQuickSchemaCreator &schemaCreator()
+{
+    static TQuickSchemaCreator creator;
+    return creator;
+}
 
 // A free name for the copy written before the real one.
 QString scratchName()
@@ -39,6 +43,11 @@ bool restore(const QString &name, const TDataSourceAttributes &old)
 }
 
 } // namespace
+
+void SetQuickSchemaCreator(TQuickSchemaCreator creator)
+{
+    schemaCreator() = std::move(creator);
+}
 
 bool CreateAccessDataSource(const QString &name, const QString &file, QString *error)
 {
@@ -98,19 +107,13 @@ QString RunQuickDataSourceCreation(QWidget *parent)
                                   QStringLiteral("Источник данных не создан: %1").arg(reason));
             continue;
         }
-        if (fresh
+        if (fresh && schemaCreator()
             && QMessageBox::question(&form, form.windowTitle(),
                                      QStringLiteral("Файл %1 новый или пустой. Создать в нём таблицы базы данных?")
                                          .arg(file))
                 == QMessageBox::Yes) {
-            try {
-                TInitDbOptions options;
-                options.sqliteFile = file;
-                InitDatabase(options);
-            } catch (const EInitDbError &failure) {
-                QMessageBox::critical(&form, form.windowTitle(),
-                                      QStringLiteral("Таблицы не созданы: %1").arg(failure.message()));
-            }
+            if (!schemaCreator()(file, &reason))
+                QMessageBox::critical(&form, form.windowTitle(), QStringLiteral("Таблицы не созданы: %1").arg(reason));
         }
         return name;
     }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 // The quick creation of a data source for a database file. The program's
@@ -17,6 +19,13 @@ bool CreateAccessDataSource(const QString &name, const QString &file, QString *e
 
 // A missing or empty file: a database that still needs its tables.
 bool DatabaseFileIsNew(const QString &file);
+
+// Creates the tables of the program's schema in the SQLite file; false with
+// a one-line reason in `error`. The ODBC layer knows no schema: the shell
+// installs the creator (InitTavrelApplication), and without one the quick
+// creation makes the data source only.
+using TQuickSchemaCreator = std::function<bool(const QString &file, QString *error)>;
+void SetQuickSchemaCreator(TQuickSchemaCreator creator);
 
 // The command "Создать источник данных (быстро)": the dialog, the question
 // before an existing data source is replaced, the data source, and for a

@@ -10,6 +10,7 @@
 #include "db/odbcstatement.h"
 #include "db/quickdatasource.h"
 
+#include "initdb.h"
 #include "modalwatcher.h"
 #include "qtprinters.h"
 #include "tempodbcini.h"
@@ -149,9 +150,13 @@ TEST(FormDSNQuick, AcceptIsEnabledExactlyWithNameAndFile)
 
 // ---- creating the data source -----------------------------------------------------
 
+// The shell installs the schema creation; so does the fixture.
 class QuickDataSourceTest : public ::testing::Test
 {
 protected:
+    QuickDataSourceTest() { SetQuickSchemaCreator(CreateSqliteSchema); }
+    ~QuickDataSourceTest() override { SetQuickSchemaCreator({}); }
+
     QString file(const QString &name) const { return folder.filePath(name); }
 
     TTempOdbcIni ini;
@@ -239,6 +244,27 @@ TEST_F(QuickDataSourceTest, CommandMakesAListedDataSourceThatHoldsTheSchema)
     tables.Open();
     tables.First();
     EXPECT_EQ(tables.Fields(0)->AsInteger(), 1);
+}
+
+// Without the shell's schema creation the command makes the data source and
+// asks nothing about tables.
+TEST_F(QuickDataSourceTest, WithoutASchemaCreatorNoTablesAreOffered)
+{
+    SetQuickSchemaCreator({});
+    const QString database = file(QStringLiteral("bare.db"));
+    TModalWatcher watcher([&](QWidget *modal) {
+        if (auto *form = qobject_cast<TFormDSNQuick *>(modal)) {
+            form->edDSN->setText(QStringLiteral("Bare"));
+            form->edFileName->setText(database);
+            form->BTOK->click();
+        } else {
+            modal->close();
+        }
+    });
+    EXPECT_EQ(RunQuickDataSourceCreation(), QStringLiteral("Bare"));
+    EXPECT_EQ(watcher.shown().size(), 1);
+    EXPECT_TRUE(DataSourceExists(QStringLiteral("Bare")));
+    EXPECT_TRUE(DatabaseFileIsNew(database));
 }
 
 TEST_F(QuickDataSourceTest, ExistingNameIsReplacedOnlyWhenTheUserAgrees)

@@ -1,5 +1,6 @@
 #include "demodata.h"
 
+#include "db/sqlliteral.h"
 #include "model/schemanames.h"
 
 #include <QHash>
@@ -253,7 +254,7 @@ const QStringView kOperators[] = {u"=", u"<>", u">", u"<", u">=", u"<=", u"LIKE"
 
 QString lit(QStringView text)
 {
-    return SqlLiteral(text.toString());
+    return SqlQuoted(text.toString());
 }
 
 QString num(int value)
@@ -469,13 +470,6 @@ TDemo buildDemo(TDbBackend backend)
 }
 
 } // namespace
-
-QString SqlLiteral(const QString &text)
-{
-    QString out = text;
-    out.replace(u'\'', QLatin1String("''"));
-    return u'\'' + out + u'\'';
-}
 
 QStringList DemoStatements(TDbBackend backend)
 {

@@ -28,6 +28,3 @@ struct TDemoSummary
 // moved past them afterwards.
 QStringList DemoStatements(TDbBackend backend);
 TDemoSummary DemoSummary();
-
-// 'text' with every inner quote doubled.
-QString SqlLiteral(const QString &text);

@@ -2,28 +2,16 @@
 
 #include "schemaddl.h"
 
-#include "db/odbcinstaller.h"
+#include "db/sqlitedatasource.h"
 
 #include <QString>
 
 // Connection strings and data-source keys of Tavrel databases.
 
-inline const QString kSqliteDriver = QStringLiteral("SQLite3");
 inline const QString kPostgresDriver = QStringLiteral("PostgreSQL Unicode");
-// How long a writer waits for another connection's write transaction.
-inline constexpr int kSqliteBusyTimeoutMs = 10000;
-
-// Absolute path of the LIKE extension that ignores letter case (built with
-// the program).
-QString SqliteLikeExtensionPath();
-
-// Database=FILE, JournalMode=WAL, Timeout=, LoadExt= (FILE made absolute).
-TDataSourceAttributes SqliteDataSourceKeys(const QString &file);
-// "DRIVER={SQLite3};" followed by the keys above.
-QString SqliteConnectionString(const QString &file);
 
 // The data-source keys for a connection string that reached `backend`:
-// SQLite gets the keys above for its Database; PostgreSQL keeps the keys of
+// SQLite gets SqliteDataSourceKeys for its Database; PostgreSQL keeps the keys of
 // the string under the names psqlODBC reads from a data source (Servername,
 // Port, Database, Username, ...) and never the password.
 TDataSourceAttributes DataSourceKeys(TDbBackend backend, const QString &connectionString);

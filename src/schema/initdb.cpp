@@ -182,3 +182,17 @@ TInitDbResult InitDatabase(const TInitDbOptions &options)
     }
     return result;
 }
+
+bool CreateSqliteSchema(const QString &file, QString *error)
+{
+    try {
+        TInitDbOptions options;
+        options.sqliteFile = file;
+        InitDatabase(options);
+        return true;
+    } catch (const EInitDbError &failure) {
+        if (error)
+            *error = failure.message();
+        return false;
+    }
+}

@@ -52,3 +52,7 @@ struct TInitDbResult
 // All work on the database runs in one transaction: on failure nothing has
 // changed. Raises EInitDbError with a one-line reason.
 TInitDbResult InitDatabase(const TInitDbOptions &options);
+
+// The schema without demo data in a new or empty SQLite file; false with the
+// one-line reason in `error` (the quick data-source creation's tables).
+bool CreateSqliteSchema(const QString &file, QString *error);
