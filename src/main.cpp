@@ -1,6 +1,7 @@
 #include "app/formsplash.h"
 #include "app/ftavrel.h"
 #include "app/shellinit.h"
+#include "cards/cardregistration.h"
 
 #include "db/connectionpool.h"
 #include "db/odbcmessageboxes.h"
@@ -10,8 +11,7 @@
 #include <QScreen>
 
 // Windows of the other subsystems enter themselves into the window registry
-// here, before the main window exists, e.g.
-//     RegisterCardWindows();   // cards/
+// here, before the main window exists.
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
@@ -23,6 +23,7 @@ int main(int argc, char *argv[])
 
     InitTavrelApplication(app);
     InstallODBCMessageBoxes();
+    RegisterCardWindows();
     TExtraReceiversScope extraReceivers;
 
     int result = 0;

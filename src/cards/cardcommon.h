@@ -1,0 +1,69 @@
+#pragma once
+
+#include "app/formparams.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// What the item cards and the link card share: their commands, the four
+// signers, the people chooser's parameters and results, the drawing file.
+// Plain data and logic; the windows make their actions and dialogs from it.
+
+enum class TCardCommand { AddNew, Update, Delete, LookPicture, Exit, ChoosePeople, ChooseFileName, ChangeBloom };
+
+struct TCardCommandInfo
+{
+    TCardCommand Command;
+    const char *Name; // "cardAddNew"
+    QString Hint;     // tool tip and button text
+};
+
+// The four signers, by the tag of their label: 0 author (developer),
+// 1 auditor (reviewer), 2 checker (standards controller), 3 supervisor
+// (approver).
+inline constexpr int kSignerCount = 4;
+// "Разработчик", "Проверил", "Н. контроль", "Утвердил".
+QString SignerCaption(int tag);
+// The name of the read-only box of a signer: "edAuthor", ...
+QString SignerBoxName(int tag);
+inline const QString kPersonLabelHint = QStringLiteral("Щелкни левой клавиши мышки");
+
+// The aliases of the dialogs the cards open.
+inline const QString kChoosePeopleAlias = QStringLiteral("Выбрать из списка людей");
+inline const QString kReferenceAlias = QStringLiteral("Справочник однострочный");
+
+// "Id=" + the signer's current id, "TableName=Peoples".
+TFormParams PeopleChooserParams(int currentId);
+// The Type_blank dictionary of the detail card.
+TFormParams BlankTypeParams();
+
+// What the people chooser handed back: the full name (result 0) and the id
+// (result 1; a value that is not a number counts as 1). Nothing when the
+// results hold no id: the card's field stays as it was.
+struct TPersonChoice
+{
+    QString Name;
+    int Id = 1;
+};
+std::optional<TPersonChoice> PersonFromResults(const QStringList &results);
+// Result 0 of a dictionary, nothing when there is none.
+std::optional<QString> FirstResult(const QStringList &results);
+
+// Where the drawing file dialog starts and what it preselects.
+struct TFileDialogStart
+{
+    QString Folder;
+    QString Selected; // a file name to preselect; empty for none
+};
+// The folder of the box's path when the box is not empty (that path
+// preselected), else the folder of the drawing-editor setting when it is
+// set, else the home folder.
+TFileDialogStart DrawingDialogStart(const QString &boxPath, const QString &editorSetting);
+// A viewer starts only for a path that is not blank.
+bool CanViewDrawing(const QString &boxPath);
+
+// The message for an error of a card's write or read, for the user.
+QString CardErrorText(const std::exception &error);

@@ -1,0 +1,16 @@
+#include "cardregistration.h"
+
+#include "fcarditem.h"
+
+#include "app/windowregistry.h"
+
+void RegisterCardWindows()
+{
+    RegisterTavrelForm<TFCardIzdelie>(ItemCardAliases(ItemCard(TItemKind::Izdelie)));
+    RegisterTavrelForm<TFCardCE>(ItemCardAliases(ItemCard(TItemKind::CE)));
+    RegisterTavrelForm<TFCardDetail>(ItemCardAliases(ItemCard(TItemKind::Detailes)));
+    RegisterTavrelForm<TFCardStandart>(ItemCardAliases(ItemCard(TItemKind::Standartes)));
+    RegisterTavrelForm<TFCardMaterial>(ItemCardAliases(ItemCard(TItemKind::Materiales)));
+    RegisterTavrelForm<TFCardSh>(ItemCardAliases(ItemCard(TItemKind::Shoping)));
+    RegisterTavrelForm<TFCardDo>(ItemCardAliases(ItemCard(TItemKind::Documents)));
+}

@@ -1,0 +1,111 @@
+#include "cataloguecolumns.h"
+
+#include "db/connectionpool.h"
+#include "db/odbcfield.h"
+#include "db/odbcstatement.h"
+#include "db/sessionconnection.h"
+
+#include <QHash>
+
+namespace {
+
+QString fieldText(const TODBCStatement &statement, const QString &name)
+{
+    const TODBCField *field = statement.FindField(name);
+    return field && !field->IsNull() ? field->AsString() : QString();
+}
+
+int fieldInteger(const TODBCStatement &statement, const QString &name)
+{
+    return fieldText(statement, name).trimmed().toInt();
+}
+
+} // namespace
+
+std::optional<QString> CatalogueTableName(TODBCConnection &connection, const QString &table)
+{
+    if (table.isEmpty())
+        return std::nullopt;
+    TODBCStatement statement;
+    statement.setODBCConnection(&connection);
+    statement.Tables(QString(), QString(), QString(), QStringLiteral("TABLE,VIEW"));
+    std::optional<QString> found;
+    for (statement.First(); !statement.Eof(); statement.Next()) {
+        const QString name = fieldText(statement, QStringLiteral("TABLE_NAME"));
+        if (name == table)
+            return name;
+        if (!found && name.compare(table, Qt::CaseInsensitive) == 0)
+            found = name;
+    }
+    return found;
+}
+
+QList<TCatalogueColumn> CatalogueColumns(TODBCConnection &connection, const QString &catalogueTable)
+{
+    QList<TCatalogueColumn> columns;
+    TODBCStatement statement;
+    statement.setODBCConnection(&connection);
+    statement.Columns(QString(), QString(), catalogueTable, QString());
+    for (statement.First(); !statement.Eof(); statement.Next()) {
+        // A pattern may reach tables whose names only look alike ("_" matches any character).
+        if (fieldText(statement, QStringLiteral("TABLE_NAME")) != catalogueTable)
+            continue;
+        columns.append({fieldText(statement, QStringLiteral("COLUMN_NAME")),
+                        fieldInteger(statement, QStringLiteral("DATA_TYPE")),
+                        fieldInteger(statement, QStringLiteral("COLUMN_SIZE"))});
+    }
+    return columns;
+}
+
+std::optional<TCatalogueColumn> FindCatalogueColumn(const QList<TCatalogueColumn> &columns, const QString &name)
+{
+    std::optional<TCatalogueColumn> found;
+    for (const TCatalogueColumn &column : columns) {
+        if (column.Name == name)
+            return column;
+        if (!found && column.Name.compare(name, Qt::CaseInsensitive) == 0)
+            found = column;
+    }
+    return found;
+}
+
+namespace {
+
+struct TColumnCache
+{
+    QString connectionString;
+    QHash<QString, QList<TCatalogueColumn>> tables;
+};
+
+TColumnCache &columnCache()
+{
+    static TColumnCache cache;
+    return cache;
+}
+
+} // namespace
+
+QList<TCatalogueColumn> SchemaTableColumns(const QString &table)
+{
+    TColumnCache &cache = columnCache();
+    if (cache.connectionString != SessionConnectionString()) {
+        cache.tables.clear();
+        cache.connectionString = SessionConnectionString();
+    }
+    const QString key = table.toLower();
+    if (const auto it = cache.tables.constFind(key); it != cache.tables.constEnd())
+        return *it;
+    TPooledConnection connection;
+    if (!connection)
+        return {};
+    QList<TCatalogueColumn> columns;
+    if (const std::optional<QString> name = CatalogueTableName(*connection.get(), table))
+        columns = CatalogueColumns(*connection.get(), *name);
+    cache.tables.insert(key, columns);
+    return columns;
+}
+
+void ForgetSchemaTableColumns()
+{
+    columnCache() = TColumnCache();
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+class TODBCConnection;
+
+// What the database catalogue says about the tables and columns of the
+// connected data source (SQLTables, SQLColumns). Names are matched without
+// regard to letter case: PostgreSQL folds unquoted names to lower case.
+
+struct TCatalogueColumn
+{
+    QString Name;     // as the catalogue spells it
+    int DataType = 0; // DATA_TYPE, the ODBC type number
+    int Size = 0;     // COLUMN_SIZE: characters of a text column; 0 when the driver gives none
+};
+
+// The table's name as the catalogue spells it; nothing when there is no
+// such table or view.
+std::optional<QString> CatalogueTableName(TODBCConnection &connection, const QString &table);
+// The columns of a table named as the catalogue spells it.
+QList<TCatalogueColumn> CatalogueColumns(TODBCConnection &connection, const QString &catalogueTable);
+// The column of that name, nothing when there is none.
+std::optional<TCatalogueColumn> FindCatalogueColumn(const QList<TCatalogueColumn> &columns, const QString &name);
+
+// The same on the pooled connection with key 0, for a table of the program's
+// schema; cached per table for the run of the program (the schema does not
+// change under a running program). Empty when the table is unknown.
+QList<TCatalogueColumn> SchemaTableColumns(const QString &table);
+// Forgets the cache (a new session may reach another database).
+void ForgetSchemaTableColumns();

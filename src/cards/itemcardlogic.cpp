@@ -1,0 +1,165 @@
+#include "itemcardlogic.h"
+
+namespace {
+
+TItemCardInfo card(const char *className, TItemKind kind, const char *newAlias, const char *changeAlias, bool full,
+                   bool nameBox)
+{
+    return {QString::fromLatin1(className), kind, QString::fromUtf8(newAlias), QString::fromUtf8(changeAlias), full,
+            nameBox};
+}
+
+} // namespace
+
+const QList<TItemCardInfo> &ItemCards()
+{
+    using K = TItemKind;
+    static const QList<TItemCardInfo> cards = {
+        card("TFCardIzdelie", K::Izdelie, "Новое изделие", "Изменить изделие", true, false),
+        card("TFCardCE", K::CE, " Новая сборочная единица", " Изменить сборочную единицу", true, false),
+        card("TFCardDetail", K::Detailes, " Новая деталь", " Изменить деталь", true, false),
+        card("TFCardStandart", K::Standartes, " Новая стандартная деталь", " Изменить стандартную деталь", false,
+             false),
+        card("TFCardMaterial", K::Materiales, " Новый материал", " Изменить материал", false, false),
+        card("TFCardSh", K::Shoping, " Новое покупное изделие", " Изменить покупное изделие", false, true),
+        card("TFCardDo", K::Documents, " Новая документация", " Изменить документацию", false, true),
+    };
+    return cards;
+}
+
+const TItemCardInfo &ItemCard(TItemKind kind)
+{
+    for (const TItemCardInfo &card : ItemCards())
+        if (card.Kind == kind)
+            return card;
+    return ItemCards().constFirst();
+}
+
+QString ItemCardAliases(const TItemCardInfo &card)
+{
+    return card.NewAlias + u';' + card.ChangeAlias;
+}
+
+QList<TCardCommandInfo> ItemCardCommands(const TItemCardInfo &card)
+{
+    using C = TCardCommand;
+    QList<TCardCommandInfo> commands = {{C::AddNew, "cardAddNew", QStringLiteral("Добавить")},
+                                        {C::Update, "cardUpdate", QStringLiteral("Изменить")},
+                                        {C::Delete, "cardDelite", QStringLiteral("Удалить")}};
+    if (card.Full) {
+        const bool ce = card.Kind == TItemKind::CE;
+        commands.append({C::LookPicture, "LookThroutPicture",
+                         ce ? QStringLiteral("Просмотр чертеха") : QStringLiteral("Просмотр чертежа")});
+        commands.append({C::ChoosePeople, "ChoosePeople", QStringLiteral("Выбор персоны")});
+        commands.append({C::ChooseFileName, "ChooseFileName",
+                         ce ? QStringLiteral("Выберите файл") : QStringLiteral("Вберите файл")});
+    }
+    if (card.Kind == TItemKind::Detailes)
+        commands.append({C::ChangeBloom, "ChangeBloom", QStringLiteral("Тип заготовки")});
+    commands.append({C::Exit, "cardExit", QStringLiteral("Выход")});
+    return commands;
+}
+
+TFieldCaptions ItemCardCaptions(const TItemCardInfo &card)
+{
+    if (card.Full)
+        return {{QStringLiteral("cipher"), QStringLiteral("Шифр чертежа")},
+                {QStringLiteral("named"), QStringLiteral("Наименование")},
+                {QStringLiteral("format"), QStringLiteral("Формат")},
+                {QStringLiteral("description"), QStringLiteral("Примечание")},
+                {QStringLiteral("FileName"), QStringLiteral("Путь к файлу с чертежем")}};
+    if (card.NameBox)
+        return {{QStringLiteral("cipher"), QStringLiteral("Обозначение")},
+                {QStringLiteral("named"), QStringLiteral("Наименование")}};
+    return {{QStringLiteral("named"), QStringLiteral("Обозначение")}};
+}
+
+std::unique_ptr<TIzdCustom> MakeItemRecord(TItemKind kind, const QString &connectionString)
+{
+    switch (kind) {
+    case TItemKind::Izdelie: return std::make_unique<TIzdelieOne>(connectionString);
+    case TItemKind::CE: return std::make_unique<TCEOne>(connectionString);
+    case TItemKind::Detailes: return std::make_unique<TDetailOne>(connectionString);
+    case TItemKind::Standartes: return std::make_unique<TStandartOne>(connectionString);
+    case TItemKind::Materiales: return std::make_unique<TMaterialOne>(connectionString);
+    case TItemKind::Shoping: return std::make_unique<TShopingOne>(connectionString);
+    case TItemKind::Documents: return std::make_unique<TDocumentsOne>(connectionString);
+    }
+    return nullptr;
+}
+
+TItemCardLogic::TItemCardLogic(const TItemCardInfo &card, const QString &alias)
+    : m_card(card), m_changeMode(alias == card.ChangeAlias)
+{
+}
+
+void TItemCardLogic::MakeRecord(const QString &connectionString)
+{
+    m_record = MakeItemRecord(m_card.Kind, connectionString);
+}
+
+void TItemCardLogic::Load(int idItem)
+{
+    if (!m_changeMode)
+        return;
+    m_record->id.SetValue(idItem);
+    if (idItem <= 0)
+        return;
+    m_record->Load();
+    m_names = {m_record->AuthorName(), m_record->AuditorName(), m_record->CheckerName(),
+               m_record->SupervisorName()};
+}
+
+TKVOInteger &TItemCardLogic::Signer(int tag)
+{
+    switch (tag) {
+    case 1: return m_record->auditor;
+    case 2: return m_record->checker;
+    case 3: return m_record->supervisor;
+    default: return m_record->author;
+    }
+}
+
+void TItemCardLogic::checkLengths()
+{
+    CheckTextLengths(*m_record, ItemCardCaptions(m_card));
+}
+
+void TItemCardLogic::AddNew()
+{
+    checkLengths();
+    const int shown = m_record->id.Value();
+    m_record->id.SetValue(0);
+    try {
+        m_record->Insert();
+    } catch (...) {
+        // The card keeps showing its item, so that "Изменить" still reaches it.
+        m_record->id.SetValue(shown);
+        throw;
+    }
+}
+
+void TItemCardLogic::Update()
+{
+    if (m_record->id.Value() == 0)
+        return;
+    checkLengths();
+    m_record->Update();
+}
+
+void TItemCardLogic::Delete()
+{
+    if (m_record->id.Value() != 0)
+        m_record->Delete();
+    m_record->id.SetValue(0);
+}
+
+bool TItemCardLogic::ApplyPerson(int tag, const QStringList &results)
+{
+    const std::optional<TPersonChoice> person = PersonFromResults(results);
+    if (!person || tag < 0 || tag >= kSignerCount)
+        return false;
+    m_names[size_t(tag)] = person->Name;
+    Signer(tag).SetValue(person->Id);
+    return true;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "mainwindowfixture.h"
+
+#include "app/rform.h"
+
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// A main window on a fresh demo database with the card windows registered
+// and the session started; what the cards report is recorded here.
+class CardsTest : public MainWindowTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Opens a window by alias as a caller does and returns the window made
+    // (null when none appeared).
+    template <class Form>
+    Form *open(const QString &alias, const TFormParams *params = nullptr, TIzdNode *node = nullptr)
+    {
+        return qobject_cast<Form *>(openWindow(alias, params, node));
+    }
+    TRForm *openWindow(const QString &alias, const TFormParams *params, TIzdNode *node);
+    // The child windows open now.
+    QList<TRForm *> childForms() const;
+
+    // Runs `act` and answers the first message box it shows with `button`;
+    // returns the box's text (empty when none was shown).
+    QString answerBox(QMessageBox::StandardButton button, const std::function<void()> &act);
+    // Runs `act`, which opens a modal dialog, and hands that dialog to
+    // `handle` once it is shown.
+    void withModal(const std::function<void()> &act, const std::function<void(QWidget *dialog)> &handle);
+
+    QStringList m_reported; // texts the cards reported
+};
