@@ -20,6 +20,8 @@ void InitTavrelApplication(QApplication &app)
     QApplication::setApplicationDisplayName(App::kTitle);
     QApplication::setOrganizationName(TTavrelSettings::kOrganization);
     QApplication::setApplicationVersion(App::kVersion);
+    // The installed desktop entry, tavrel.desktop, for the shell's icon and grouping.
+    QApplication::setDesktopFileName(QStringLiteral("tavrel"));
     QSettings::setDefaultFormat(QSettings::IniFormat);
 
     const QLocale russian(QLocale::Russian, QLocale::Russia);

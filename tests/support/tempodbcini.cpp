@@ -30,16 +30,20 @@ TTempOdbcIni::TTempOdbcIni(DriverList drivers) : m_drivers(drivers)
         createEmpty(sysIniFolder() + QStringLiteral("/odbc.ini"));
     }
 
+    QDir().mkpath(dataHome());
     m_odbcIni = save("ODBCINI");
     qputenv("ODBCINI", QFile::encodeName(odbcIni()));
     if (drivers == OwnDrivers) {
         m_sysIni = save("ODBCSYSINI");
         qputenv("ODBCSYSINI", QFile::encodeName(sysIniFolder()));
     }
+    m_dataHome = save("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome()));
 }
 
 TTempOdbcIni::~TTempOdbcIni()
 {
+    restore("XDG_DATA_HOME", m_dataHome);
     restore("ODBCINI", m_odbcIni);
     if (m_drivers == OwnDrivers)
         restore("ODBCSYSINI", m_sysIni);
@@ -58,6 +62,11 @@ QString TTempOdbcIni::sysIniFolder() const
 QString TTempOdbcIni::odbcInstIni() const
 {
     return sysIniFolder() + QStringLiteral("/odbcinst.ini");
+}
+
+QString TTempOdbcIni::dataHome() const
+{
+    return m_folder.filePath(QStringLiteral("data"));
 }
 
 TTempOdbcIni::TSaved TTempOdbcIni::save(const char *name)

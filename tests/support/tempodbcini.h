@@ -5,7 +5,9 @@
 #include <QTemporaryDir>
 
 // Points unixODBC at data-source files of a test's own for the object's
-// lifetime, and restores the variables afterwards.
+// lifetime, and restores the variables afterwards. XDG_DATA_HOME points
+// into the same folder, so that the per-user copy of the LIKE extension
+// that data sources name stays there too.
 //
 // ODBCINI (the user's data sources) is read anew on every lookup, so the
 // object may be made at any time. ODBCSYSINI (the folder of odbcinst.ini
@@ -30,6 +32,8 @@ public:
     // With OwnDrivers: the ODBCSYSINI folder and its odbcinst.ini.
     QString sysIniFolder() const;
     QString odbcInstIni() const;
+    // XDG_DATA_HOME for the object's lifetime.
+    QString dataHome() const;
 
 private:
     struct TSaved
@@ -44,4 +48,5 @@ private:
     DriverList m_drivers;
     TSaved m_odbcIni;
     TSaved m_sysIni;
+    TSaved m_dataHome;
 };
