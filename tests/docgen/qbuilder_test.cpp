@@ -1,0 +1,254 @@
+// The batch made from a query of the visual query builder: the generated
+// text for the builder's cases, and the batch run on both databases.
+
+#include "docgen/docerror.h"
+#include "docgen/qbilderdm.h"
+
+#include "dbtest.h"
+#include "qtprinters.h"
+#include "testsession.h"
+
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+
+namespace {
+
+// One object "T" with the columns id (int), col (VARCHAR 50) and n (int).
+TQBQuery oneObject()
+{
+    TQBQuery q;
+    q.id = 1;
+    q.objects = {{1, "T", "INSERT INTO #T SELECT 1, 'a', 2", {{11, "id", "int", 0}, {12, "col", "varchar", 50},
+                                                            {13, "n", "int", 0}}}};
+    q.fields = {{11, "id", true, 0, "T"}, {12, "col", true, 0, "T"}, {13, "n", false, 0, "T"}};
+    return q;
+}
+
+TQBCondition cond(int group, int field, const QString &op, const QString &right, int type)
+{
+    TQBCondition c;
+    c.groupId = group;
+    c.leftFieldId = field;
+    c.operatorSql = op;
+    c.rightText = right;
+    c.leftTypeId = type;
+    return c;
+}
+
+// The lines after the FROM line: joins, conditions, sort.
+QStringList tail(const QStringList &lines)
+{
+    const qsizetype from = lines.indexOf(QRegularExpression("^FROM\t.*"));
+    return lines.mid(from + 1);
+}
+
+TEST(QBuilderSql, OneObjectGivesTheTablesTheSelectAndEmptyBlocks)
+{
+    EXPECT_EQ(BuildQBuilderSql(oneObject()),
+              (QStringList{"SET NOCOUNT ON", "/* Создание временных таблиц */", "", "DROP TABLE IF EXISTS #T",
+                           "CREATE TABLE #T ( id int NULL ,col VARCHAR(50) NULL ,n int NULL)",
+                           "/* Заполнение временных таблиц */", "", "INSERT INTO #T SELECT 1, 'a', 2",
+                           "SET NOCOUNT OFF", "", "SELECT\t#T.id AS T_id, #T.col AS T_col", "FROM\t#T", "", "",
+                           ""}));
+}
+
+TEST(QBuilderSql, ConditionGroupsJoinByTheQueryType)
+{
+    TQBQuery q = oneObject();
+    q.conditions = {cond(1, 11, "=", "1", 2), cond(1, 11, "=", "2", 2), cond(2, 12, "=", "x", 1)};
+    EXPECT_EQ(tail(BuildQBuilderSql(q)),
+              (QStringList{"", "WHERE", "  (( (#T.id=1) OR ( #T.id=2 ) )", "  AND", "  ( (#T.col='x') ))", ""}));
+    q.type = 1;
+    EXPECT_EQ(tail(BuildQBuilderSql(q)),
+              (QStringList{"", "WHERE", "  (( (#T.id=1) AND ( #T.id=2 ) )", "  OR", "  ( (#T.col='x') ))", ""}));
+    q.conditions = {cond(1, 12, "IS NULL", "", 1)};
+    EXPECT_EQ(tail(BuildQBuilderSql(q)), (QStringList{"", "WHERE", "  (( (#T.col IS NULL) ))", ""}));
+}
+
+TEST(QBuilderSql, OneConditionByOperatorAndConstant)
+{
+    struct Case
+    {
+        QString op, right;
+        int type;
+        QString expected;
+    } cases[] = {
+        {"NOT LIKE%", "abc", 1, "NOT #T.col LIKE 'abc'+'%'"},
+        {"%LIKE", "abc", 1, "#T.col LIKE '%'+'abc'"},
+        {"LIKE", "abc", 1, "#T.col LIKE '%'+'abc'+'%'"},
+        {"=", "@part@", 1, "#T.col=@part@"},
+        {"=", " @part@ ", 1, "#T.col=@part@"},
+        {"=", "O'Нил", 1, "#T.col='O''Нил'"},
+        {"=", "x'; DELETE FROM Izdelie; --", 1, "#T.col='x''; DELETE FROM Izdelie; --'"},
+        {"=", "@a@ OR 1=1", 1, "#T.col='@a@ OR 1=1'"},
+        {"=", "@", 1, "#T.col='@'"},
+        {">", "12", 2, "#T.col>12"},
+        {">", "-1.5", 2, "#T.col>-1.5"},
+        {">", "1; DROP TABLE x", 2, "#T.col>'1; DROP TABLE x'"},
+        {"<", "5", 3, "#T.col<'5'"},
+    };
+    for (const Case &c : cases) {
+        TQBQuery q = oneObject();
+        q.conditions = {cond(1, 12, c.op, c.right, c.type)};
+        EXPECT_EQ(tail(BuildQBuilderSql(q)).at(2), "  (( (" + c.expected + ") ))") << c.op.toStdString() << " "
+                                                                                  << c.right.toStdString();
+    }
+
+    TQBQuery q = oneObject();
+    TQBCondition byField = cond(1, 11, "=", "", 2);
+    byField.rightFieldId = 13;
+    q.conditions = {byField};
+    EXPECT_EQ(tail(BuildQBuilderSql(q)).at(2), "  (( (#T.id=#T.n) ))");
+}
+
+TEST(QBuilderSql, SortStopsAtTheFirstMissingPosition)
+{
+    TQBQuery q = oneObject();
+    q.fields[0].sort = 2;
+    q.fields[1].sort = 1;
+    q.fields[2].sort = 4;
+    EXPECT_EQ(BuildQBuilderSql(q).last(), "ORDER BY #T.col, #T.id");
+    q.fields[1].sort = 3;
+    EXPECT_EQ(BuildQBuilderSql(q).last(), "");
+}
+
+TEST(QBuilderSql, NamesThatAreNoPlainIdentifiersStopTheBuild)
+{
+    const auto refused = [](const TQBQuery &q, const char *name) {
+        try {
+            BuildQBuilderSql(q);
+            ADD_FAILURE() << "built with " << name;
+        } catch (const EDocError &error) {
+            EXPECT_TRUE(error.message().contains(QString::fromUtf8(name))) << error.message().toStdString();
+        }
+    };
+    TQBQuery q = oneObject();
+    q.objects[0].tableName = "T; DROP TABLE Izdelie";
+    refused(q, "T; DROP TABLE Izdelie");
+    q = oneObject();
+    q.objects[0].columns[1].columnName = "col)";
+    refused(q, "col)");
+    q = oneObject();
+    q.fields[0].columnName = "id AS x, (SELECT 1)";
+    refused(q, "id AS x, (SELECT 1)");
+    q = oneObject();
+    q.objects[0].columns[0].typeSql = "int) ; --";
+    refused(q, "int) ; --");
+    EXPECT_TRUE(IsPlainIdentifier("Детали_2"));
+    EXPECT_FALSE(IsPlainIdentifier("2x"));
+}
+
+// A(1) - B(2) - C(3): C links to B and to A, B links to A. C's link to B is
+// listed first, yet B and C come in only through links to what is already
+// joined, and the link between them extends the join of C, the later one.
+TEST(QBuilderSql, JoinsWalkOutFromTheFirstObject)
+{
+    TQBQuery q;
+    q.objects = {{1, "A", "", {{1, "id", "int", 0}}},
+                 {2, "B", "", {{2, "id", "int", 0}, {3, "a_id", "int", 0}}},
+                 {3, "C", "", {{4, "b_id", "int", 0}, {5, "a_id", "int", 0}}}};
+    q.fields = {{1, "id", true, 0, "A"}, {4, "b_id", true, 0, "C"}};
+    q.links = {{false, true, 2, "id", 3, "b_id"},   // C.b_id -> B.id, all of C
+               {true, false, 1, "id", 2, "a_id"},   // B.a_id -> A.id, all of A
+               {false, false, 1, "id", 3, "a_id"}}; // C.a_id -> A.id
+    const QStringList lines = BuildQBuilderSql(q);
+    const qsizetype from = lines.indexOf("FROM\t#A");
+    ASSERT_GE(from, 0);
+    EXPECT_EQ(lines.mid(from + 1, 2),
+              (QStringList{"  LEFT OUTER JOIN #B ON #A.id = #B.a_id",
+                           "  INNER JOIN #C ON #A.id = #C.a_id AND #B.id = #C.b_id"}));
+
+    // An object that no link reaches cannot give columns.
+    q.links.clear();
+    EXPECT_THROW(BuildQBuilderSql(q), EDocError);
+}
+
+TEST(QBuilderSql, JoinKindsByTheFlags)
+{
+    struct Case
+    {
+        bool primaryAll, foreignAll;
+        const char *joinedForeign; // B is the foreign side
+        const char *joinedPrimary; // B is the primary side
+    } cases[] = {
+        {false, false, "INNER JOIN", "INNER JOIN"},
+        {true, true, "FULL OUTER JOIN", "FULL OUTER JOIN"},
+        {true, false, "LEFT OUTER JOIN", "RIGHT OUTER JOIN"},
+        {false, true, "RIGHT OUTER JOIN", "LEFT OUTER JOIN"},
+    };
+    for (const Case &c : cases) {
+        TQBQuery q;
+        q.objects = {{1, "A", "", {{1, "id", "int", 0}}}, {2, "B", "", {{2, "id", "int", 0}}}};
+        q.fields = {{1, "id", true, 0, "A"}, {2, "id", true, 0, "B"}};
+        q.links = {{c.primaryAll, c.foreignAll, 1, "id", 2, "id"}};
+        EXPECT_EQ(tail(BuildQBuilderSql(q)).first(), QStringLiteral("  %1 #B ON #A.id = #B.id").arg(c.joinedForeign));
+        q.links = {{c.primaryAll, c.foreignAll, 2, "id", 1, "id"}};
+        EXPECT_EQ(tail(BuildQBuilderSql(q)).first(), QStringLiteral("  %1 #B ON #B.id = #A.id").arg(c.joinedPrimary));
+    }
+}
+
+// A builder query stored in the vqb_ tables, read and run on the database;
+// the demo data holds the types (1 VARCHAR, 2 int) and operators (3 ">",
+// 7 "LIKE").
+class QBuilderDbTest : public DemoDbTest
+{
+protected:
+    void SetUp() override
+    {
+        DemoDbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        session = std::make_unique<TTestSession>(connectionString());
+        for (const char *sql : {
+                 "INSERT INTO vqb_query (id_vqb_query, vqb_query_name, vqb_query_type) VALUES (7, 'Детали в "
+                 "узлах', 0)",
+                 "INSERT INTO vqb_object (id_vqb_object, vqb_table_name, vqb_select, vqb_object_name) VALUES "
+                 "(2, 'Uses', 'INSERT INTO #Uses SELECT id_child, num FROM CE_Detailes_tree', 'Вхождения'), "
+                 "(1, 'Parts', 'INSERT INTO #Parts SELECT id, cipher FROM Detailes', 'Детали')",
+                 "INSERT INTO vqb_query_object (id_vqb_query, id_vqb_object) VALUES (7, 2), (7, 1)",
+                 "INSERT INTO vqb_field (id_vqb_field, id_vqb_object, vqb_field_name, vqb_column_name, "
+                 "id_vqb_field_link, id_vqb_datatype, vqb_datatype_length) VALUES "
+                 "(10, 1, 'Код', 'id', NULL, 2, 0), (11, 1, 'Обозначение', 'cipher', NULL, 1, 255), "
+                 "(20, 2, 'Деталь', 'id_child', NULL, 2, 0), (21, 2, 'Количество', 'num', NULL, 2, 0)",
+                 "INSERT INTO vqb_query_field (id_vqb_query, id_vqb_field, field_out, field_sort) VALUES "
+                 "(7, 11, 1, 1), (7, 21, 1, 2), (7, 10, 0, 0), (7, 20, 0, 0)",
+                 "INSERT INTO vqb_link (id_vqb_field_primary, id_vqb_field_foreign, primary_all, foreign_all) "
+                 "VALUES (10, 20, 0, 0)",
+                 "INSERT INTO vqb_oper_ver_list (id_vqb_oper_ver_list, id_vqb_query) VALUES (1, 7), (2, 7)",
+                 "INSERT INTO vqb_oper_hor_list (id_vqb_oper_hor_list, id_vqb_oper_ver_list) VALUES (1, 1), (2, 2)",
+                 "INSERT INTO vqb_query_oper (id_vqb_oper_hor_list, id_vqb_field, id_vqb_oper, id_vqb_field_right, "
+                 "vqb_field_right) VALUES (1, 21, 3, NULL, '0'), (2, 11, 7, NULL, '@part@')",
+             })
+            session->exec(QString::fromUtf8(sql));
+    }
+    std::unique_ptr<TTestSession> session;
+};
+
+TEST_P(QBuilderDbTest, TheBatchRunsTwiceWithTheSameResult)
+{
+    const QStringList lines = TQBilderDM::Build(QStringLiteral("Детали в узлах"), connectionString());
+    QString batch = lines.join(QStringLiteral("\r\n"));
+    batch.replace(QStringLiteral("@part@"), QStringLiteral("'.'"));
+    const QList<QStringList> expected = session->rows(QStringLiteral(
+        "SELECT d.cipher, t.num FROM CE_Detailes_tree t JOIN Detailes d ON d.id = t.id_child "
+        "WHERE t.num > 0 AND d.cipher LIKE '%' || '.' || '%' ORDER BY d.cipher, t.num"));
+    ASSERT_FALSE(expected.isEmpty());
+    const QList<QStringList> first = session->rows(batch);
+    EXPECT_EQ(first, expected);
+    EXPECT_EQ(session->rows(batch), first) << "a second run on the same connection";
+}
+
+TEST_P(QBuilderDbTest, AnUnknownQueryIsNamed)
+{
+    try {
+        TQBilderDM::Build(QStringLiteral("Нет такого"), connectionString());
+        ADD_FAILURE() << "built";
+    } catch (const EDocError &error) {
+        EXPECT_TRUE(error.message().contains(QStringLiteral("Нет такого"))) << error.message().toStdString();
+    }
+}
+
+TAVREL_DB_TEST_SUITE(QBuilderDbTest);
+
+} // namespace
