@@ -49,7 +49,7 @@ bool LikeExtensionInstalled()
     return QFileInfo(installedLikeExtension()).isFile();
 }
 
-QString ShippedLikeExtension()
+QString SqliteLikeExtensionPath()
 {
     return LikeExtensionInstalled() ? installedLikeExtension() : QString::fromUtf8(kBuildLikeExtension);
 }
@@ -73,7 +73,7 @@ bool RefreshUserLikeExtension(QString *error)
             *error = reason;
         return false;
     };
-    const QString source = ShippedLikeExtension();
+    const QString source = SqliteLikeExtensionPath();
     const QString copy = UserLikeExtensionCopy();
     bool read = false;
     const QByteArray content = readAll(source, &read);
@@ -96,5 +96,5 @@ QString StableLikeExtension(QString *error)
 {
     if (LikeExtensionInstalled())
         return installedLikeExtension();
-    return RefreshUserLikeExtension(error) ? UserLikeExtensionCopy() : ShippedLikeExtension();
+    return RefreshUserLikeExtension(error) ? UserLikeExtensionCopy() : SqliteLikeExtensionPath();
 }

@@ -13,7 +13,7 @@ QString ProgramFolder();
 
 // The SQLite LIKE extension this program ships (absolute path): the
 // installed one beside the program, else the one of the build tree.
-QString ShippedLikeExtension();
+QString SqliteLikeExtensionPath();
 // Whether the extension lies in the installed layout beside the program.
 bool LikeExtensionInstalled();
 

@@ -1,23 +1,26 @@
 #include "sqlitedatasource.h"
 
-#include "sqlitelikepath.h"
-
 #include <QFileInfo>
 
-QString SqliteLikeExtensionPath()
-{
-    return QString::fromUtf8(kSqliteLikeExtensionPath);
-}
+namespace {
 
-TDataSourceAttributes SqliteDataSourceKeys(const QString &file)
+TDataSourceAttributes sqliteKeys(const QString &file, const QString &extension)
 {
     return {{QStringLiteral("Database"), QFileInfo(file).absoluteFilePath()},
             {QStringLiteral("JournalMode"), QStringLiteral("WAL")},
             {QStringLiteral("Timeout"), QString::number(kSqliteBusyTimeoutMs)},
-            {QStringLiteral("LoadExt"), SqliteLikeExtensionPath()}};
+            {QStringLiteral("LoadExt"), extension}};
+}
+
+} // namespace
+
+TDataSourceAttributes SqliteDataSourceKeys(const QString &file)
+{
+    return sqliteKeys(file, StableLikeExtension());
 }
 
 QString SqliteConnectionString(const QString &file)
 {
-    return QStringLiteral("DRIVER={%1};").arg(kSqliteDriver) + JoinConnectionString(SqliteDataSourceKeys(file));
+    return QStringLiteral("DRIVER={%1};").arg(kSqliteDriver)
+         + JoinConnectionString(sqliteKeys(file, SqliteLikeExtensionPath()));
 }

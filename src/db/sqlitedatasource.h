@@ -1,5 +1,6 @@
 #pragma once
 
+#include "installlayout.h"
 #include "odbcinstaller.h"
 
 #include <QString>
@@ -11,11 +12,10 @@ inline const QString kSqliteDriver = QStringLiteral("SQLite3");
 // How long a writer waits for another connection's write transaction.
 inline constexpr int kSqliteBusyTimeoutMs = 10000;
 
-// Absolute path of the LIKE extension that ignores letter case (built with
-// the program).
-QString SqliteLikeExtensionPath();
-
-// Database=FILE, JournalMode=WAL, Timeout=, LoadExt= (FILE made absolute).
+// The keys a data source stores: Database=FILE (made absolute),
+// JournalMode=WAL, Timeout=, and LoadExt= naming the extension by a path that
+// outlives a build tree (StableLikeExtension).
 TDataSourceAttributes SqliteDataSourceKeys(const QString &file);
-// "DRIVER={SQLite3};" followed by the keys above.
+// "DRIVER={SQLite3};" followed by the same keys, for a connection of this
+// program only: LoadExt= names the extension the program ships.
 QString SqliteConnectionString(const QString &file);

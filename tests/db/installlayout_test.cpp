@@ -26,7 +26,7 @@ QByteArray contentOf(const QString &path)
 TEST(InstallLayout, FromTheBuildTreeTheTreesHoldTheFiles)
 {
     EXPECT_FALSE(LikeExtensionInstalled());
-    const QFileInfo extension(ShippedLikeExtension());
+    const QFileInfo extension(SqliteLikeExtensionPath());
     EXPECT_TRUE(extension.isAbsolute());
     EXPECT_TRUE(extension.isFile()) << extension.filePath().toStdString();
     EXPECT_TRUE(QFileInfo(ShippedTemplatesFolder()).isDir()) << ShippedTemplatesFolder().toStdString();
@@ -40,13 +40,13 @@ TEST(InstallLayout, UserCopyFollowsTheShippedExtension)
 {
     TTempOdbcIni ini; // XDG_DATA_HOME in a temporary folder
     const QString copy = UserLikeExtensionCopy();
-    EXPECT_EQ(copy, ini.dataHome() + QStringLiteral("/Tavrel/lib/") + QFileInfo(ShippedLikeExtension()).fileName());
+    EXPECT_EQ(copy, ini.dataHome() + QStringLiteral("/Tavrel/lib/") + QFileInfo(SqliteLikeExtensionPath()).fileName());
     EXPECT_FALSE(QFileInfo::exists(copy));
 
     QString error;
     EXPECT_EQ(StableLikeExtension(&error), copy);
     EXPECT_TRUE(error.isEmpty()) << error.toStdString();
-    const QByteArray shipped = contentOf(ShippedLikeExtension());
+    const QByteArray shipped = contentOf(SqliteLikeExtensionPath());
     ASSERT_FALSE(shipped.isEmpty());
     EXPECT_EQ(contentOf(copy), shipped);
     EXPECT_TRUE(QFileInfo(copy).permissions() & QFileDevice::ReadOther);
@@ -75,6 +75,6 @@ TEST(InstallLayout, UnwritableDataFolderFallsBackToTheShippedExtension)
         ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)); // a file where the folder belongs
     }
     QString error;
-    EXPECT_EQ(StableLikeExtension(&error), ShippedLikeExtension());
+    EXPECT_EQ(StableLikeExtension(&error), SqliteLikeExtensionPath());
     EXPECT_FALSE(error.isEmpty());
 }

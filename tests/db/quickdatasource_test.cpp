@@ -6,6 +6,7 @@
 #include "db/datasources.h"
 #include "db/dsncombobox.h"
 #include "db/formdsnquick.h"
+#include "db/installlayout.h"
 #include "db/odbcconnection.h"
 #include "db/odbcstatement.h"
 #include "db/quickdatasource.h"
@@ -170,7 +171,7 @@ TEST_F(QuickDataSourceTest, WritesASqliteDataSourceForTheFile)
     EXPECT_EQ(keyOf(QStringLiteral("Quick"), QStringLiteral("Driver")), QStringLiteral("SQLite3"));
     EXPECT_EQ(keyOf(QStringLiteral("Quick"), QStringLiteral("Database")), file(QStringLiteral("new.db")));
     EXPECT_EQ(keyOf(QStringLiteral("Quick"), QStringLiteral("JournalMode")), QStringLiteral("WAL"));
-    EXPECT_FALSE(keyOf(QStringLiteral("Quick"), QStringLiteral("LoadExt")).isEmpty());
+    EXPECT_EQ(keyOf(QStringLiteral("Quick"), QStringLiteral("LoadExt")), UserLikeExtensionCopy());
     EXPECT_EQ(userDataSources(), QStringList{QStringLiteral("Quick")});
 
     QString reason;

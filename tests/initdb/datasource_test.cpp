@@ -53,15 +53,22 @@ TEST(DataSourceKeys, PostgresKeepsTheKeysUnderTheirDataSourceNamesWithoutThePass
               TAttrs({{"Servername", "/tmp/s"}, {"Username", "u"}}));
 }
 
+// A data source outlives the build tree: run from there, it names the
+// per-user copy of the extension, not the build's file; a connection of the
+// program itself may load the build's file.
 TEST(DataSourceKeys, SqliteGetsWalTimeoutAndTheExtension)
 {
+    TTempOdbcIni ini; // the per-user copy goes to its data folder
     const TAttrs keys = DataSourceKeys(TDbBackend::SQLite, "DRIVER={SQLite3};Database=/data/tavrel.db;NoTXN=1");
     EXPECT_EQ(keys, TAttrs({{"Database", "/data/tavrel.db"},
                             {"JournalMode", "WAL"},
                             {"Timeout", "10000"},
-                            {"LoadExt", SqliteLikeExtensionPath()}}));
+                            {"LoadExt", UserLikeExtensionCopy()}}));
+    EXPECT_TRUE(UserLikeExtensionCopy().startsWith(ini.dataHome() + '/'));
+    EXPECT_TRUE(QFile::exists(UserLikeExtensionCopy()));
     EXPECT_TRUE(QFile::exists(SqliteLikeExtensionPath()));
     EXPECT_TRUE(SqliteLikeExtensionPath().startsWith('/'));
+    EXPECT_TRUE(SqliteConnectionString("/data/tavrel.db").contains("LoadExt=" + SqliteLikeExtensionPath()));
 }
 
 TEST(DataSourceKeys, OnlyDriverConnectionStringsBecomeDataSources)
