@@ -695,6 +695,7 @@ void TFTavrel::Drop(TStructureNode *target, const QMimeData *data)
     try {
         if (QueryLinkId(linkTable, target->Izd.Id, item->Id) != 0)
             return;
+        CheckLinkCycle(target->Izd.TableName, target->Izd.Id, item->TableName, item->Id);
         const TQuantityDialog &dialog = QuantityDialog();
         if (!dialog) {
             ShowMessage(UnknownAliasText(QStringLiteral("Количество вхождений")));
@@ -705,7 +706,8 @@ void TFTavrel::Drop(TStructureNode *target, const QMimeData *data)
             return;
         bool isNumber = false;
         const int position = answer->Position.trimmed().toInt(&isNumber);
-        AddLink(linkTable, target->Izd.Id, item->Id, isNumber ? position : 0, answer->Zone, answer->Quantity);
+        LinkExistingItem(target->Izd.TableName, target->Izd.Id, item->TableName, item->Id, isNumber ? position : 0,
+                         answer->Zone, answer->Quantity);
     } catch (const EODBCException &error) {
         ShowDatabaseError(error);
         return;

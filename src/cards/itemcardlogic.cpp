@@ -74,20 +74,6 @@ TFieldCaptions ItemCardCaptions(const TItemCardInfo &card)
     return {{QStringLiteral("named"), QStringLiteral("Обозначение")}};
 }
 
-std::unique_ptr<TIzdCustom> MakeItemRecord(TItemKind kind, const QString &connectionString)
-{
-    switch (kind) {
-    case TItemKind::Izdelie: return std::make_unique<TIzdelieOne>(connectionString);
-    case TItemKind::CE: return std::make_unique<TCEOne>(connectionString);
-    case TItemKind::Detailes: return std::make_unique<TDetailOne>(connectionString);
-    case TItemKind::Standartes: return std::make_unique<TStandartOne>(connectionString);
-    case TItemKind::Materiales: return std::make_unique<TMaterialOne>(connectionString);
-    case TItemKind::Shoping: return std::make_unique<TShopingOne>(connectionString);
-    case TItemKind::Documents: return std::make_unique<TDocumentsOne>(connectionString);
-    }
-    return nullptr;
-}
-
 TItemCardLogic::TItemCardLogic(const TItemCardInfo &card, const QString &alias)
     : m_card(card), m_changeMode(alias == card.ChangeAlias)
 {
@@ -95,7 +81,7 @@ TItemCardLogic::TItemCardLogic(const TItemCardInfo &card, const QString &alias)
 
 void TItemCardLogic::MakeRecord(const QString &connectionString)
 {
-    m_record = MakeItemRecord(m_card.Kind, connectionString);
+    m_record = MakeItemOne(m_card.Kind, connectionString);
 }
 
 void TItemCardLogic::Load(int idItem)

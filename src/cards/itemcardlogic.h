@@ -43,9 +43,6 @@ QList<TCardCommandInfo> ItemCardCommands(const TItemCardInfo &card);
 // The captions of the bound boxes, by column.
 TFieldCaptions ItemCardCaptions(const TItemCardInfo &card);
 
-// The record of a kind.
-std::unique_ptr<TIzdCustom> MakeItemRecord(TItemKind kind, const QString &connectionString);
-
 class TItemCardLogic
 {
 public:

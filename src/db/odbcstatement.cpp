@@ -524,6 +524,12 @@ void TODBCStatement::executeOnce(Mode mode)
         SQLLEN rows = 0;
         SQLRowCount(m_handle, &rows);
         markOpened(rows);
+    } else if (mode == Mode::Command) {
+        // The rows a command changed; -1 when the driver cannot tell.
+        SQLLEN rows = -1;
+        if (!SQL_SUCCEEDED(SQLRowCount(m_handle, &rows)))
+            rows = -1;
+        m_rowCount = rows;
     }
 }
 

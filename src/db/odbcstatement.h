@@ -148,6 +148,8 @@ public:
     bool Eof() const { return m_eof; }
     bool Bof() const { return m_bof; }
     int RecNo() const { return m_recNo; }
+    // Rows of the open result as the driver reports them; after ExecSQL the
+    // rows the command changed (-1 when the driver cannot tell).
     SQLLEN RowCount() const { return m_rowCount; }
 
     // Fields

@@ -129,14 +129,19 @@ void TDependent::Insert(int tableCount)
     const QString parentLabel = m_parentNode ? m_parentNode->Cipher : QStringLiteral("'дерево'");
     bool found = false;
     const int existing = QueryFirstValue(Sql::SameItem(m_kindTable, cipher.Value(), named.Value())).toInt(&found);
-    if (found && existing > 0) {
-        id.Assign(existing);
-        SetNewId(existing);
+    const bool linkExisting = found && existing > 0;
+    if (linkExisting) {
         const QString text = kindLabel + cipher.Value() + QStringLiteral(" уже существует.") + u'\n'
                              + QStringLiteral("Добавить ДСЕ в ") + parentLabel + QStringLiteral(" ?");
         const QString caption = QStringLiteral("Дубликат (") + kindLabel + u')';
+        // Declined, the record stays on its own new item: a later update
+        // must not write the typed values into the one found.
         if (!m_question || m_question->Ask(text, caption) != TQuestionAnswer::Yes)
             return;
+        if (m_parentNode && m_parentNode->TableName == m_kindTable)
+            CheckLinkCycle(m_parentNode->TableName, m_parentNode->Id, m_kindTable, existing);
+        id.Assign(existing);
+        SetNewId(existing);
     } else {
         if (Schema::HasFullColumnSet(*m_kind))
             ApplyPeopleDefaults(author, auditor, checker, supervisor);
@@ -147,11 +152,11 @@ void TDependent::Insert(int tableCount)
         CompleteNewItem(*m_kind, ConnectionString(), NewId(), cipher.Value(), author.Value(),
                         [this](quint32 number, TLParam lParam) { Notify(number, lParam); });
     }
-    insertLink();
+    insertLink(linkExisting);
     notifyPath();
 }
 
-void TDependent::insertLink()
+void TDependent::insertLink(bool announce)
 {
     const QString linkTable = LinkTable();
     if (linkTable.isEmpty())
@@ -166,8 +171,15 @@ void TDependent::insertLink()
                         + QString::number(parentId) + u',' + QString::number(id.Value()) + u','
                         + QString::number(quantity.Value()) + u',' + SqlQuoted(zone.Value()) + u','
                         + QString::number(position.Value()) + u')';
-    InTransaction([&] { m_linkId = ExecInsertReadKey(WriteStatement(), {sql}, linkTable, QStringLiteral("id")); },
-                  [this] { markLinkSaved(); });
+    InTransaction(
+        [&] {
+            m_linkId = ExecInsertReadKey(WriteStatement(), {sql}, linkTable, QStringLiteral("id"));
+            // An item that was there already gets no insertion notice: the
+            // link's own tells the windows that show the parent.
+            if (announce)
+                Notify(Msg::LinkUpdated(*m_kind), id.Value());
+        },
+        [this] { markLinkSaved(); });
 }
 
 void TDependent::Update(int tableCount)
@@ -190,6 +202,9 @@ void TDependent::Update(int tableCount)
                 [&] {
                     ExecWrite({QStringLiteral("UPDATE ") + linkTable + QStringLiteral(" SET ")
                                + set.join(u',') + QStringLiteral(" WHERE id = ") + QString::number(m_linkId)});
+                    if (WriteStatement().RowCount() == 0)
+                        throw ERecordNotFound("Связь с узлом верхнего уровня не найдена: ее удалили. "
+                                              "Изменения не записаны.");
                     Notify(Msg::LinkUpdated(*m_kind), id.Value());
                 },
                 [this] { markLinkSaved(); });

@@ -72,7 +72,8 @@ public:
     void Load() override;
     void ReadRow() override;
     // Links an existing item of the same cipher and name when the question
-    // is answered Yes, otherwise inserts the item (signers 0 stored as 1,
+    // is answered Yes (announcing the link; the id becomes that item's only
+    // then, and a unit that would contain itself is refused), otherwise inserts the item (signers 0 stored as 1,
     // the assembly drawing for a product or unit); then the link row unless
     // the parent holds the item already; then 0x0432.
     void Insert(int tableCount = -1) override;
@@ -88,7 +89,8 @@ public:
 
 private:
     void loadLink();
-    void insertLink();
+    // announce: the link notification follows (an existing item was linked).
+    void insertLink(bool announce);
     void notifyPath();
     void markLinkSaved();
 

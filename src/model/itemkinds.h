@@ -11,6 +11,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 
 // The record objects of the seven item kinds: a base class per kind that
@@ -152,3 +153,6 @@ TAVREL_ITEM_KIND(TMaterial, TMaterialOne, TItemKind::Materiales)
 TAVREL_ITEM_KIND(TShoping, TShopingOne, TItemKind::Shoping)
 
 #undef TAVREL_ITEM_KIND
+
+// The "One" record of a kind.
+std::unique_ptr<TIzdCustom> MakeItemOne(TItemKind kind, const QString &connectionString);

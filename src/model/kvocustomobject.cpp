@@ -299,6 +299,9 @@ bool TKVOCustomObject::Write(TSqlKind kind, int tableCount, const std::function<
                                                     keyColumn(m_generatedTables.at(i)));
                     else
                         ExecWrite(m_generated.at(i));
+                    if (kind == skUpdate && m_writeStatement.RowCount() == 0)
+                        throw ERecordNotFound(
+                            "Запись не найдена: ее удалили, или ее не было в базе данных. Изменения не записаны.");
                 }
                 if (more)
                     more();

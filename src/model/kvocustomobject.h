@@ -13,8 +13,17 @@
 
 #include <functional>
 #include <initializer_list>
+#include <stdexcept>
 #include <utility>
 #include <vector>
+
+// An update that reached no row: the row was deleted meanwhile, or its id
+// never existed. The write is rolled back and the record keeps its values.
+class ERecordNotFound : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
 
 // Base of every record object: an item, a link or a person that a window
 // edits. It knows its tables, columns and their kinds through its field
@@ -46,7 +55,8 @@ public:
     virtual void Revert();
     // The writes: one transaction on the writing connection, rolled back and
     // raised again on an error. An insert reads the new key back inside it;
-    // an insert or update that has nothing to write does nothing at all.
+    // an insert or update that has nothing to write does nothing at all. An
+    // update that changes no row raises ERecordNotFound (rolled back).
     virtual void Insert(int tableCount = -1);
     virtual void Update(int tableCount = -1);
     virtual void Delete(int tableCount = -1);

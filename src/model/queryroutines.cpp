@@ -2,14 +2,18 @@
 
 #include "busycursor.h"
 #include "fieldvalue.h"
+#include "kindmessages.h"
 #include "newkey.h"
 #include "schemanames.h"
 #include "structurequeries.h"
+#include "windowmessages.h"
 
 #include "db/connectionpool.h"
 #include "db/odbcerror.h"
 #include "db/odbcstatement.h"
 #include "db/sqlliteral.h"
+
+#include <QSet>
 
 namespace {
 
@@ -162,4 +166,56 @@ void AncestorChain(const QString &kindTable, int id, TPathList &list)
     if (ok && product > 0)
         chain.append({izdelie, product});
     list += chain;
+}
+
+void CheckLinkCycle(const QString &parentTable, int parentId, const QString &childTable, int childId)
+{
+    const QString ce = Schema::TableName(TItemKind::CE);
+    if (parentTable != ce || childTable != ce)
+        return;
+    QList<int> pending{parentId};
+    QSet<int> visited;
+    bool cycle = false;
+    while (!pending.isEmpty() && !cycle) {
+        const int unit = pending.takeLast();
+        if (unit == childId) {
+            cycle = true;
+            break;
+        }
+        if (visited.contains(unit))
+            continue;
+        visited.insert(unit);
+        const TQueryTable parents = QueryRows(Sql::ParentOf(ce, ce, unit));
+        for (qsizetype row = 1; row < parents.size(); ++row)
+            if (const int parent = parents.at(row).value(0).toInt(); parent > 0 && !visited.contains(parent))
+                pending.append(parent);
+    }
+    if (!cycle)
+        return;
+    const TQueryTable unit = QueryRows(Sql::ItemHeader(ce, childId));
+    QString name = QString::number(childId);
+    if (unit.size() > 1)
+        name = (unit.at(1).value(1).toString() + u' ' + unit.at(1).value(2).toString()).trimmed();
+    throw ELinkCycle((QStringLiteral("Сборочная единица «") + name
+                      + QStringLiteral("» не может входить сама в себя, ни прямо, ни через другие узлы. Связь не добавлена."))
+                         .toStdString());
+}
+
+int LinkExistingItem(const QString &parentTable, int parentId, const QString &childTable, int childId, int position,
+                     const QString &zone, const QString &quantityText)
+{
+    const std::optional<TItemKind> parentKind = Schema::KindFromTableName(parentTable);
+    const std::optional<TItemKind> childKind = Schema::KindFromTableName(childTable);
+    const QString linkTable = parentKind && childKind ? Schema::LinkTableName(*parentKind, *childKind) : QString();
+    if (linkTable.isEmpty())
+        return 0;
+    CheckLinkCycle(parentTable, parentId, childTable, childId);
+    const int linkId = AddLink(linkTable, parentId, childId, position, zone, quantityText);
+    if (linkId <= 0)
+        return linkId;
+    SendNotification(Msg::LinkUpdated(*childKind), childId);
+    TPathList path;
+    AncestorChain(parentTable, parentId, path);
+    SendNotification(Msg::PathChanged, path.isEmpty() ? 0 : PointerParam(&path));
+    return linkId;
 }

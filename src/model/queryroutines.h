@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <stdexcept>
+
 // Short reads and writes of one statement each. Every routine borrows the
 // pooled connection with key 0, runs its text forward-only and read-only
 // with direct execution under the busy cursor, and gives the connection
@@ -38,6 +40,28 @@ bool LinkExists(const QString &linkTable, int parentId, int childId);
 // be a whole number: EConvertError otherwise, before anything is written.
 int AddLink(const QString &linkTable, int parentId, int childId, int position, const QString &zone,
             const QString &quantityText);
+
+// A link that would make an assembly unit contain itself, directly or
+// through other units; refused before anything is written.
+class ELinkCycle : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Raises ELinkCycle, with a message naming the unit, when putting the child
+// into the parent would close a cycle: the child is an assembly unit and
+// the parent is that unit or lies inside it (every parent of every level is
+// followed, each unit once).
+void CheckLinkCycle(const QString &parentTable, int parentId, const QString &childTable, int childId);
+
+// Puts an existing item into a parent, as a drop onto the tree does:
+// refuses a cycle (ELinkCycle), adds the link row (AddLink) and, when one
+// was added, announces it: the child kind's link notification, then 0x0432
+// with the parent and its ancestors. Returns the new link id, 0 when the
+// parent held the child already.
+int LinkExistingItem(const QString &parentTable, int parentId, const QString &childTable, int childId, int position,
+                     const QString &zone, const QString &quantityText);
 
 // Appends the ancestors of an item, lowest level first: for an assembly
 // unit ("CE", id) and its parents through CE_CE_tree, then the product that

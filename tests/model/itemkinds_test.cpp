@@ -18,26 +18,12 @@ class ItemKindTest : public ModelDbTest
 {
 };
 
-std::unique_ptr<TIzdCustom> makeOne(TItemKind kind, const QString &cs)
-{
-    switch (kind) {
-    case TItemKind::Izdelie: return std::make_unique<TIzdelieOne>(cs);
-    case TItemKind::CE: return std::make_unique<TCEOne>(cs);
-    case TItemKind::Detailes: return std::make_unique<TDetailOne>(cs);
-    case TItemKind::Standartes: return std::make_unique<TStandartOne>(cs);
-    case TItemKind::Materiales: return std::make_unique<TMaterialOne>(cs);
-    case TItemKind::Shoping: return std::make_unique<TShopingOne>(cs);
-    case TItemKind::Documents: return std::make_unique<TDocumentsOne>(cs);
-    }
-    return {};
-}
-
 TEST_P(ItemKindTest, SavingANewAssemblyUnitCreatesItsAssemblyDrawing)
 {
     for (TItemKind kind : {TItemKind::CE, TItemKind::Izdelie}) {
         const QString table = Schema::TableName(kind);
         SCOPED_TRACE(table.toStdString());
-        auto item = makeOne(kind, connectionString());
+        auto item = MakeItemOne(kind, connectionString());
         item->cipher.SetValue(QStringLiteral("АБВГ.301"));
         item->named.SetValue(QStringLiteral("Узел"));
         item->author.SetValue(7);
@@ -95,6 +81,34 @@ TEST_P(ItemKindTest, UpdateWithoutAnIdInserts)
     unit.named.SetValue(QStringLiteral("после"));
     unit.Update(); // the same row now
     EXPECT_EQ(db().rows(QStringLiteral("SELECT cipher, named FROM CE")), QList<QStringList>({{"U", "после"}}));
+}
+
+TEST_P(ItemKindTest, AnUpdateThatReachesNoRowIsRefusedKeepsTheValuesAndAnnouncesNothing)
+{
+    const int gone = addItem(QStringLiteral("Detailes"), QStringLiteral("D-1"), QStringLiteral("Вал"));
+    const int kept = addItem(QStringLiteral("Detailes"), QStringLiteral("D-2"), QStringLiteral("Ось"));
+    TDetailOne detail(connectionString());
+    detail.id.SetValue(gone);
+    detail.Load();
+    db().exec(QStringLiteral("DELETE FROM Detailes WHERE id = %1").arg(gone)); // by someone else
+    log.entries.clear();
+    detail.named.SetValue(QStringLiteral("Вал новый"));
+    EXPECT_THROW(detail.Update(), ERecordNotFound);
+    EXPECT_TRUE(log.entries.isEmpty());
+    EXPECT_TRUE(detail.named.Changed());
+    EXPECT_EQ(detail.named.Value(), QStringLiteral("Вал новый"));
+    EXPECT_EQ(db().rows(QStringLiteral("SELECT id, named FROM Detailes")),
+              QList<QStringList>({{QString::number(kept), "Ось"}}));
+    // An id that never existed is refused the same way.
+    TDetailOne ghost(connectionString());
+    ghost.id.Assign(kept + 100);
+    ghost.cipher.SetValue(QStringLiteral("X"));
+    EXPECT_THROW(ghost.Update(), ERecordNotFound);
+    // The values can still be stored as a new item.
+    detail.id.SetValue(0);
+    detail.Insert();
+    EXPECT_EQ(db().value(QStringLiteral("SELECT named FROM Detailes WHERE id = %1").arg(detail.id.Value())),
+              QStringLiteral("Вал новый"));
 }
 
 TEST_P(ItemKindTest, DeletingADetailRemovesExactlyItsLinkRows)
@@ -229,7 +243,7 @@ TEST_P(ItemKindTest, EveryWriteOfEveryKindIsAnnouncedInOrder)
 {
     for (const NotificationCase &c : kNotificationCases) {
         SCOPED_TRACE(Schema::TableName(c.kind).toStdString());
-        auto item = makeOne(c.kind, connectionString());
+        auto item = MakeItemOne(c.kind, connectionString());
         item->named.SetValue(QStringLiteral("новый"));
         log.entries.clear();
         item->Insert();

@@ -176,6 +176,72 @@ TEST_P(LinkTest, AddLinkWritesOnceReadsItsOwnIdAndKeepsTheZoneAsTyped)
     EXPECT_EQ(QueryLinkId(table, unit, detail + 50), 0);
 }
 
+TEST_P(LinkTest, NoLinkMakesAUnitContainItselfAndADropAnnouncesItsLinkBeforeThePath)
+{
+    const int product = addItem(QStringLiteral("Izdelie"), QStringLiteral("P"));
+    const int top = addItem(QStringLiteral("CE"), QStringLiteral("TOP"), QStringLiteral("Верх"));
+    const int mid = addItem(QStringLiteral("CE"), QStringLiteral("MID"), QStringLiteral("Середина"));
+    const int low = addItem(QStringLiteral("CE"), QStringLiteral("LOW"), QStringLiteral("Низ"));
+    const int side = addItem(QStringLiteral("CE"), QStringLiteral("SIDE"));
+    const int other = addItem(QStringLiteral("CE"), QStringLiteral("OTHER"));
+    addLink(QStringLiteral("Izdelie_CE_tree"), product, top);
+    addLink(QStringLiteral("CE_CE_tree"), top, mid);
+    addLink(QStringLiteral("CE_CE_tree"), side, low); // low's first parent leads elsewhere
+    addLink(QStringLiteral("CE_CE_tree"), mid, low);
+    addLink(QStringLiteral("CE_CE_tree"), other, other); // a cycle above nothing
+    const QString ce = QStringLiteral("CE");
+    const QStringList before = links(QStringLiteral("CE_CE_tree"));
+
+    struct Case
+    {
+        int parent;
+        int child;
+        bool refused;
+    };
+    const Case cases[] = {
+        {low, low, true},   // directly
+        {low, top, true},   // through two units, over low's second parent
+        {mid, top, true},
+        {low, mid, true},
+        {top, low, false},  // downwards is fine
+        {other, top, false}, // a cycle elsewhere does not hang the walk
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 into %2").arg(c.child).arg(c.parent).toStdString());
+        if (c.refused) {
+            try {
+                CheckLinkCycle(ce, c.parent, ce, c.child);
+                ADD_FAILURE() << "not refused";
+            } catch (const ELinkCycle &error) {
+                EXPECT_TRUE(QString::fromUtf8(error.what()).contains(db().value(
+                    QStringLiteral("SELECT cipher FROM CE WHERE id = %1").arg(c.child))))
+                    << error.what();
+            }
+            EXPECT_THROW(LinkExistingItem(ce, c.parent, ce, c.child, 0, QString(), QStringLiteral("1")), ELinkCycle);
+        } else {
+            EXPECT_NO_THROW(CheckLinkCycle(ce, c.parent, ce, c.child));
+        }
+    }
+    EXPECT_EQ(links(QStringLiteral("CE_CE_tree")), before);
+    EXPECT_TRUE(log.entries.isEmpty());
+    // Other kinds never form a cycle.
+    EXPECT_NO_THROW(CheckLinkCycle(ce, low, QStringLiteral("Detailes"), low));
+
+    // A drop: the link row, the detail's link notice, then the ancestors of the parent.
+    const int detail = addItem(QStringLiteral("Detailes"), QStringLiteral("D"));
+    const int linkId = LinkExistingItem(ce, mid, QStringLiteral("Detailes"), detail, 4, QStringLiteral("Б2"),
+                                        QStringLiteral("3"));
+    EXPECT_GT(linkId, 0);
+    EXPECT_EQ(db().rows(QStringLiteral("SELECT num, zone, position FROM CE_Detailes_tree WHERE id = %1").arg(linkId)),
+              QList<QStringList>({{"3", "Б2", "4"}}));
+    EXPECT_EQ(log.entries, QStringList({"0957 " + QString::number(detail),
+                                        PathEntry({{ce, mid}, {ce, top}, {QStringLiteral("Izdelie"), product}})}));
+    // The same drop again adds nothing and announces nothing.
+    log.entries.clear();
+    EXPECT_EQ(LinkExistingItem(ce, mid, QStringLiteral("Detailes"), detail, 0, QString(), QStringLiteral("1")), 0);
+    EXPECT_TRUE(log.entries.isEmpty());
+}
+
 // ---- TDependent ----
 
 class DependentTest : public ModelDbTest
@@ -247,15 +313,18 @@ TEST_P(DependentTest, ADuplicateIsLinkedOnlyWhenTheAnswerIsYes)
         detail->named.SetValue(QStringLiteral("Вал"));
         detail->quantity.SetValue(1);
         detail->Insert();
-        EXPECT_EQ(detail->id.Value(), existing);
+        // Declined, the record stays on its own new item (id 0), so that a
+        // later update cannot write into the item found.
+        EXPECT_EQ(detail->id.Value(), answer == TQuestionAnswer::Yes ? existing : 0);
     }
     EXPECT_EQ(question.asked.size(), 3);
     EXPECT_EQ(question.asked.first(),
               QStringLiteral("Дубликат (Деталь ) | Деталь D-7 уже существует.\nДобавить ДСЕ в C-1 ?"));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Detailes")), 1);
     EXPECT_EQ(links(QStringLiteral("CE_Detailes_tree")), QStringList({QString::number(unit) + '>' + QString::number(existing)}));
-    // Only the answer Yes saved something: the link and the path.
-    EXPECT_EQ(log.entries, QStringList({PathEntry(path)}));
+    // Only the answer Yes saved something: the link, announced as the
+    // detail's link change, and the path.
+    EXPECT_EQ(log.entries, QStringList({"0957 " + QString::number(existing), PathEntry(path)}));
 
     // Linked already: no second link row.
     log.entries.clear();
@@ -272,6 +341,18 @@ TEST_P(DependentTest, ADuplicateIsLinkedOnlyWhenTheAnswerIsYes)
     silent->named.SetValue(QStringLiteral("Вал"));
     silent->Insert();
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Detailes")), 1);
+}
+
+TEST_P(DependentTest, LinkingAnExistingUnitThatWouldContainItselfIsRefused)
+{
+    // The parent unit C-1 typed again into the new-unit card: Yes would link it into itself.
+    auto self = card(1);
+    self->cipher.SetValue(QStringLiteral("C-1"));
+    self->named.SetValue(QStringLiteral("Узел"));
+    EXPECT_THROW(self->Insert(), ELinkCycle);
+    EXPECT_EQ(self->id.Value(), 0);
+    EXPECT_TRUE(links(QStringLiteral("CE_CE_tree")).isEmpty());
+    EXPECT_TRUE(log.entries.isEmpty());
 }
 
 TEST_P(DependentTest, AtTheRootOnlyTheItemIsWritten)
