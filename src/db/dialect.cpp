@@ -1,84 +1,13 @@
 #include "dialect.h"
 
+#include "sqllexer.h"
+
 #include <QList>
 
 namespace {
 
-enum class TokenType { Space, Comment, Literal, QuotedName, Word, Number, Parameter, Temporary, Symbol };
-
-struct Token
-{
-    TokenType type;
-    QString text;
-};
-
-bool isWordStart(QChar c)
-{
-    return c.isLetter() || c == u'_' || c == u'@';
-}
-
-bool isWordPart(QChar c)
-{
-    return c.isLetterOrNumber() || c == u'_' || c == u'@' || c == u'$';
-}
-
-// Splits SQL into tokens, keeping every character, so that joining the
-// texts of the tokens gives the input back.
-QList<Token> tokenize(const QString &sql)
-{
-    QList<Token> tokens;
-    const qsizetype n = sql.size();
-    qsizetype i = 0;
-    const auto take = [&](TokenType type, qsizetype end) {
-        tokens.append({type, sql.mid(i, end - i)});
-        i = end;
-    };
-    while (i < n) {
-        const QChar c = sql.at(i);
-        qsizetype j = i + 1;
-        if (c.isSpace()) {
-            while (j < n && sql.at(j).isSpace())
-                ++j;
-            take(TokenType::Space, j);
-        } else if (c == u'-' && j < n && sql.at(j) == u'-') {
-            while (j < n && sql.at(j) != u'\n')
-                ++j;
-            take(TokenType::Comment, j);
-        } else if (c == u'/' && j < n && sql.at(j) == u'*') {
-            const qsizetype end = sql.indexOf(QLatin1String("*/"), j + 1);
-            take(TokenType::Comment, end < 0 ? n : end + 2);
-        } else if (c == u'\'' || c == u'"' || c == u'[') {
-            const QChar close = c == u'[' ? QChar(u']') : c;
-            for (;;) {
-                while (j < n && sql.at(j) != close)
-                    ++j;
-                if (j + 1 < n && sql.at(j + 1) == close && c != u'[') {
-                    j += 2; // doubled quote inside the text
-                    continue;
-                }
-                break;
-            }
-            take(c == u'\'' ? TokenType::Literal : TokenType::QuotedName, qMin(j + 1, n));
-        } else if (c == u'#' && j < n && isWordStart(sql.at(j))) {
-            while (j < n && isWordPart(sql.at(j)))
-                ++j;
-            take(TokenType::Temporary, j);
-        } else if (isWordStart(c)) {
-            while (j < n && isWordPart(sql.at(j)))
-                ++j;
-            take(TokenType::Word, j);
-        } else if (c.isDigit()) {
-            while (j < n && (sql.at(j).isDigit() || sql.at(j) == u'.'))
-                ++j;
-            take(TokenType::Number, j);
-        } else if (c == u'?') {
-            take(TokenType::Parameter, j);
-        } else {
-            take(TokenType::Symbol, j);
-        }
-    }
-    return tokens;
-}
+using Token = TSqlToken;
+using TokenType = TSqlTokenType;
 
 bool significant(const Token &token)
 {
@@ -109,10 +38,15 @@ QString temporaryName(const QString &text)
     return QStringLiteral("tmp_") + text.mid(1);
 }
 
+TSqlRules lexerRules(TDialect::Kind kind)
+{
+    return kind == TDialect::PostgreSQL ? TSqlRules::PostgreSQL : TSqlRules::SQLite;
+}
+
 // The tokens of the text with the rewrites of the given dialect applied.
 QList<Token> adaptedTokens(const QString &sql, TDialect::Kind kind)
 {
-    QList<Token> tokens = tokenize(sql);
+    QList<Token> tokens = TokenizeSql(sql, lexerRules(kind));
     for (qsizetype i = 0; i < tokens.size(); ++i) {
         Token &token = tokens[i];
         if (token.type == TokenType::Symbol && token.text == QLatin1String("+")) {
@@ -279,4 +213,12 @@ QStringList TDialect::statements(const QString &sql) const
     if (result.isEmpty())
         result.append(QString());
     return result;
+}
+
+int TDialect::parameterCount(const QString &statement) const
+{
+    int count = 0;
+    for (const Token &token : TokenizeSql(statement, lexerRules(m_kind)))
+        count += token.type == TokenType::Parameter ? 1 : 0;
+    return count;
 }

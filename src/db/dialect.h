@@ -29,6 +29,9 @@ public:
     // the adapted text back as one statement.
     QStringList statements(const QString &sql) const;
 
+    // The "?" parameter markers of one statement, outside quoting and comments.
+    int parameterCount(const QString &statement) const;
+
 private:
     Kind m_kind = Generic;
 };

@@ -1,5 +1,7 @@
 #include "odbcquery.h"
 
+#include "sqllexer.h"
+
 #include <QRegularExpression>
 
 namespace {
@@ -27,83 +29,35 @@ bool isWordCharacter(QChar c)
     return c.isLetterOrNumber() || c == u'_';
 }
 
-// Where the scan stands in the query text.
-enum class TContext { Code, Literal, QuotedName, LineComment, BlockComment };
-
 // Appends a value so that it stays one token: a negative number after a
-// minus would start a comment, a literal after a letter a prefixed string.
+// minus would start a comment, a literal after a letter a prefixed string,
+// a literal after a literal one literal.
 void appendValue(QString &out, const QString &value)
 {
     const QChar last = out.isEmpty() ? QChar() : out.back();
     if ((value.startsWith(u'-') || value.startsWith(u'+')) && (last == u'-' || last == u'+'))
         out += u'(' + value + u')';
-    else if (value.startsWith(u'\'') && isWordCharacter(last))
+    else if (value.startsWith(u'\'') && (isWordCharacter(last) || last == u'\'' || last == u'&' || last == u'$'))
         out += u' ' + value;
     else
         out += value;
 }
 
-QString expandLine(const QString &line, const QList<TVariable> &variables, TContext &context)
+// The variable whose name stands at `at` in code, the first in list order.
+const TVariable *variableAt(const QString &text, const QByteArray &classes, qsizetype at,
+                            const QList<TVariable> &variables)
 {
-    QString out;
-    out.reserve(line.size());
-    const qsizetype n = line.size();
-    qsizetype i = 0;
-    const auto next = [&](qsizetype at) { return at + 1 < n ? line.at(at + 1) : QChar(); };
-    while (i < n) {
-        const QChar c = line.at(i);
-        switch (context) {
-        case TContext::Literal:
-        case TContext::QuotedName:
-            out += c;
-            ++i;
-            if (c == (context == TContext::Literal ? u'\'' : u'"'))
-                context = TContext::Code; // a doubled quote re-enters at once
+    for (const TVariable &variable : variables) {
+        const qsizetype end = at + variable.name.size();
+        if (end > text.size() || !QStringView(text).sliced(at).startsWith(variable.name))
             continue;
-        case TContext::BlockComment:
-            if (c == u'*' && next(i) == u'/') {
-                out += QLatin1String("*/");
-                i += 2;
-                context = TContext::Code;
-            } else {
-                out += c;
-                ++i;
-            }
-            continue;
-        case TContext::LineComment:
-            out += c;
-            ++i;
-            continue;
-        case TContext::Code: break;
-        }
-        if (c == u'\'' || c == u'"') {
-            context = c == u'\'' ? TContext::Literal : TContext::QuotedName;
-        } else if ((c == u'-' && next(i) == u'-') || (c == u'/' && next(i) == u'*')) {
-            context = c == u'-' ? TContext::LineComment : TContext::BlockComment;
-            out += c;
-            out += next(i);
-            i += 2;
-            continue;
-        } else {
-            const TVariable *match = nullptr;
-            for (const TVariable &variable : variables) {
-                if (QStringView(line).sliced(i).startsWith(variable.name)) {
-                    match = &variable;
-                    break;
-                }
-            }
-            if (match) {
-                appendValue(out, match->value);
-                i += match->name.size();
-                continue;
-            }
-        }
-        out += c;
-        ++i;
+        bool code = true;
+        for (qsizetype k = at; k < end && code; ++k)
+            code = classes.at(k) == 0;
+        if (code)
+            return &variable;
     }
-    if (context == TContext::LineComment)
-        context = TContext::Code;
-    return out;
+    return nullptr;
 }
 
 } // namespace
@@ -123,11 +77,28 @@ TQueryExpansion ExpandQueryText(const QStringList &query, const QStringList &var
                                .arg(variable.name)};
         parsed.append(variable);
     }
-    TQueryExpansion result;
-    TContext context = TContext::Code;
-    for (const QString &line : query)
-        result.lines.append(expandLine(line, parsed, context));
-    return result;
+    if (query.isEmpty())
+        return {};
+    // The lines as the statement sends them, so that quoting and comments
+    // that span lines are read as the server reads them.
+    const QString text = SQLLinesText(query);
+    const QByteArray classes = SqlCharacterClasses(text);
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size();) {
+        if (classes.at(i) == 0) {
+            if (const TVariable *match = variableAt(text, classes, i, parsed)) {
+                appendValue(out, match->value);
+                i += match->name.size();
+                if (match->value.endsWith(u'\'') && i < text.size() && text.at(i) == u'\'')
+                    out += u' ';
+                continue;
+            }
+        }
+        out += text.at(i);
+        ++i;
+    }
+    return {SQLTextLines(out), QString()};
 }
 
 // --- the component ---------------------------------------------------------

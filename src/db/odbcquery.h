@@ -32,8 +32,10 @@ struct TQueryExpansion
 // right: at each place the first variable, in list order, whose name stands
 // there is replaced, and scanning goes on after the inserted value, so a
 // value is never replaced again. Names match as plain, case-sensitive text
-// (also inside a longer word), but not inside string literals, quoted names
-// or comments of the query. A value must be a number or a string literal in
+// (also inside a longer word), but only in code: never inside a string
+// literal, a quoted name or a comment as either server reads the query
+// (SQLite's [..] and `..`, PostgreSQL's $tag$..$tag$, E'..' and nested
+// comments included). A value must be a number or a string literal in
 // single quotes with its inner quotes doubled; any other value is refused
 // (the lines are then the query unchanged and `error` names the variable),
 // so that no value can change the structure of the statement.

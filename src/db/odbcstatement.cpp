@@ -1,9 +1,11 @@
 #include "odbcstatement.h"
 
 #include "odbcwide.h"
+#include "sqllexer.h"
 
 #include <QBuffer>
 #include <QIODevice>
+#include <QScopeGuard>
 
 #include <chrono>
 #include <condition_variable>
@@ -192,11 +194,23 @@ QString SQLLinesText(const QStringList &lines)
 
 QStringList SQLTextLines(const QString &text)
 {
-    QString normalized = text;
-    normalized.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    QStringList lines = normalized.split(QLatin1Char('\n'));
-    if (lines.size() > 1 && lines.last().isEmpty())
-        lines.removeLast();
+    // A line end typed inside a literal or a quoted name is part of it; the
+    // final line end ends the last line also after an unclosed literal.
+    qsizetype size = text.size();
+    if (text.endsWith(u'\n'))
+        size -= text.endsWith(QLatin1String("\r\n")) ? 2 : 1;
+    const QString body = text.left(size);
+    const QByteArray classes = SqlCharacterClasses(body);
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < body.size(); ++i) {
+        if (body.at(i) != u'\n' || (classes.at(i) & kSqlInQuoted))
+            continue;
+        const qsizetype end = i > start && body.at(i - 1) == u'\r' ? i - 1 : i;
+        lines.append(body.mid(start, end - start));
+        start = i + 1;
+    }
+    lines.append(body.mid(start));
     return lines;
 }
 
@@ -303,11 +317,16 @@ void TODBCStatement::setBufSizeForText(int bytes)
 
 void TODBCStatement::Check(SQLRETURN rc)
 {
+    checkOn(m_handle, rc);
+}
+
+void TODBCStatement::checkOn(SQLHSTMT handle, SQLRETURN rc)
+{
     if (rc != SQL_ERROR)
         return;
     const EODBCError error(m_connection && m_connection->ODBCEnvironment() ? m_connection->ODBCEnvironment()->Handle()
                                                                            : SQL_NULL_HENV,
-                           m_connection ? m_connection->Handle() : SQL_NULL_HDBC, m_handle, SQLText());
+                           m_connection ? m_connection->Handle() : SQL_NULL_HDBC, handle, SQLText());
     bool reRaise = true;
     if (OnODBCException)
         OnODBCException(this, true, error, reRaise);
@@ -367,21 +386,47 @@ void TODBCStatement::allocate()
     set(SQL_ATTR_USE_BOOKMARKS, m_bookMarks == bm_BookMarkOn ? SQL_UB_ON : SQL_UB_OFF);
 }
 
+// Cuts the text into the statements of its batch; the last one is the
+// statement whose result is read, the leading ones run before it at every
+// execution.
+void TODBCStatement::splitBatch()
+{
+    m_preparedText = SQLText();
+    QStringList statements = m_connection->Dialect().statements(m_preparedText);
+    m_execText = statements.isEmpty() ? QString() : statements.takeLast();
+    m_leading = statements;
+}
+
+// Runs the leading statements of the batch, each on a handle of its own so
+// that the prepared last statement stays prepared. With values, each takes
+// the values of its own "?" markers, in order, starting at `used`.
+void TODBCStatement::runLeading(const QVariantList *values, int last, int &used)
+{
+    for (const QString &statement : std::as_const(m_leading)) {
+        SQLHSTMT handle = SQL_NULL_HSTMT;
+        m_connection->Check(SQLAllocHandle(SQL_HANDLE_STMT, m_connection->Handle(), &handle));
+        const auto freeHandle = qScopeGuard([handle] { SQLFreeHandle(SQL_HANDLE_STMT, handle); });
+        SQLSetStmtAttrW(handle, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(m_timeOut)), 0);
+        odbcwide::WideText text(statement);
+        const int count = values ? m_connection->Dialect().parameterCount(statement) : 0;
+        if (count == 0) {
+            checkOn(handle, SQLExecDirectW(handle, text.data(), SQL_NTS));
+            continue;
+        }
+        checkOn(handle, SQLPrepareW(handle, text.data(), SQL_NTS));
+        const int available = qBound(0, last + 1 - used, count);
+        std::vector<TParamSlot> bound;
+        executeBound(handle, bound, *values, used, available);
+        used += available;
+    }
+}
+
+// Prepares (or with emExecDirect executes) the last statement of the batch
+// on the statement's own handle and describes its result.
 void TODBCStatement::prepare(Mode mode)
 {
     if (m_prepared)
         return;
-    allocate();
-    m_preparedText = SQLText();
-    const QStringList statements = m_connection->Dialect().statements(m_preparedText);
-    // Every statement of a batch but the last runs at once; the last one is
-    // the statement whose result is read.
-    for (qsizetype i = 0; i + 1 < statements.size(); ++i) {
-        odbcwide::WideText text(statements.at(i));
-        Check(SQLExecDirectW(m_handle, text.data(), SQL_NTS));
-        SQLFreeStmt(m_handle, SQL_CLOSE);
-    }
-    m_execText = statements.isEmpty() ? QString() : statements.last();
     odbcwide::WideText text(m_execText);
     if (m_executeMethod == emPrepareThenExecute) {
         Check(SQLPrepareW(m_handle, text.data(), SQL_NTS));
@@ -494,6 +539,7 @@ void TODBCStatement::dropHandle()
     m_handle = SQL_NULL_HSTMT;
     m_preparedText.clear();
     m_execText.clear();
+    m_leading.clear();
     m_prepared = false;
     m_catalogue = false;
     m_fetched = 0;
@@ -504,13 +550,21 @@ void TODBCStatement::dropHandle()
 // --- execution -------------------------------------------------------------
 
 // A direct text and a catalogue result are made again for every execution;
-// a prepared text is kept.
-void TODBCStatement::prepareExecution(Mode mode)
+// a prepared text is kept. Every statement of a batch runs at every
+// execution, the leading ones first (their results are dropped).
+int TODBCStatement::prepareExecution(Mode mode, const QVariantList *values, int last)
 {
     checkActive(false);
     if (m_executeMethod == emExecDirect || m_catalogue)
         unprepare();
+    if (!m_prepared) {
+        allocate();
+        splitBatch();
+    }
+    int used = 0;
+    runLeading(values, last, used);
     prepare(mode);
+    return used;
 }
 
 void TODBCStatement::executeOnce(Mode mode)
@@ -1059,14 +1113,12 @@ EODBCFatalError parameterError()
 
 } // namespace
 
-void TODBCStatement::bindParameter(int index, const QVariant &value)
+void TODBCStatement::bindParameter(SQLHSTMT handle, SQLUSMALLINT number, TParamSlot &slot, const QVariant &value)
 {
-    const SQLUSMALLINT number = SQLUSMALLINT(index + 1);
     SQLSMALLINT described = SQL_UNKNOWN_TYPE, digits = 0, nullable = 0;
     SQLULEN size = 0;
-    if (!SQL_SUCCEEDED(SQLDescribeParam(m_handle, number, &described, &size, &digits, &nullable)))
+    if (!SQL_SUCCEEDED(SQLDescribeParam(handle, number, &described, &size, &digits, &nullable)))
         described = SQL_UNKNOWN_TYPE; // the value's own type decides below
-    TParamSlot &slot = m_paramSlots[size_t(index)];
     SQLSMALLINT cType = SQL_C_DEFAULT;
     SQLSMALLINT sqlType = described;
     SQLPOINTER buffer = nullptr;
@@ -1164,18 +1216,37 @@ void TODBCStatement::bindParameter(int index, const QVariant &value)
     }
     if (!buffer && !slot.data.isEmpty())
         buffer = slot.data.data();
-    Check(SQLBindParameter(m_handle, number, SQL_PARAM_INPUT, cType, sqlType, size, digits, buffer, bufferLength,
-                           indicator));
+    checkOn(handle, SQLBindParameter(handle, number, SQL_PARAM_INPUT, cType, sqlType, size, digits, buffer,
+                                     bufferLength, indicator));
 }
 
-void TODBCStatement::putStream(int index)
+void TODBCStatement::putStream(SQLHSTMT handle, std::vector<TParamSlot> &bound, int index)
 {
-    if (index < 0 || index >= int(m_paramSlots.size()) || !m_paramSlots[size_t(index)].stream)
+    if (index < 0 || index >= int(bound.size()) || !bound[size_t(index)].stream)
         throw parameterError();
-    TParamSlot &slot = m_paramSlots[size_t(index)];
+    TParamSlot &slot = bound[size_t(index)];
     auto *memory = qobject_cast<QBuffer *>(slot.stream);
     QByteArray bytes = memory ? memory->data() : slot.stream->read(slot.streamSize);
-    Check(SQLPutData(m_handle, bytes.data(), SQLLEN(bytes.size())));
+    checkOn(handle, SQLPutData(handle, bytes.data(), SQLLEN(bytes.size())));
+}
+
+// Binds values[from .. from + count - 1] to the markers 1 .. count of the
+// prepared statement on `handle` and executes it, sending streamed values.
+void TODBCStatement::executeBound(SQLHSTMT handle, std::vector<TParamSlot> &bound, const QVariantList &values,
+                                  int from, int count)
+{
+    bound.assign(size_t(qMax(count, 0)), TParamSlot());
+    for (int i = 0; i < count; ++i)
+        bindParameter(handle, SQLUSMALLINT(i + 1), bound[size_t(i)], values.at(from + i));
+    SQLRETURN rc = SQLExecute(handle);
+    checkOn(handle, rc);
+    while (rc == SQL_NEED_DATA) {
+        SQLPOINTER token = nullptr;
+        rc = SQLParamData(handle, &token);
+        checkOn(handle, rc);
+        if (rc == SQL_NEED_DATA)
+            putStream(handle, bound, int(reinterpret_cast<quintptr>(token)) - 1);
+    }
 }
 
 void TODBCStatement::ExecSQLParams(const QVariantList &values, int last)
@@ -1185,26 +1256,16 @@ void TODBCStatement::ExecSQLParams(const QVariantList &values, int last)
     if (last >= int(values.size()))
         throw parameterError();
     checkConnection();
-    prepareExecution(Mode::Command);
-    SQLFreeStmt(m_handle, SQL_RESET_PARAMS);
     const auto clear = [this] {
         SQLFreeStmt(m_handle, SQL_CLOSE);
         SQLFreeStmt(m_handle, SQL_RESET_PARAMS);
         m_paramSlots.clear();
     };
     try {
-        m_paramSlots.assign(size_t(qMax(last + 1, 0)), TParamSlot());
-        for (int i = 0; i <= last; ++i)
-            bindParameter(i, values.at(i));
-        SQLRETURN rc = SQLExecute(m_handle);
-        Check(rc);
-        while (rc == SQL_NEED_DATA) {
-            SQLPOINTER token = nullptr;
-            rc = SQLParamData(m_handle, &token);
-            Check(rc);
-            if (rc == SQL_NEED_DATA)
-                putStream(int(reinterpret_cast<quintptr>(token)) - 1);
-        }
+        // The leading statements of a batch take the values of their own markers.
+        const int used = prepareExecution(Mode::Command, &values, last);
+        SQLFreeStmt(m_handle, SQL_RESET_PARAMS);
+        executeBound(m_handle, m_paramSlots, values, used, last + 1 - used);
     } catch (...) {
         clear();
         throw;

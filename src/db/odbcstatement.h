@@ -52,7 +52,8 @@ inline const QString kLostConnectionText = QStringLiteral(
     "Нет связи с сервером. Востановите связь, затем нажмите Retry, либо Ignore, чтобы прервать работу сейчас.");
 
 // SQL kept as lines: the text is every line followed by CR LF; a text is cut
-// at its line ends (CR LF or LF), a final line end makes no empty last line.
+// at its line ends (CR LF or LF) outside literals and quoted names, whose
+// contents stay as typed; a final line end makes no empty last line.
 QString SQLLinesText(const QStringList &lines);
 QStringList SQLTextLines(const QString &text);
 
@@ -256,8 +257,10 @@ private:
     void execute(Mode mode);
     void executeOnce(Mode mode);
     void allocate();
+    void splitBatch();
+    void runLeading(const QVariantList *values, int last, int &used);
     void prepare(Mode mode);
-    void prepareExecution(Mode mode);
+    int prepareExecution(Mode mode, const QVariantList *values = nullptr, int last = -1);
     void unprepare();
     void describe();
     void bindFields();
@@ -271,14 +274,16 @@ private:
     void skipForward();
     void skipBackward();
     void changed();
-    void runStatements(const QStringList &statements, bool directLast);
     void connectForAsync();
     void asyncBody(TExecThread &worker);
     void stopAsync();
     void finishWorker();
     void dropHandle();
-    void bindParameter(int index, const QVariant &value);
-    void putStream(int index);
+    void checkOn(SQLHSTMT handle, SQLRETURN rc);
+    void bindParameter(SQLHSTMT handle, SQLUSMALLINT number, TParamSlot &slot, const QVariant &value);
+    void putStream(SQLHSTMT handle, std::vector<TParamSlot> &bound, int index);
+    void executeBound(SQLHSTMT handle, std::vector<TParamSlot> &bound, const QVariantList &values, int from,
+                      int count);
     void openCatalogue(const std::function<SQLRETURN(SQLHSTMT)> &call);
 
     TODBCConnection *m_connection = nullptr;
@@ -327,8 +332,10 @@ private:
     bool m_notify = true;
     bool m_firstRowPending = false;
 
-    // The text of the last statement of a batch, executed by the worker.
+    // The last statement of a batch, whose result is read (also by the
+    // worker), and the statements that run before it.
     QString m_execText;
+    QStringList m_leading;
     // The result came from a catalogue call: the next execution starts anew.
     bool m_catalogue = false;
     std::shared_ptr<TExecThread> m_worker;

@@ -60,6 +60,14 @@ TEST(Dialect, SplitsBatchesOutsideLiterals)
                                           "CE_CE_tree)"),
                            QStringLiteral("UPDATE tmp_p SET id = id"),
                            QStringLiteral("SELECT\ttmp_p.id AS p_id\r\nFROM\ttmp_p UNION ALL SELECT 1")}));
+    // Each server's own quoting and comments hide their ";".
+    EXPECT_EQ(sqlite.statements(QStringLiteral("SELECT [a;b] FROM t; SELECT `c;d`, \"e;f\" FROM t")),
+              (QStringList{QStringLiteral("SELECT [a;b] FROM t"), QStringLiteral("SELECT `c;d`, \"e;f\" FROM t")}));
+    EXPECT_EQ(TDialect(TDialect::PostgreSQL)
+                  .statements(QStringLiteral("SELECT $$a;b$$, $x$;$$;$x$; SELECT /* /* */ ; */ E'\\';' + 'x'")),
+              (QStringList{QStringLiteral("SELECT $$a;b$$, $x$;$$;$x$"),
+                           QStringLiteral("SELECT /* /* */ ; */ E'\\';' || 'x'")}));
+    EXPECT_EQ(TDialect(TDialect::PostgreSQL).parameterCount(QStringLiteral("SELECT ?, '?', $$?$$ /* ? */, ?")), 2);
     const QString trigger = QStringLiteral("CREATE TRIGGER t BEFORE INSERT ON CE FOR EACH ROW EXECUTE FUNCTION f()");
     EXPECT_EQ(TDialect(TDialect::PostgreSQL).statements(trigger), QStringList{trigger});
     const QString view = QStringLiteral("CREATE VIEW v AS SELECT id FROM CE");

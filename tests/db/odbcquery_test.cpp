@@ -70,6 +70,31 @@ INSTANTIATE_TEST_SUITE_P(
                       {QStringLiteral("@a = 5")},
                       {QStringLiteral("SELECT '@a', \"@a\", 5 -- @a"), QStringLiteral("/* @a"),
                        QStringLiteral("@a */ 5")}},
+        // Every quoting of both servers: SQLite's [..] and `..`, PostgreSQL's
+        // dollar quotes, escape strings and nested comments. Where the two
+        // servers read a text differently, nothing is replaced.
+        ExpansionCase{"NotInsideAnyQuotingOfEitherServer",
+                      {QStringLiteral("SELECT [@a], `@a`, $$@a$$, $t$ $$ @a $t$, @a"),
+                       QStringLiteral("/* /* */ @a */ @a /* x */ @a"), QStringLiteral("SELECT E'\\' @a'")},
+                      {QStringLiteral("@a = 5")},
+                      {QStringLiteral("SELECT [@a], `@a`, $$@a$$, $t$ $$ @a $t$, 5"),
+                       QStringLiteral("/* /* */ @a */ 5 /* x */ 5"), QStringLiteral("SELECT E'\\' @a'")}},
+        ExpansionCase{"NotWhereTheServersDisagree",
+                      {QStringLiteral("SELECT /* /* */ ' */ @a ' AS x, `x' @a '`")},
+                      {QStringLiteral("@a = 5")},
+                      {QStringLiteral("SELECT /* /* */ ' */ @a ' AS x, `x' @a '`")}},
+        ExpansionCase{"DollarNumbersAndWordsAreNoQuotes",
+                      {QStringLiteral("SELECT $1, a$b$ + @a, @a")},
+                      {QStringLiteral("@a = 5")},
+                      {QStringLiteral("SELECT $1, a$b$ + 5, 5")}},
+        ExpansionCase{"LiteralAfterALiteralStaysTwoLiterals",
+                      {QStringLiteral("SELECT 'a'@a'b'")},
+                      {QStringLiteral("@a = 'x'")},
+                      {QStringLiteral("SELECT 'a' 'x' 'b'")}},
+        ExpansionCase{"LineEndInsideAValueStaysInTheLiteral",
+                      {QStringLiteral("SELECT @a,"), QStringLiteral("@b")},
+                      {QStringLiteral("@a = 'x\ny'"), QStringLiteral("@b = 2")},
+                      {QStringLiteral("SELECT 'x\ny',"), QStringLiteral("2")}},
         ExpansionCase{"NegativeNumberAfterMinusStartsNoComment",
                       {QStringLiteral("SELECT 5-@a, 5 - @a")},
                       {QStringLiteral("@a = -1")},
@@ -259,6 +284,40 @@ TEST_P(QueryTest, ConnectionEventsBorrowFromThePool)
     for (const TPoolEntry &entry : PoolEntries())
         EXPECT_EQ(entry.State, csFree);
     FreeConnectionPool();
+}
+
+// A value that closes the quoting around its placeholder and appends a
+// statement: the placeholder is not replaced there, so the statement stays
+// as it was built and every row stays in place.
+TEST_P(QueryTest, NoValueEscapesAnyQuotingOfEitherServer)
+{
+    const struct {
+        const char *query;
+        const char *value;
+    } cases[] = {
+        {"SELECT named AS [@label] FROM Type_blank", "x] FROM Type_blank; DELETE FROM Type_blank; SELECT named AS [y"},
+        {"SELECT named AS `@label` FROM Type_blank", "x` FROM Type_blank; DELETE FROM Type_blank; SELECT named AS `y"},
+        {"SELECT named AS \"@label\" FROM Type_blank",
+         "x\" FROM Type_blank; DELETE FROM Type_blank; SELECT named AS \"y"},
+        {"SELECT $$@label$$ AS named FROM Type_blank", "$$; DELETE FROM Type_blank; SELECT $$"},
+        {"SELECT $q$@label$q$ AS named FROM Type_blank", "$q$; DELETE FROM Type_blank; SELECT $q$"},
+        {"SELECT E'\\'@label' AS named FROM Type_blank", "; DELETE FROM Type_blank; --"},
+        {"SELECT named /* /* */ @label */ FROM Type_blank", "*/ FROM Type_blank; DELETE FROM Type_blank; SELECT 1 /*"},
+        {"SELECT named -- @label\nFROM Type_blank", "\nFROM Type_blank; DELETE FROM Type_blank; SELECT 1"},
+    };
+    for (const auto &c : cases) {
+        const QString text = QString::fromUtf8(c.query);
+        query.setQuery(SQLTextLines(text));
+        query.SetVariable(QStringLiteral("@label"), QString::fromUtf8(c.value), true);
+        EXPECT_EQ(query.Text(), SQLLinesText(SQLTextLines(text))) << c.query;
+        try {
+            while (query.Fetch()) {
+            }
+        } catch (const EODBCError &) {
+            // Not every quoting is known to both servers.
+        }
+        EXPECT_EQ(session->intValue(QStringLiteral("SELECT COUNT(*) FROM Type_blank")), 4) << c.query;
+    }
 }
 
 TAVREL_DB_TEST_SUITE(QueryTest);

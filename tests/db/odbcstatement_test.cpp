@@ -276,7 +276,9 @@ TEST_P(StatementTest, TextLiteralsRoundTrip)
     exec(QStringLiteral("CREATE TABLE words (id integer, named varchar(200))"));
     const QStringList texts{QStringLiteral("Вал ведущий"),        QStringLiteral("O'Brien's \"gear\""),
                             QStringLiteral("a; DROP TABLE words"), QStringLiteral("-- not a comment /* nor this */"),
-                            QStringLiteral("Ёлка ёж ЪЫЬ"),         QString()};
+                            QStringLiteral("Ёлка ёж ЪЫЬ"),         QString(),
+                            // Line ends typed inside a literal stay as typed.
+                            QStringLiteral("lf\n"), QStringLiteral("cr lf\r\nи lf\nи cr\r"), QStringLiteral("\n\n")};
     for (int i = 0; i < texts.size(); ++i)
         exec(QStringLiteral("INSERT INTO words (id, named) VALUES (%1, %2)").arg(i).arg(SqlQuoted(texts[i])));
     auto s = query(QStringLiteral("SELECT id, named FROM words ORDER BY id"));
@@ -381,6 +383,62 @@ TEST_P(StatementTest, PreparedStatementRunsAgainWithoutNewPrepare)
     s.First();
     EXPECT_EQ(s.Fields(0), field); // same preparation, same fields
     EXPECT_EQ(s.Fields(0)->AsString(), QStringLiteral("3"));
+}
+
+// Every statement of a batch runs at every execution, also when the
+// statement is prepared once and executed again.
+TEST_P(StatementTest, BatchRunsWholeAtEveryExecution)
+{
+    makeSequence(0);
+    for (const TODBCExecuteMethod method : {emPrepareThenExecute, emExecDirect}) {
+        exec(QStringLiteral("DELETE FROM seq"));
+        TODBCStatement s;
+        s.setODBCConnection(conn);
+        s.setExecuteMethod(method);
+        s.setSQLText(QStringLiteral("INSERT INTO seq (v) VALUES (1);\nSELECT COUNT(*) AS n FROM seq"));
+        for (int round = 1; round <= 3; ++round) {
+            s.Open();
+            s.First();
+            EXPECT_EQ(s.FieldByName(QStringLiteral("n"))->AsInteger(), round) << method;
+            s.Close();
+        }
+        s.setActive(true);
+        s.First();
+        EXPECT_EQ(s.FieldByName(QStringLiteral("n"))->AsInteger(), 4) << method;
+        s.Close();
+
+        s.setSQLText(QStringLiteral("INSERT INTO seq (v) VALUES (10)\nINSERT INTO seq (v) VALUES (20)"));
+        s.ExecSQL();
+        s.ExecSQL();
+        TODBCStatement count;
+        count.setODBCConnection(conn);
+        count.setSQLText(QStringLiteral("SELECT COUNT(*) AS n, SUM(v) AS total FROM seq"));
+        count.Open();
+        count.First();
+        EXPECT_EQ(count.FieldByName(QStringLiteral("n"))->AsInteger(), 8) << method;
+        EXPECT_EQ(count.FieldByName(QStringLiteral("total"))->AsInteger(), 4 + 60) << method;
+    }
+}
+
+// Each statement of a batch takes the values of its own markers.
+TEST_P(StatementTest, BatchParametersGoToTheirStatements)
+{
+    makeSequence(0);
+    TODBCStatement s;
+    s.setODBCConnection(conn);
+    s.setSQLText(QStringLiteral("INSERT INTO seq (v, t) VALUES (?, 'a');\nINSERT INTO seq (v, t) VALUES (?, ?)"));
+    s.ExecSQLParams({7, 8, QStringLiteral("b")});
+    s.ExecSQLParams({9, 10, QStringLiteral("c")});
+    TODBCStatement read;
+    read.setODBCConnection(conn);
+    read.setSQLText(QStringLiteral("SELECT v, t FROM seq ORDER BY v"));
+    read.Open();
+    read.First();
+    QStringList rows;
+    for (; !read.Eof(); read.Next())
+        rows.append(read.Fields(0)->AsString() + read.Fields(1)->AsString());
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("7a"), QStringLiteral("8b"), QStringLiteral("9a"),
+                                 QStringLiteral("10c")}));
 }
 
 TEST_P(StatementTest, ErrorsCarryTheTextAsBuiltAndCanBeDropped)
