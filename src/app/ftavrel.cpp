@@ -5,6 +5,7 @@
 #include "formabout.h"
 #include "formeditorpath.h"
 #include "formlogon.h"
+#include "likeextensioncheck.h"
 #include "iconset.h"
 #include "itemdrag.h"
 #include "shellservices.h"
@@ -12,6 +13,7 @@
 #include "treeimages.h"
 #include "windowregistry.h"
 
+#include "db/likeextension.h"
 #include "db/odbcerror.h"
 #include "db/odbcexptinfoform.h"
 #include "db/quickdatasource.h"
@@ -300,6 +302,21 @@ void TFTavrel::SessionConnect()
         m_deleted.clear();
     }
     updateCaption();
+    checkLikeExtension();
+}
+
+// A SQLite data source that cannot load the LIKE extension would filter with
+// regard to letter case without a word: say so, and offer the repair.
+void TFTavrel::checkLikeExtension()
+{
+    const std::optional<TLikeExtensionProblem> problem = FindLikeExtensionProblem(m_logon.DataSource, m_connectionString);
+    if (!problem)
+        return;
+    if (m_splash)
+        m_splash->hide(); // it stays on top of the question otherwise
+    OfferLikeExtensionRepair(
+        *problem, m_connectionString, [this](const QString &text) { return Ask(text, App::kTitle, false); },
+        ShowMessage);
 }
 
 void TFTavrel::Logon()

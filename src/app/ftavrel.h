@@ -108,6 +108,7 @@ private:
     void startup();
     void updateSessionCommands();
     void updateCaption();
+    void checkLikeExtension();
     void openAlias(const QString &alias, const TPathList *params = nullptr, TIzdNode *node = nullptr);
 
     // tree reading

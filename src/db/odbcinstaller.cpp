@@ -35,6 +35,21 @@ QString shown(QString text)
     return u'"' + text + u'"';
 }
 
+// A key and value that odbc.ini can hold; the driver is written apart.
+bool checkKey(const QString &key, const QString &value, QString *error)
+{
+    if (key.trimmed().isEmpty() || hasLineBreak(key) || key.contains(u'=') || key.contains(u'[')
+        || key.compare(QLatin1String("Driver"), Qt::CaseInsensitive) == 0) {
+        setError(error, QStringLiteral("invalid data source key %1").arg(shown(key)));
+        return false;
+    }
+    if (hasLineBreak(value)) {
+        setError(error, QStringLiteral("the value of %1 holds a line break").arg(shown(key)));
+        return false;
+    }
+    return true;
+}
+
 // Section and entry lookups of the installer library are cached for a while
 // (keyed by "odbc.ini", not by the file); a write empties that cache.
 // Deleting a section that is not there writes nothing else.
@@ -82,17 +97,9 @@ bool WriteUserDataSource(const QString &name, const QString &driver, const TData
         setError(error, QStringLiteral("invalid driver name %1").arg(shown(driver)));
         return false;
     }
-    for (const auto &[key, value] : attributes) {
-        if (key.trimmed().isEmpty() || hasLineBreak(key) || key.contains(u'=') || key.contains(u'[')
-            || key.compare(QLatin1String("Driver"), Qt::CaseInsensitive) == 0) {
-            setError(error, QStringLiteral("invalid data source key %1").arg(shown(key)));
+    for (const auto &[key, value] : attributes)
+        if (!checkKey(key, value, error))
             return false;
-        }
-        if (hasLineBreak(value)) {
-            setError(error, QStringLiteral("the value of %1 holds a line break").arg(shown(key)));
-            return false;
-        }
-    }
 
     TUserDsnMode mode;
     if (!SQLWriteDSNToIni(dsn.constData(), driver.toUtf8().constData())) {
@@ -148,6 +155,24 @@ QString UserDataSourceValue(const QString &name, const QString &key)
     const int length = SQLGetPrivateProfileString(dsn.constData(), key.toUtf8().constData(), "", value,
                                                   int(sizeof value), kOdbcIni);
     return length > 0 ? QString::fromUtf8(value, length) : QString();
+}
+
+bool SetUserDataSourceValue(const QString &name, const QString &key, const QString &value, QString *error)
+{
+    if (UserDataSourceValue(name, QStringLiteral("Driver")).isEmpty()) {
+        setError(error, QStringLiteral("no user data source %1").arg(shown(name)));
+        return false;
+    }
+    if (!checkKey(key, value, error))
+        return false;
+    TUserDsnMode mode;
+    // The profile call also empties the lookup cache.
+    if (!SQLWritePrivateProfileString(name.toUtf8().constData(), key.toUtf8().constData(),
+                                      value.toUtf8().constData(), kOdbcIni)) {
+        setError(error, installerError());
+        return false;
+    }
+    return true;
 }
 
 TDataSourceAttributes SplitConnectionString(const QString &connectionString)

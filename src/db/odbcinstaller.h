@@ -34,6 +34,11 @@ bool RemoveUserDataSource(const QString &name, QString *error = nullptr);
 
 // A key of a user data source, empty when absent.
 QString UserDataSourceValue(const QString &name, const QString &key);
+// Sets one key of an existing user data source and leaves the others as
+// they are; false with a one-line reason when there is no such data source,
+// the key or value cannot be stored, or the installer fails.
+bool SetUserDataSourceValue(const QString &name, const QString &key, const QString &value,
+                            QString *error = nullptr);
 
 // "KEY=value;KEY2={a;b}" into pairs, in order, braces taken off the values.
 TDataSourceAttributes SplitConnectionString(const QString &connectionString);
