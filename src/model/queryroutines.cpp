@@ -99,6 +99,16 @@ TQueryTable QueryRows(const QString &sql)
     });
 }
 
+void QueryEachRow(const QString &sql, const std::function<void(const TODBCStatement &row)> &onRow)
+{
+    onPooledStatement(sql, [&](TODBCStatement &s) {
+        s.Open();
+        for (s.First(); !s.Eof(); s.Next())
+            onRow(s);
+        return 0;
+    });
+}
+
 bool LinkExists(const QString &linkTable, int parentId, int childId)
 {
     return QueryLinkId(linkTable, parentId, childId) > 0;

@@ -6,7 +6,10 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <stdexcept>
+
+class TODBCStatement;
 
 // Short reads and writes of one statement each. Every routine borrows the
 // pooled connection with key 0, runs its text forward-only and read-only
@@ -28,6 +31,8 @@ int QueryLinkId(const QString &linkTable, int parentId, int childId);
 // Row 0: the column names; rows 1 onward: the values (NULL stays a null QVariant).
 using TQueryTable = QList<QVariantList>;
 TQueryTable QueryRows(const QString &sql);
+// Calls `onRow` with the statement on each row of the result, in order.
+void QueryEachRow(const QString &sql, const std::function<void(const TODBCStatement &row)> &onRow);
 
 // ---- link operations ----
 

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class QPrinter;
+class TSpecSheets;
+
+// The printer side of the specification sheets (Qt PrintSupport).
+
+// A4 portrait for every sheet. A printer that writes a PDF file gets
+// margins of 5 mm, the unprintable margins the form is drawn for: the
+// frame then stands 20 mm from the left edge and 5 mm from the others, and
+// the texts sit in their rows, as on a paper printer.
+void PrepareSheetPrinter(QPrinter &printer);
+
+// Writes the sheets (all of them when `sheets` is empty) into a PDF file
+// through a QPrinter in PDF mode, beside the target first; the target is
+// replaced only when the file is whole, and nothing is left behind on
+// failure. ESheetPrintError with the reason.
+void SaveSheetsPdf(TSpecSheets &sheets, const QString &path, const QList<int> &which = {}, bool blank = false);
