@@ -19,6 +19,18 @@ void PrepareSheetPrinter(QPrinter &printer)
     }
 }
 
+void WriteSheetsPdf(TSpecSheets &sheets, const QString &path, const QList<int> &which, bool blank)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    printer.setResolution(300);
+    printer.setCreator(QStringLiteral("Tavrel"));
+    printer.setDocName(sheets.Specification().Cipher.trimmed());
+    PrepareSheetPrinter(printer);
+    sheets.Print(printer, which.isEmpty() ? sheets.AllSheets() : which, blank);
+}
+
 void SaveSheetsPdf(TSpecSheets &sheets, const QString &path, const QList<int> &which, bool blank)
 {
     const QFileInfo target(path);
@@ -26,17 +38,11 @@ void SaveSheetsPdf(TSpecSheets &sheets, const QString &path, const QList<int> &w
     if (target.isDir() || !part.open())
         throw ESheetPrintError(QStringLiteral("Не могу записать файл %1").arg(QDir::toNativeSeparators(path)).toStdString());
     part.close();
-
-    {
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(part.fileName());
-        printer.setResolution(300);
-        printer.setCreator(QStringLiteral("Tavrel"));
-        printer.setDocName(sheets.Specification().Cipher.trimmed());
-        PrepareSheetPrinter(printer);
-        sheets.Print(printer, which.isEmpty() ? sheets.AllSheets() : which, blank);
-    }
+    WriteSheetsPdf(sheets, part.fileName(), which, blank);
+    // Readable as a file the user made, not only by the owner.
+    part.setPermissions(target.exists() ? target.permissions()
+                                        : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                              | QFileDevice::ReadOther);
     if (std::rename(QFile::encodeName(part.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
         throw ESheetPrintError(QStringLiteral("Не могу записать файл %1").arg(QDir::toNativeSeparators(path)).toStdString());
     part.setAutoRemove(false);

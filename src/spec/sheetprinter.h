@@ -14,8 +14,10 @@ class TSpecSheets;
 // the texts sit in their rows, as on a paper printer.
 void PrepareSheetPrinter(QPrinter &printer);
 
-// Writes the sheets (all of them when `sheets` is empty) into a PDF file
-// through a QPrinter in PDF mode, beside the target first; the target is
-// replaced only when the file is whole, and nothing is left behind on
-// failure. ESheetPrintError with the reason.
+// Prints the sheets (all of them when `which` is empty) into the PDF file
+// `path` through a QPrinter in PDF mode. ESheetPrintError with the reason.
+void WriteSheetsPdf(TSpecSheets &sheets, const QString &path, const QList<int> &which = {}, bool blank = false);
+
+// The same beside the target first: the target is replaced only when the
+// file is whole, and nothing is left behind on failure.
 void SaveSheetsPdf(TSpecSheets &sheets, const QString &path, const QList<int> &which = {}, bool blank = false);
