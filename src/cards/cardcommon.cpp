@@ -48,6 +48,16 @@ std::optional<TPersonChoice> PersonFromResults(const QStringList &results)
     return TPersonChoice{results.at(0), ok ? id : 1};
 }
 
+bool ApplyPersonChoice(const QStringList &results, TKVOInteger &field, QString &name)
+{
+    const std::optional<TPersonChoice> person = PersonFromResults(results);
+    if (!person)
+        return false;
+    name = person->Name;
+    field.SetValue(person->Id);
+    return true;
+}
+
 std::optional<QString> FirstResult(const QStringList &results)
 {
     if (results.isEmpty())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/formparams.h"
+#include "model/kvotype.h"
 
 #include <QList>
 #include <QString>
@@ -49,6 +50,21 @@ struct TPersonChoice
     int Id = 1;
 };
 std::optional<TPersonChoice> PersonFromResults(const QStringList &results);
+// The chooser's results into a signer's field and shown name; false (and
+// both unchanged) when they hold no id.
+bool ApplyPersonChoice(const QStringList &results, TKVOInteger &field, QString &name);
+
+// The signer field of a record by the label's tag.
+template <class Record>
+TKVOInteger &SignerField(Record &record, int tag)
+{
+    switch (tag) {
+    case 1: return record.auditor;
+    case 2: return record.checker;
+    case 3: return record.supervisor;
+    default: return record.author;
+    }
+}
 // Result 0 of a dictionary, nothing when there is none.
 std::optional<QString> FirstResult(const QStringList &results);
 

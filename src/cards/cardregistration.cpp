@@ -1,16 +1,21 @@
 #include "cardregistration.h"
 
+#include "faskanumber.h"
+#include "fcardarticle.h"
 #include "fcarditem.h"
+#include "linkcardlogic.h"
 
 #include "app/windowregistry.h"
 
 void RegisterCardWindows()
 {
     RegisterTavrelForm<TFCardIzdelie>(ItemCardAliases(ItemCard(TItemKind::Izdelie)));
+    RegisterTavrelForm<TFCardArticle>(LinkCardAliases());
     RegisterTavrelForm<TFCardCE>(ItemCardAliases(ItemCard(TItemKind::CE)));
     RegisterTavrelForm<TFCardDetail>(ItemCardAliases(ItemCard(TItemKind::Detailes)));
     RegisterTavrelForm<TFCardStandart>(ItemCardAliases(ItemCard(TItemKind::Standartes)));
     RegisterTavrelForm<TFCardMaterial>(ItemCardAliases(ItemCard(TItemKind::Materiales)));
     RegisterTavrelForm<TFCardSh>(ItemCardAliases(ItemCard(TItemKind::Shoping)));
     RegisterTavrelForm<TFCardDo>(ItemCardAliases(ItemCard(TItemKind::Documents)));
+    SetQuantityDialog(AskQuantity);
 }

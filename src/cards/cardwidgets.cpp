@@ -1,5 +1,7 @@
 #include "cardwidgets.h"
 
+#include "app/settings.h"
+#include "app/windowregistry.h"
 #include "db/odbcerror.h"
 #include "db/odbcexptinfoform.h"
 
@@ -8,6 +10,9 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QStyle>
@@ -155,4 +160,55 @@ QString ChooseExistingFile(QWidget *parent, const TFileDialogStart &start)
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return QDir::toNativeSeparators(dialog.selectedFiles().constFirst());
+}
+
+TSignerGroup MakeSignerGroup(QWidget *parent)
+{
+    TSignerGroup signers;
+    signers.Group = new QGroupBox(QStringLiteral("Дополнительная информация"), parent);
+    auto *form = new QFormLayout(signers.Group);
+    for (int tag = 0; tag < kSignerCount; ++tag) {
+        auto *label = new TClickLabel(SignerCaption(tag), tag, signers.Group);
+        label->setToolTip(kPersonLabelHint);
+        auto *box = new QLineEdit(signers.Group);
+        box->setObjectName(SignerBoxName(tag));
+        box->setReadOnly(true);
+        box->setMinimumWidth(260);
+        form->addRow(label, box);
+        signers.Labels[size_t(tag)] = label;
+        signers.Boxes[size_t(tag)] = box;
+    }
+    return signers;
+}
+
+void OpenPeopleChooser(QWidget *caller, int currentId, const TResultCallback &apply)
+{
+    const TFormParams params = PeopleChooserParams(currentId);
+    OpenTavrelForm(kChoosePeopleAlias, &params, nullptr, apply, caller);
+}
+
+void ChooseDrawingFile(QWidget *parent, QLineEdit *box)
+{
+    if (!box)
+        return;
+    const QString chosen = ChooseExistingFile(parent, DrawingDialogStart(box->text(), TTavrelSettings().TavrelEditor()));
+    if (!chosen.isEmpty())
+        box->setText(chosen);
+}
+
+void ViewDrawing(const QLineEdit *box)
+{
+    if (box && CanViewDrawing(box->text()))
+        OpenWithAssociatedProgram(box->text());
+}
+
+bool RunReporting(QWidget *parent, const std::function<void()> &work)
+{
+    try {
+        work();
+        return true;
+    } catch (const std::exception &error) {
+        ReportCardError(parent, error);
+        return false;
+    }
 }

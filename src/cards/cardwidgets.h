@@ -2,15 +2,20 @@
 
 #include "cardcommon.h"
 
+#include "app/rform.h"
+
 #include <QLabel>
 #include <QList>
 #include <QString>
 
+#include <array>
 #include <exception>
 #include <functional>
 #include <map>
 
 class QAction;
+class QGroupBox;
+class QLineEdit;
 class QToolBar;
 class QWidget;
 
@@ -42,6 +47,28 @@ private:
 // tool tip; the actions are named after the commands and kept by command.
 QToolBar *MakeCardToolBar(const QList<TCardCommandInfo> &commands, QWidget *owner,
                           std::map<TCardCommand, QAction *> &actions);
+
+// The group "Дополнительная информация": the four signers' labels (tags 0
+// to 3, clickable) with their read-only boxes.
+struct TSignerGroup
+{
+    QGroupBox *Group = nullptr;
+    std::array<TClickLabel *, kSignerCount> Labels{};
+    std::array<QLineEdit *, kSignerCount> Boxes{};
+};
+TSignerGroup MakeSignerGroup(QWidget *parent);
+
+// Opens the people chooser modally for a signer whose id is `currentId`;
+// `apply` gets its result values when it closes with OK.
+void OpenPeopleChooser(QWidget *caller, int currentId, const TResultCallback &apply);
+// The drawing file dialog for the box (start folder from the box and the
+// drawing-editor setting); the chosen file's full name goes into the box.
+void ChooseDrawingFile(QWidget *parent, QLineEdit *box);
+// Opens the box's file with its program unless the path is blank.
+void ViewDrawing(const QLineEdit *box);
+
+// Runs `work`; an error it raises is reported (ReportCardError). False then.
+bool RunReporting(QWidget *parent, const std::function<void()> &work);
 
 // Shows an error of a card's read or write: the database error box for an
 // ODBC error, a warning box otherwise. Tests replace it.

@@ -3,7 +3,6 @@
 #include "cardwidgets.h"
 #include "kvoedits.h"
 
-#include "app/settings.h"
 #include "app/windowregistry.h"
 #include "db/sessionconnection.h"
 #include "model/windowmessages.h"
@@ -81,20 +80,12 @@ void TFCardItem::buildFull(QVBoxLayout *layout)
     Edit1 = textBox(page, QStringLiteral("Edit1"));
     form->addRow(QStringLiteral("Наименование "), Edit1);
 
-    auto *group = new QGroupBox(QStringLiteral("Дополнительная информация"), page);
-    auto *people = new QFormLayout(group);
-    for (int tag = 0; tag < kSignerCount; ++tag) {
-        PersonLabels[size_t(tag)] = new TClickLabel(SignerCaption(tag), tag, group);
-        PersonLabels[size_t(tag)]->setToolTip(kPersonLabelHint);
-        auto *box = new QLineEdit(group);
-        box->setObjectName(SignerBoxName(tag));
-        box->setReadOnly(true);
-        box->setFocusPolicy(Qt::ClickFocus);
-        PersonBoxes[size_t(tag)] = box;
-        people->addRow(PersonLabels[size_t(tag)], box);
-        connect(PersonLabels[size_t(tag)], &TClickLabel::clicked, this, &TFCardItem::ChoosePeople);
-    }
-    form->addRow(group);
+    const TSignerGroup signers = MakeSignerGroup(page);
+    PersonLabels = signers.Labels;
+    PersonBoxes = signers.Boxes;
+    for (TClickLabel *label : PersonLabels)
+        connect(label, &TClickLabel::clicked, this, &TFCardItem::ChoosePeople);
+    form->addRow(signers.Group);
 
     DateEdit1 = new TKVODateEdit(page);
     DateEdit1->setObjectName(QStringLiteral("DateEdit1"));
@@ -216,11 +207,7 @@ void TFCardItem::showSignerNames()
 
 void TFCardItem::run(const std::function<void()> &work)
 {
-    try {
-        work();
-    } catch (const std::exception &error) {
-        ReportCardError(this, error);
-    }
+    RunReporting(this, work);
 }
 
 void TFCardItem::Execute(TCardCommand command)
@@ -261,28 +248,21 @@ void TFCardItem::ChoosePeople(int tag)
     if (!m_logic.HasRecord() || tag < 0 || tag >= kSignerCount)
         return;
     run([this, tag] {
-        const TFormParams params = PeopleChooserParams(m_logic.Signer(tag).Value());
-        OpenTavrelForm(kChoosePeopleAlias, &params, nullptr, [this, tag](const QStringList &results) {
+        OpenPeopleChooser(this, m_logic.Signer(tag).Value(), [this, tag](const QStringList &results) {
             if (m_logic.ApplyPerson(tag, results))
                 PersonBoxes[size_t(tag)]->setText(m_logic.SignerNames()[size_t(tag)]);
-        }, this);
+        });
     });
 }
 
 void TFCardItem::chooseFileName()
 {
-    if (!edFileName)
-        return;
-    const QString chosen =
-        ChooseExistingFile(this, DrawingDialogStart(edFileName->text(), TTavrelSettings().TavrelEditor()));
-    if (!chosen.isEmpty())
-        edFileName->setText(chosen);
+    ChooseDrawingFile(this, edFileName);
 }
 
 void TFCardItem::lookThroughPicture()
 {
-    if (edFileName && CanViewDrawing(edFileName->text()))
-        OpenWithAssociatedProgram(edFileName->text());
+    ViewDrawing(edFileName);
 }
 
 void TFCardItem::changeBloom()

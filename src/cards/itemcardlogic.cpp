@@ -98,12 +98,7 @@ void TItemCardLogic::Load(int idItem)
 
 TKVOInteger &TItemCardLogic::Signer(int tag)
 {
-    switch (tag) {
-    case 1: return m_record->auditor;
-    case 2: return m_record->checker;
-    case 3: return m_record->supervisor;
-    default: return m_record->author;
-    }
+    return SignerField(*m_record, tag);
 }
 
 void TItemCardLogic::checkLengths()
@@ -142,10 +137,7 @@ void TItemCardLogic::Delete()
 
 bool TItemCardLogic::ApplyPerson(int tag, const QStringList &results)
 {
-    const std::optional<TPersonChoice> person = PersonFromResults(results);
-    if (!person || tag < 0 || tag >= kSignerCount)
+    if (tag < 0 || tag >= kSignerCount)
         return false;
-    m_names[size_t(tag)] = person->Name;
-    Signer(tag).SetValue(person->Id);
-    return true;
+    return ApplyPersonChoice(results, Signer(tag), m_names[size_t(tag)]);
 }

@@ -1,6 +1,8 @@
 // What the cards decide, without a database or a window.
 #include "cards/cardcommon.h"
+#include "cards/faskanumber.h"
 #include "cards/itemcardlogic.h"
+#include "cards/linkcardlogic.h"
 
 #include <QDir>
 
@@ -89,6 +91,54 @@ TEST(DrawingFile, TheDialogStartsBesideTheBoxsPathThenTheEditorThenHome)
     EXPECT_FALSE(CanViewDrawing(""));
     EXPECT_FALSE(CanViewDrawing("   \t"));
     EXPECT_TRUE(CanViewDrawing(" a.dwg"));
+}
+
+TEST(LinkCardTable, TwelveAliasesWithoutTheBlankAndTheCaptionsByKind)
+{
+    const QStringList aliases = LinkCardAliases().split(';');
+    EXPECT_EQ(aliases.size(), 12);
+    for (const QString &alias : aliases) {
+        EXPECT_FALSE(alias.startsWith(u' ')) << alias.toStdString();
+        ASSERT_NE(LinkCardForAlias(alias), nullptr);
+        EXPECT_NE(LinkCardForAlias(" " + alias), LinkCardForAlias(alias)) << "the blank belongs to the item cards";
+    }
+    EXPECT_EQ(LinkCardForAlias("Изменить покупное изделие")->KindCode, 7);
+    EXPECT_EQ(LinkCardForAlias("Новая стандартная деталь")->NamedCaption, "Обозначение входящей стандартной детали");
+    EXPECT_EQ(LinkCardForAlias("Новая документация")->NamedCaption, "Наименование входящего документа");
+    EXPECT_TRUE(TLinkCardLogic(*LinkCardForAlias("Изменить деталь"), "Изменить деталь").ChangeMode());
+    EXPECT_FALSE(TLinkCardLogic(*LinkCardForAlias("Изменить деталь"), "Новая деталь").ChangeMode());
+    for (int code : {0, 1, 2, 6})
+        EXPECT_FALSE(IsShortLinkKind(code));
+    for (int code : {3, 4, 7})
+        EXPECT_TRUE(IsShortLinkKind(code));
+    EXPECT_TRUE(CipherDisabled(4));
+    EXPECT_FALSE(CipherDisabled(7));
+}
+
+TEST(Quantity, OnlyAWholeNumberInItsRangeIsAQuantity)
+{
+    struct Case
+    {
+        const char *text;
+        int maximum;
+        int value; // 0: refused
+    };
+    const Case cases[] = {
+        {"1", kCardQuantityMax, 1},       {"999999", kCardQuantityMax, 999999}, {"1000000", kCardQuantityMax, 0},
+        {"99999999", kDropQuantityMax, 99999999}, {"100000000", kDropQuantityMax, 0},
+        {"0", kCardQuantityMax, 0},       {"", kCardQuantityMax, 0},            {"abc", kCardQuantityMax, 0},
+        {"2.5", kCardQuantityMax, 0},     {"2,5", kCardQuantityMax, 0},          {"-3", kCardQuantityMax, 0},
+        {"+3", kCardQuantityMax, 0},      {"3 4", kCardQuantityMax, 0},          {"٣", kCardQuantityMax, 0},
+        {"0003", kCardQuantityMax, 3},    {"99999999999", kDropQuantityMax, 0},  {"1e3", kCardQuantityMax, 0},
+    };
+    for (const Case &c : cases) {
+        const std::optional<int> value = ParseQuantity(QString::fromUtf8(c.text), c.maximum);
+        EXPECT_EQ(value.value_or(0), c.value) << c.text;
+    }
+    EXPECT_TRUE(QuantityRefusal("2.5", kCardQuantityMax).contains("«2.5»"));
+    EXPECT_FALSE(CanConfirmQuantity("0"));
+    EXPECT_TRUE(CanConfirmQuantity("00"));
+    EXPECT_TRUE(CanConfirmQuantity(""));
 }
 
 } // namespace

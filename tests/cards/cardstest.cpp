@@ -4,6 +4,7 @@
 #include "cards/cardwidgets.h"
 
 #include "app/windowregistry.h"
+#include "model/windowmessages.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -19,6 +20,11 @@ void CardsTest::SetUp()
     MainWindowTest::SetUp();
     if (IsSkipped() || HasFatalFailure())
         return;
+    if (!ExtraReceiversExist()) {
+        CreateExtraReceivers();
+        m_ownReceivers = true;
+    }
+    AddExtraReceiver(&m_log);
     RegisterCardWindows();
     SetCardErrorReporter([this](QWidget *, const QString &text) { m_reported.append(text); });
     SetFileOpener([this](const QString &path) { m_reported.append("open " + path); });
@@ -33,6 +39,9 @@ void CardsTest::TearDown()
     SetCardErrorReporter({});
     SetFileOpener({});
     SetFileChooser({});
+    RemoveExtraReceiver(&m_log);
+    if (m_ownReceivers)
+        FreeExtraReceivers();
     MainWindowTest::TearDown();
 }
 
@@ -90,4 +99,32 @@ void CardsTest::withModal(const std::function<void()> &act, const std::function<
     timer->start();
     act();
     timer->stop();
+}
+
+bool TMessageLog::event(QEvent *event)
+{
+    const TMessageEvent *message = AsMessage(event);
+    if (!message)
+        return QObject::event(event);
+    QString entry = QStringLiteral("%1").arg(message->Msg(), 4, 16, QLatin1Char('0'));
+    if (message->Msg() == Msg::PathChanged) {
+        if (message->LParam() == 0)
+            entry += QStringLiteral(" 0");
+        else
+            for (const TPathEntry &e : *ParamPointer<TPathList>(message->LParam()))
+                entry += QStringLiteral(" %1:%2").arg(e.first).arg(e.second);
+    } else if (message->Msg() != Msg::Initialize) {
+        entry += u' ' + QString::number(message->LParam());
+    }
+    entries.append(entry);
+    return true;
+}
+
+QStringList TMessageLog::only(const QStringList &numbers) const
+{
+    QStringList out;
+    for (const QString &entry : entries)
+        if (numbers.contains(entry.left(4)))
+            out.append(entry);
+    return out;
 }

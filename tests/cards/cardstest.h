@@ -10,6 +10,19 @@
 
 #include <functional>
 
+// Hears every notification as an extra receiver and logs it as "08dd 12"
+// (0x0432 as "0432 CE:2 CE:1 Izdelie:1", or "0432 0").
+class TMessageLog : public QObject
+{
+public:
+    QStringList entries;
+    // The entries with one of the numbers (as logged, "0957").
+    QStringList only(const QStringList &numbers) const;
+
+protected:
+    bool event(QEvent *event) override;
+};
+
 // A main window on a fresh demo database with the card windows registered
 // and the session started; what the cards report is recorded here.
 class CardsTest : public MainWindowTest
@@ -21,7 +34,7 @@ protected:
     // Opens a window by alias as a caller does and returns the window made
     // (null when none appeared).
     template <class Form>
-    Form *open(const QString &alias, const TFormParams *params = nullptr, TIzdNode *node = nullptr)
+    Form *openForm(const QString &alias, const TFormParams *params = nullptr, TIzdNode *node = nullptr)
     {
         return qobject_cast<Form *>(openWindow(alias, params, node));
     }
@@ -37,4 +50,6 @@ protected:
     void withModal(const std::function<void()> &act, const std::function<void(QWidget *dialog)> &handle);
 
     QStringList m_reported; // texts the cards reported
+    TMessageLog m_log;
+    bool m_ownReceivers = false;
 };

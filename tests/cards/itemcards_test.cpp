@@ -35,7 +35,7 @@ TEST_P(ItemCardsTest, EveryCardAddsChangesAndDeletesItsKind)
         SCOPED_TRACE(info.ClassName.toStdString());
         const QString table = Schema::TableName(info.Kind);
         const int before = count(table);
-        auto *card = open<TFCardItem>(info.NewAlias);
+        auto *card = openForm<TFCardItem>(info.NewAlias);
         ASSERT_NE(card, nullptr);
         EXPECT_EQ(card->windowTitle(), info.NewAlias);
         EXPECT_EQ(card->metaObject()->className(), info.ClassName);
@@ -94,7 +94,7 @@ TEST_P(ItemCardsTest, EveryCardAddsChangesAndDeletesItsKind)
 TEST_P(ItemCardsTest, TheChangeAliasLoadsTheItemWithItsSignersAndWithoutAnIdInsertsOnUpdate)
 {
     const TFormParams params = {NamedParam("id_item", 1)};
-    auto *card = open<TFCardDetail>(" Изменить деталь", &params);
+    auto *card = openForm<TFCardDetail>(" Изменить деталь", &params);
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(card->Edit2->text(), "ВТР.111.001");
     EXPECT_EQ(card->Edit1->text(), "Корпус спиральный");
@@ -115,7 +115,7 @@ TEST_P(ItemCardsTest, TheChangeAliasLoadsTheItemWithItsSignersAndWithoutAnIdInse
               (QStringList{"ВТР.111.001", "Корпус спиральный", "Поковка"}));
 
     const int details = db().intValue("SELECT COUNT(*) FROM Detailes");
-    auto *empty = open<TFCardDetail>(" Изменить деталь");
+    auto *empty = openForm<TFCardDetail>(" Изменить деталь");
     ASSERT_NE(empty, nullptr);
     EXPECT_TRUE(empty->Edit2->text().isEmpty());
     EXPECT_EQ(empty->Logic().Record().id.Value(), -1);
@@ -125,7 +125,7 @@ TEST_P(ItemCardsTest, TheChangeAliasLoadsTheItemWithItsSignersAndWithoutAnIdInse
     EXPECT_EQ(db().intValue("SELECT COUNT(*) FROM Detailes WHERE cipher = 'БЕЗ.ИД'"), 1);
 
     // In new mode, "Изменить" before anything was added does nothing.
-    auto *fresh = open<TFCardDetail>(" Новая деталь");
+    auto *fresh = openForm<TFCardDetail>(" Новая деталь");
     fresh->Edit2->setText("НЕ.ЗАПИСАНО");
     fresh->Execute(TCardCommand::Update);
     EXPECT_EQ(db().intValue("SELECT COUNT(*) FROM Detailes"), details + 1);
@@ -134,7 +134,7 @@ TEST_P(ItemCardsTest, TheChangeAliasLoadsTheItemWithItsSignersAndWithoutAnIdInse
 
 TEST_P(ItemCardsTest, TheDrawingIsViewedOnlyForAPathThatIsNotBlankAndTheProductCardSwitchesTheCommand)
 {
-    auto *product = open<TFCardIzdelie>("Новое изделие");
+    auto *product = openForm<TFCardIzdelie>("Новое изделие");
     ASSERT_NE(product, nullptr);
     QAction *look = product->Action(TCardCommand::LookPicture);
     EXPECT_FALSE(look->isEnabled());
@@ -149,7 +149,7 @@ TEST_P(ItemCardsTest, TheDrawingIsViewedOnlyForAPathThatIsNotBlankAndTheProductC
     EXPECT_FALSE(look->isEnabled());
 
     SetFileChooser([](QWidget *, const TFileDialogStart &start) { return start.Folder + "/chosen.dwg"; });
-    auto *unit = open<TFCardCE>(" Новая сборочная единица");
+    auto *unit = openForm<TFCardCE>(" Новая сборочная единица");
     unit->edFileName->setText("/srv/drawings/old.dwg");
     unit->Execute(TCardCommand::ChooseFileName);
     EXPECT_EQ(unit->edFileName->text(), "/srv/drawings/chosen.dwg");

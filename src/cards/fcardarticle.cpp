@@ -1,0 +1,237 @@
+#include "fcardarticle.h"
+
+#include "cardwidgets.h"
+#include "kvoedits.h"
+
+#include "db/sessionconnection.h"
+#include "model/windowmessages.h"
+
+#include <QAction>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kBoxWidth = 420;
+
+// The card of the alias; the registry opens this class only under the link card's aliases.
+const TLinkCardInfo &cardOf(const QString &alias)
+{
+    const TLinkCardInfo *card = LinkCardForAlias(alias);
+    return card ? *card : LinkCards().at(1);
+}
+
+QGroupBox *boxGroup(const QString &caption, QWidget *box, QWidget *parent)
+{
+    auto *group = new QGroupBox(caption, parent);
+    auto *layout = new QVBoxLayout(group);
+    layout->setContentsMargins(6, 4, 6, 4);
+    layout->addWidget(box);
+    return group;
+}
+
+template <class Box>
+Box *named(Box *box, const char *name)
+{
+    box->setObjectName(QString::fromLatin1(name));
+    return box;
+}
+
+} // namespace
+
+TFCardArticle::TFCardArticle(QWidget *parent)
+    : TRForm(parent), m_logic(cardOf(Alias()), Alias()), m_question(this)
+{
+    setObjectName(QStringLiteral("TFCardArticle"));
+    const int kind = m_logic.Card().KindCode;
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 6);
+    layout->setMenuBar(MakeCardToolBar(LinkCardCommands(), this, m_actions));
+    // The signer and file commands have no button: their labels raise them.
+    for (const TCardCommandInfo &info :
+         {TCardCommandInfo{TCardCommand::ChoosePeople, "ChoosePeople", QStringLiteral("Выбор персоны")},
+          TCardCommandInfo{TCardCommand::ChooseFileName, "ChooseFileName", QStringLiteral("Вберите файл")}}) {
+        auto *action = new QAction(info.Hint, this);
+        action->setObjectName(QString::fromLatin1(info.Name));
+        action->setToolTip(info.Hint);
+        m_actions[info.Command] = action;
+    }
+    for (const auto &[command, action] : m_actions)
+        connect(action, &QAction::triggered, this, [this, command = command] { Execute(command); });
+
+    Tabs = new QTabWidget(this);
+    layout->addWidget(Tabs);
+
+    auto *spec = new QWidget;
+    auto *specLayout = new QVBoxLayout(spec);
+    EditRoot = named(new QLineEdit(spec), "EditRoot");
+    EditRoot->setReadOnly(true);
+    RootGroup = boxGroup(QStringLiteral("Сборочная единица верхнего уровня"), EditRoot, spec);
+    RootGroup->setEnabled(false);
+    specLayout->addWidget(RootGroup);
+    EditCipher = named(new TKVOLineEdit(spec), "EditCipher");
+    EditCipher->setMinimumWidth(kBoxWidth);
+    CipherGroup = boxGroup(QStringLiteral("Шифр чертежа"), EditCipher, spec);
+    specLayout->addWidget(CipherGroup);
+    EditNamed = named(new TKVOLineEdit(spec), "EditNamed");
+    NamedGroup = boxGroup(QStringLiteral("Наименование входящего узла"), EditNamed, spec);
+    if (kind != 1 && kind != 2)
+        NamedGroup->setTitle(m_logic.Card().NamedCaption);
+    specLayout->addWidget(NamedGroup);
+
+    dseFormat = named(new TKVOLineEdit(spec), "dseFormat");
+    dseZone = named(new TKVOLineEdit(spec), "dseZone");
+    dsePosition = named(new TKVONumberEdit(9, spec), "dsePosition");
+    SENum = named(new TKVOSpinBox(1, kCardQuantityMax, spec), "SENum");
+    auto *link = new QHBoxLayout;
+    for (const auto &[caption, box] : {std::pair<QString, QWidget *>{QStringLiteral("Формат"), dseFormat},
+                                       {QStringLiteral("Зона"), dseZone},
+                                       {QStringLiteral("Позиция"), dsePosition},
+                                       {QStringLiteral("Количество"), SENum}}) {
+        auto *column = new QVBoxLayout;
+        column->addWidget(new QLabel(caption, spec));
+        column->addWidget(box);
+        link->addLayout(column);
+    }
+    specLayout->addLayout(link);
+    auto *descLabel = new QLabel(QStringLiteral("Примечание"), spec);
+    dseDescription = named(new TKVOLineEdit(spec), "dseDescription");
+    specLayout->addWidget(descLabel);
+    specLayout->addWidget(dseDescription);
+    specLayout->addStretch();
+    Tabs->addTab(spec, QStringLiteral("Для спецификации"));
+
+    auto *more = new QWidget;
+    auto *moreLayout = new QVBoxLayout(more);
+    const TSignerGroup signers = MakeSignerGroup(more);
+    PersonLabels = signers.Labels;
+    PersonBoxes = signers.Boxes;
+    for (TClickLabel *label : PersonLabels)
+        connect(label, &TClickLabel::clicked, this, &TFCardArticle::ChoosePeople);
+    moreLayout->addWidget(signers.Group);
+    auto *form = new QFormLayout;
+    DateEdit1 = named(new TKVODateEdit(more), "DateEdit1");
+    form->addRow(QStringLiteral("Дата выпуска"), DateEdit1);
+    SpinPages = named(new TKVOSpinBox(0, 99999, more), "SpinPages");
+    form->addRow(QStringLiteral("Листов"), SpinPages);
+    FileNameLabel = new TClickLabel(QStringLiteral("Путь к файлу с чертежем"), 0, more);
+    edFileName = named(new TKVOLineEdit(more), "edFileName");
+    form->addRow(FileNameLabel, edFileName);
+    connect(FileNameLabel, &TClickLabel::clicked, this, [this] { Execute(TCardCommand::ChooseFileName); });
+    moreLayout->addLayout(form);
+    moreLayout->addStretch();
+    Tabs->addTab(more, QStringLiteral("Дополнительные сведения"));
+
+    if (CipherDisabled(kind))
+        CipherGroup->setEnabled(false);
+    m_logic.SetParent(Node());
+    EditRoot->setText(m_logic.ParentText());
+    SendInitialize(this);
+}
+
+TFCardArticle::~TFCardArticle() = default;
+
+QAction *TFCardArticle::Action(TCardCommand command) const
+{
+    const auto it = m_actions.find(command);
+    return it == m_actions.end() ? nullptr : it->second;
+}
+
+bool TFCardArticle::event(QEvent *event)
+{
+    if (const TMessageEvent *message = AsMessage(event)) {
+        if (message->Msg() == Msg::Initialize)
+            initialise();
+        return true;
+    }
+    return TRForm::event(event);
+}
+
+void TFCardArticle::initialise()
+{
+    RunReporting(this, [this] {
+        const int kind = m_logic.Card().KindCode;
+        m_logic.MakeRecord(SessionConnectionString(), &m_question);
+        TDependent &record = m_logic.Record();
+        record.cipher.Bind(EditCipher);
+        record.named.Bind(EditNamed);
+        record.quantity.Bind(SENum);
+        record.position.Bind(dsePosition);
+        record.zone.Bind(dseZone);
+        record.description.Bind(dseDescription);
+        if (IsShortLinkKind(kind)) {
+            Tabs->setTabVisible(1, false);
+            for (TCardCommand command :
+                 {TCardCommand::ChoosePeople, TCardCommand::ChooseFileName, TCardCommand::LookPicture})
+                Action(command)->setEnabled(false);
+            dseFormat->setEnabled(false);
+            EditCipher->setEnabled(false);
+        } else {
+            record.format.Bind(dseFormat);
+            record.pages.Bind(SpinPages);
+            record.fdate.Bind(DateEdit1);
+            record.FileName.Bind(edFileName);
+        }
+        const int idItem = m_logic.ChangeMode() ? IntParam(QStringLiteral("id_item")) : 0;
+        const int idTree = m_logic.ChangeMode() ? IntParam(QStringLiteral("id_tree")) : 0;
+        m_logic.Initialise(Params(), idItem, idTree);
+        EditRoot->setText(m_logic.ParentText());
+        if (!IsShortLinkKind(kind))
+            showSignerNames();
+    });
+}
+
+void TFCardArticle::showSignerNames()
+{
+    for (int tag = 0; tag < kSignerCount; ++tag)
+        PersonBoxes[size_t(tag)]->setText(m_logic.SignerNames()[size_t(tag)]);
+}
+
+void TFCardArticle::Execute(TCardCommand command)
+{
+    if (QAction *action = Action(command); action && !action->isEnabled())
+        return;
+    if (!m_logic.HasRecord() && command != TCardCommand::Exit)
+        return;
+    switch (command) {
+    case TCardCommand::AddNew:
+        RunReporting(this, [this] { m_logic.AddNew(SENum->cleanText()); });
+        break;
+    case TCardCommand::Update:
+        RunReporting(this, [this] { m_logic.Update(SENum->cleanText()); });
+        break;
+    case TCardCommand::Delete:
+        RunReporting(this, [this] { m_logic.Delete(); });
+        break;
+    case TCardCommand::Exit:
+        CloseWindow();
+        break;
+    case TCardCommand::ChooseFileName:
+        ChooseDrawingFile(this, edFileName);
+        break;
+    case TCardCommand::LookPicture:
+        ViewDrawing(edFileName);
+        break;
+    case TCardCommand::ChoosePeople:
+    case TCardCommand::ChangeBloom:
+        break;
+    }
+}
+
+void TFCardArticle::ChoosePeople(int tag)
+{
+    if (!m_logic.HasRecord() || !Action(TCardCommand::ChoosePeople)->isEnabled() || tag < 0 || tag >= kSignerCount)
+        return;
+    RunReporting(this, [this, tag] {
+        OpenPeopleChooser(this, m_logic.Signer(tag).Value(), [this, tag](const QStringList &results) {
+            if (m_logic.ApplyPerson(tag, results))
+                PersonBoxes[size_t(tag)]->setText(m_logic.SignerNames()[size_t(tag)]);
+        });
+    });
+}
