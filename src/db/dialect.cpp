@@ -222,3 +222,29 @@ int TDialect::parameterCount(const QString &statement) const
         count += token.type == TokenType::Parameter ? 1 : 0;
     return count;
 }
+
+bool TDialect::isPlainIdentifier(const QString &name)
+{
+    if (name.isEmpty() || name[0].isDigit())
+        return false;
+    for (const QChar c : name)
+        if (!c.isLetterOrNumber() && c != u'_')
+            return false;
+    return true;
+}
+
+QString TDialect::procedureCall(const QString &name, const QStringList &arguments) const
+{
+    if (!isPlainIdentifier(name))
+        return QString();
+    switch (m_kind) {
+    case SQLite:
+        return QString();
+    case PostgreSQL:
+        return QStringLiteral("SELECT * FROM ") + name + QLatin1Char('(') + arguments.join(QStringLiteral(", ")) +
+               QLatin1Char(')');
+    case Generic:
+        break;
+    }
+    return QStringLiteral("EXEC ") + name + (arguments.isEmpty() ? QString() : QLatin1Char(' ') + arguments.join(QStringLiteral(", ")));
+}

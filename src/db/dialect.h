@@ -32,6 +32,16 @@ public:
     // The "?" parameter markers of one statement, outside quoting and comments.
     int parameterCount(const QString &statement) const;
 
+    // Stored procedures: the call of one with its arguments (SQL literals)
+    // as this database runs it: "EXEC name a, b" on the servers the program
+    // was written for, a set-returning function on PostgreSQL. SQLite has
+    // none: empty text, and hasStoredProcedures() is false. The name must
+    // be a plain identifier.
+    bool hasStoredProcedures() const { return m_kind != SQLite; }
+    QString procedureCall(const QString &name, const QStringList &arguments) const;
+    // Letters, digits and "_", not starting with a digit.
+    static bool isPlainIdentifier(const QString &name);
+
 private:
     Kind m_kind = Generic;
 };

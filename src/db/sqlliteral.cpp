@@ -1,5 +1,7 @@
 #include "sqlliteral.h"
 
+#include <QRegularExpression>
+
 QString SqlQuoted(const QString &text)
 {
     QString quoted = text;
@@ -22,4 +24,14 @@ bool SqlIntegerLiteral(const QString &text, QString &literal)
     if (ok)
         literal = QString::number(value);
     return ok;
+}
+
+bool SqlNumberLiteral(const QString &text, QString &literal)
+{
+    static const QRegularExpression numeral(QStringLiteral("^[+-]?[0-9]+(\\.[0-9]+)?$"));
+    const QString t = text.trimmed();
+    if (!numeral.match(t).hasMatch())
+        return false;
+    literal = t.startsWith(QLatin1Char('+')) ? t.mid(1) : t;
+    return true;
 }

@@ -15,3 +15,7 @@ QString SqlDateLiteral(TDateTime date);
 
 // A whole number as SQL text; false when the text is not one.
 bool SqlIntegerLiteral(const QString &text, QString &literal);
+
+// A decimal number (digits, an optional sign and "." fraction) as SQL
+// text; false when the text is not one.
+bool SqlNumberLiteral(const QString &text, QString &literal);

@@ -1,5 +1,7 @@
 #include "varlist.h"
 
+#include "docmonitor.h"
+
 int TVarList::indexOf(const QString &name) const
 {
     for (std::size_t i = 0; i < m_vars.size(); ++i)
@@ -11,11 +13,15 @@ int TVarList::indexOf(const QString &name) const
 TVar *TVarList::find(const QString &name)
 {
     const int i = indexOf(name);
-    return i < 0 ? nullptr : &m_vars[i];
+    if (i < 0) {
+        if (m_missing)
+            m_missing->report(name);
+        return nullptr;
+    }
+    return &m_vars[i];
 }
 
 const TVar *TVarList::find(const QString &name) const
 {
-    const int i = indexOf(name);
-    return i < 0 ? nullptr : &m_vars[i];
+    return const_cast<TVarList *>(this)->find(name);
 }

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+class TMissingNames;
+
 // Type codes of variables.
 enum TVarType { vtInteger = 0, vtNumber = 1, vtString = 2, vtDate = 3 };
 
@@ -36,17 +38,20 @@ public:
     void insert(int i, const TVar &v) { m_vars.insert(m_vars.begin() + i, v); }
     // Exact, case-sensitive name comparison; -1 when there is none.
     int indexOf(const QString &name) const;
-    // The first variable of that name, or null.
+    // The first variable of that name, or null; a name that is not there is
+    // reported to the missing-name list when one is set.
     TVar *find(const QString &name);
     const TVar *find(const QString &name) const;
+    void setMissingNames(TMissingNames *missing) { m_missing = missing; }
 
     auto begin() { return m_vars.begin(); }
     auto end() { return m_vars.end(); }
     auto begin() const { return m_vars.begin(); }
     auto end() const { return m_vars.end(); }
 
-    friend bool operator==(const TVarList &, const TVarList &) = default;
+    friend bool operator==(const TVarList &a, const TVarList &b) { return a.m_vars == b.m_vars; }
 
 private:
     std::vector<TVar> m_vars;
+    TMissingNames *m_missing = nullptr;
 };

@@ -1,0 +1,315 @@
+#include "queryrunner.h"
+
+#include "decimal.h"
+#include "docdate.h"
+#include "docerror.h"
+
+#include "db/odbcconnection.h"
+#include "db/odbcdatetime.h"
+#include "db/odbcfield.h"
+#include "db/odbcquery.h"
+#include "db/odbcstatement.h"
+#include "db/sqlliteral.h"
+
+#include <QLocale>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+const QString kRunCaption = QStringLiteral("идет выполнение запросов...");
+const QString kReadCaption = QStringLiteral("идет чтение выборки...");
+
+bool integerText(const QString &text, QString &out)
+{
+    const QString t = text.trimmed();
+    bool ok = false;
+    const qint64 v = t.toLongLong(&ok);
+    if (ok) {
+        out = QString::number(v);
+        return true;
+    }
+    // A driver may hand a whole number over as "12.0".
+    const double d = QLocale::c().toDouble(t, &ok);
+    if (ok && std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.0e15) {
+        out = QString::number(qint64(d));
+        return true;
+    }
+    return false;
+}
+
+bool numberText(const QString &text, QString &out)
+{
+    QString t = text.trimmed();
+    if (t.contains(QLatin1Char('e')) || t.contains(QLatin1Char('E'))) {
+        bool ok = false;
+        const double d = QLocale::c().toDouble(t, &ok);
+        if (!ok || !std::isfinite(d))
+            return false;
+        t = QString::number(d, 'f', 6);
+    }
+    if (!normalizeDecimal(t, QChar(u' '), QChar(u'.')))
+        return false;
+    out = toMoneyText(t);
+    return true;
+}
+
+} // namespace
+
+bool ConvertResultValue(const QString &text, int type, QString &out)
+{
+    switch (type) {
+    case vtInteger:
+        return integerText(text, out);
+    case vtNumber:
+        return numberText(text, out);
+    case vtDate: {
+        const auto d = ReadDocDate(text);
+        if (!d)
+            return false;
+        out = DocDateText(*d);
+        return true;
+    }
+    default:
+        out = text;
+        return true;
+    }
+}
+
+TQueryRunner::TQueryRunner(TODBCStatement &statement, const TVarList &documentVars, const TQueryHooks &hooks,
+                           TDocMonitor *monitor, const bool *stop, TMissingNames *missing)
+    : m_statement(statement)
+    , m_vars(documentVars)
+    , m_hooks(hooks)
+    , m_monitor(monitor)
+    , m_stop(stop)
+    , m_missing(missing)
+{
+}
+
+QString TQueryRunner::largeSelectionQuestion(int rows)
+{
+    return QStringLiteral("Выборка, вставляемая в таблицу, содержит ") + QString::number(rows) +
+           QStringLiteral(" строк. Операция\r\nможет занять много времени. Хотите продолжить?");
+}
+
+TDocStep TQueryRunner::runAll(QList<TQue> &queries)
+{
+    TProgress progress(m_monitor, m_stop, kRunCaption, int(queries.size()));
+    for (qsizetype i = 0; i < queries.size(); ++i) {
+        TQue &q = queries[i];
+        q.VarsOut.setMissingNames(m_missing);
+        const TDocStep step = run(q);
+        if (!step)
+            return step;
+        if (!progress.step(int(i + 1)))
+            return TDocStep{TDocStep::Stopped, {}};
+        if (q.VarsOut.isEmpty())
+            return TDocStep::failed(QStringLiteral("У запроса \"%1\" нет выходных переменных.").arg(q.Name));
+        const int count = int(q.VarsOut[0].Values.size());
+        if (count > LargeSelection &&
+            (!m_monitor || !m_monitor->confirm(QStringLiteral("Подтверждение"), largeSelectionQuestion(count))))
+            return TDocStep{TDocStep::Declined, {}};
+    }
+    return {};
+}
+
+TDocStep TQueryRunner::run(TQue &query)
+{
+    if (query.Kind == 0) {
+        if (m_hooks.ExecuteQuery)
+            m_hooks.ExecuteQuery(query.Name, query.VarsOut);
+        return {};
+    }
+    return query.Kind > 0 ? runProcedure(query) : runBuilder(query);
+}
+
+QString TQueryRunner::documentValue(const QString &source, bool *found) const
+{
+    for (const TVar &v : m_vars) {
+        if (v.Name == source) {
+            *found = true;
+            return v.Value;
+        }
+    }
+    *found = false;
+    return QString();
+}
+
+TDocStep TQueryRunner::runProcedure(TQue &query)
+{
+    TODBCConnection *connection = m_statement.ODBCConnection();
+    const TDialect dialect = connection ? connection->Dialect() : TDialect();
+    if (!dialect.hasStoredProcedures())
+        return TDocStep::failed(QStringLiteral("Запрос \"%1\" вызывает хранимую процедуру \"%2\", а в базе данных %3 "
+                                               "хранимых процедур нет.")
+                                    .arg(query.Name, query.Text, dialect.name()));
+
+    m_statement.Close();
+    m_statement.setSQLText(QStringLiteral("SELECT eng_name FROM storage WHERE rus_name = ") + SqlQuoted(query.Text));
+    m_statement.Open();
+    m_statement.First();
+    if (m_statement.Eof() || m_statement.FieldCount() == 0) {
+        m_statement.Close();
+        return TDocStep::failed(
+            QStringLiteral("Хранимая процедура \"%1\" не найдена в таблице storage.").arg(query.Text));
+    }
+    const QString name = m_statement.Fields(0)->AsString().trimmed();
+    m_statement.Close();
+    if (!TDialect::isPlainIdentifier(name))
+        return TDocStep::failed(QStringLiteral("Имя хранимой процедуры \"%1\" (запрос \"%2\") недопустимо: разрешены "
+                                               "только буквы, цифры и \"_\".")
+                                    .arg(name, query.Name));
+
+    QStringList arguments;
+    for (TVar &in : query.VarsIn) {
+        bool found = false;
+        in.Value = documentValue(in.Source, &found);
+        QString literal;
+        bool ok = true;
+        switch (in.Type) {
+        case vtInteger:
+            ok = SqlIntegerLiteral(in.Value, literal);
+            break;
+        case vtNumber:
+            ok = SqlNumberLiteral(in.Value, literal);
+            break;
+        case vtDate:
+            if (in.Value.trimmed().isEmpty()) {
+                literal = QStringLiteral("NULL");
+            } else if (const auto d = ReadDocDate(in.Value)) {
+                literal = SqlDateLiteral(QDateTimeToDateTime(QDateTime(*d, QTime(0, 0))));
+            } else {
+                ok = false;
+            }
+            break;
+        default:
+            literal = SqlQuoted(in.Value);
+        }
+        if (!ok)
+            return TDocStep::failed(QStringLiteral("Параметр \"%1\" запроса \"%2\" имеет недопустимое значение \"%3\".")
+                                        .arg(in.Name, query.Name, in.Value));
+        arguments << literal;
+    }
+    m_statement.setSQLText(dialect.procedureCall(name, arguments));
+    return readResults(query);
+}
+
+TDocStep TQueryRunner::runBuilder(TQue &query)
+{
+    QString error;
+    const QString sql = m_hooks.BuilderSql ? m_hooks.BuilderSql(query.Text, &error) : QString();
+    if (sql.isEmpty())
+        return TDocStep::failed(error.isEmpty()
+                                    ? QStringLiteral("Запрос построителя \"%1\" не найден.").arg(query.Text)
+                                    : error);
+    TODBCQuery builder;
+    builder.setQuery(SQLTextLines(sql));
+    builder.setVariables({});
+    bool all = true;
+    for (TVar &in : query.VarsIn) {
+        bool found = false;
+        in.Value = documentValue(in.Source, &found);
+        if (!found) {
+            all = false;
+            continue;
+        }
+        const QString placeholder = QLatin1Char('@') + in.Name + QLatin1Char('@');
+        QString literal;
+        bool ok = true;
+        switch (in.Type) {
+        case vtInteger:
+            ok = SqlIntegerLiteral(in.Value, literal);
+            break;
+        case vtNumber:
+            ok = SqlNumberLiteral(in.Value, literal);
+            break;
+        case vtDate: {
+            // ISO text: it compares rightly with the ISO dates SQLite keeps
+            // and is read as a date by PostgreSQL.
+            const auto d = ReadDocDate(in.Value);
+            ok = d.has_value();
+            if (ok)
+                literal = d->toString(QStringLiteral("yyyy-MM-dd"));
+            break;
+        }
+        default:
+            literal = in.Value;
+        }
+        if (!ok)
+            return TDocStep::failed(QStringLiteral("Параметр \"%1\" запроса \"%2\" имеет недопустимое значение \"%3\".")
+                                        .arg(in.Name, query.Name, in.Value));
+        try {
+            builder.SetVariable(placeholder, literal, in.Type == vtString || in.Type == vtDate);
+        } catch (const EODBCException &e) {
+            return TDocStep::failed(e.message());
+        }
+    }
+    if (!all && m_monitor)
+        m_monitor->warning(QStringLiteral("Ошибка"),
+                           QStringLiteral("Не все входные параметры запроса \"%1\" заданы!").arg(query.Text));
+    m_statement.setSQL(builder.ExpandedSQL());
+    return readResults(query);
+}
+
+TDocStep TQueryRunner::readResults(TQue &query)
+{
+    m_statement.Close();
+    m_statement.setCursorType(ctFORWARD_ONLY);
+    m_statement.setExecuteMethod(emExecDirect);
+    m_statement.Open();
+    if (m_statement.FieldCount() == 0) {
+        m_statement.Close();
+        return TDocStep::failed(QStringLiteral("Запрос \"%1\" не вернул выборки.").arg(query.Name));
+    }
+    std::vector<TODBCField *> fields;
+    for (TVar &v : query.VarsOut) {
+        TODBCField *f = m_statement.FindField(v.Column);
+        if (!f && m_missing)
+            m_missing->report(v.Column);
+        fields.push_back(f);
+    }
+    m_statement.First();
+    if (m_statement.Eof()) {
+        m_statement.Close();
+        return {};
+    }
+    for (int i = 0; i < query.VarsOut.count(); ++i) {
+        TVar &v = query.VarsOut[i];
+        if (fields[size_t(i)] && !fields[size_t(i)]->IsNull()) {
+            const QString text = fields[size_t(i)]->AsString();
+            QString integer;
+            v.Value = v.Type == vtInteger && integerText(text, integer) ? integer : text;
+        }
+        v.Values.clear();
+    }
+    TProgress progress(m_monitor, m_stop, kReadCaption, 0);
+    int row = 0;
+    for (; !m_statement.Eof(); m_statement.Next()) {
+        for (int i = 0; i < query.VarsOut.count(); ++i) {
+            TODBCField *f = fields[size_t(i)];
+            if (!f)
+                continue;
+            TVar &v = query.VarsOut[i];
+            if (f->IsNull()) {
+                v.Values << QString();
+                continue;
+            }
+            QString out;
+            if (v.Type == vtDate && dynamic_cast<TODBCDateTimeField *>(f)) {
+                out = DocDateText(DateTimeToQDate(f->AsDateTime()));
+            } else if (!ConvertResultValue(f->AsString(), v.Type, out)) {
+                // Keeps the later values of the column in their rows.
+                out.clear();
+            }
+            v.Values << out;
+        }
+        if (!progress.step(++row)) {
+            m_statement.Close();
+            return TDocStep{TDocStep::Stopped, {}};
+        }
+    }
+    m_statement.Close();
+    return {};
+}

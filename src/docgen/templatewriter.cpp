@@ -1,0 +1,63 @@
+#include "templatewriter.h"
+
+#include "docfile.h"
+#include "docformat_p.h"
+
+using namespace docformat;
+
+namespace {
+
+void varRecords(TLineWriter &w, const TVarList &vars)
+{
+    w.integer(vars.count());
+    for (const TVar &v : vars) {
+        w.add(v.Name);
+        w.add(v.Column);
+        w.integer(v.Reserved);
+        w.integer(v.Type);
+        w.add(v.Source);
+    }
+}
+
+} // namespace
+
+QStringList TemplateLines(const TTemplateData &data)
+{
+    TLineWriter w;
+    w.add(kTemplateMagic);
+    w.add(kVars);
+    for (const TVar &v : data.Vars) {
+        w.add(v.Name);
+        w.integer(v.Type);
+    }
+    w.add(kEndVars);
+    w.add(kStyles);
+    for (const TStyle &s : data.Styles) {
+        w.font(s.Font);
+        w.add(s.Name);
+        w.integer(s.FrameColor);
+        w.integer(s.BackColor);
+        w.integer(s.Alignment);
+        w.fraction(s.LineSpacing);
+    }
+    w.add(kEndStyles);
+    w.add(kQueries);
+    for (const TQue &q : data.Queries) {
+        w.add(kQuery);
+        w.add(q.Name);
+        w.add(q.Text);
+        w.integer(q.Kind);
+        w.integer(q.Reserved);
+        w.add(QStringLiteral("@#^in:"));
+        varRecords(w, q.VarsIn);
+        w.add(QStringLiteral("@#^end_in"));
+        w.add(QStringLiteral("@#^out:"));
+        varRecords(w, q.VarsOut);
+        w.add(QStringLiteral("@#^end_out"));
+        w.add(QStringLiteral("@#^end_iquery"));
+    }
+    w.add(kEndQueries);
+    QStringList page = TDocFile::toLines(data.Page);
+    page.removeFirst(); // the document's magic line
+    return w.lines + page;
+}
