@@ -59,5 +59,14 @@ QStringList TemplateLines(const TTemplateData &data)
     w.add(kEndQueries);
     QStringList page = TDocFile::toLines(data.Page);
     page.removeFirst(); // the document's magic line
+    // Templates may name the first pages of header and footer.
+    const THeaderFooterData &hf = data.Page.HeaderFooter;
+    if (hf.HeaderFromPage != 1 || hf.FooterFromPage != 1) {
+        const qsizetype end = page.indexOf(kEndHeaderFooter);
+        if (end >= 0) {
+            page.insert(end, QString::number(hf.FooterFromPage));
+            page.insert(end, QString::number(hf.HeaderFromPage));
+        }
+    }
     return w.lines + page;
 }
