@@ -5,6 +5,7 @@
 #include "pagebuilder.h"
 #include "plaxcell.h"
 #include "plaxtable.h"
+#include "qbilderdm.h"
 #include "style.h"
 #include "substitution.h"
 
@@ -223,6 +224,7 @@ TDocBuilder::TDocBuilder(QObject *parent)
     m_sheet->setOutScaleNet(false);
     m_sheet->setOwnerWindow(this);
     m_fun.dm().setMissingNames(&m_missing);
+    setHooks({});
 }
 
 TDocBuilder::~TDocBuilder()
@@ -236,6 +238,23 @@ void TDocBuilder::connectTo(const QString &connectionString)
     m_connection.setConnected(false);
     m_connection.setConnectionString(connectionString);
     m_connection.Connect();
+}
+
+void TDocBuilder::setHooks(const TQueryHooks &hooks)
+{
+    m_hooks = hooks;
+    if (m_hooks.BuilderSql)
+        return;
+    m_hooks.BuilderSql = [this](const QString &name, QString *error) {
+        try {
+            return SQLLinesText(TQBilderDM::Build(name, m_connection.ConnectionString()));
+        } catch (const EDocError &e) {
+            *error = e.message();
+        } catch (const EODBCException &e) {
+            *error = e.message();
+        }
+        return QString();
+    };
 }
 
 void TDocBuilder::setPrinter(const TPrinterInfo &printer)

@@ -38,7 +38,9 @@ public:
 
     void setMonitor(TDocMonitor *monitor) { m_monitor = monitor; }
     TDocMonitor *monitor() const { return m_monitor; }
-    void setHooks(const TQueryHooks &hooks) { m_hooks = hooks; }
+    // Builder queries without a hook of their own are made by the query
+    // builder from its tables, on the document's database.
+    void setHooks(const TQueryHooks &hooks);
     // The printer the sheet is laid out for (PDF output by default).
     void setPrinter(const TPrinterInfo &printer);
 

@@ -1,0 +1,156 @@
+#include "docrun.h"
+
+#include "pdfexport.h"
+
+#include "db/odbcerror.h"
+
+#include <QPagedPaintDevice>
+
+TDocRun::TDocRun(const TDocSettings &settings, TDoc *doc, QObject *parent)
+    : QObject(parent)
+    , m_settings(settings)
+    , m_doc(doc)
+    , m_builder(std::make_unique<TDocBuilder>())
+    , m_pages(std::make_unique<TDocPages>())
+{
+}
+
+TDocRun::~TDocRun()
+{
+    // The pages go before the builder whose sheet they were cut from.
+    m_pages.reset();
+    m_builder.reset();
+}
+
+TDocStep TDocRun::setup()
+{
+    TQueryHooks hooks;
+    QPointer<TDoc> doc = m_doc;
+    hooks.ExecuteQuery = [doc](const QString &name, TVarList &vars) {
+        if (doc && doc->OnExecuteQuery)
+            doc->OnExecuteQuery(name, vars);
+    };
+    m_builder->setHooks(hooks);
+    if (m_settings.ConnectionString.isEmpty())
+        return {};
+    try {
+        m_builder->connectTo(m_settings.ConnectionString);
+    } catch (const EODBCException &e) {
+        return TDocStep::failed(e.message());
+    }
+    return {};
+}
+
+TDocStep TDocRun::buildFromTemplate()
+{
+    return m_builder->buildFromTemplate(m_settings.TemplateName, m_settings.Params);
+}
+
+TDocStep TDocRun::readDocument()
+{
+    return m_builder->readDocument(m_settings.DocumentFile);
+}
+
+TDocStep TDocRun::writeDocument()
+{
+    if (!m_builder->complete())
+        return TDocStep::failed(QStringLiteral("Документ не построен."));
+    const TDocStep step = m_builder->writeDocument(m_settings.DocumentFile);
+    if (step && m_doc && m_doc->OnSaveDocum)
+        m_doc->OnSaveDocum(m_settings.DocumentKey);
+    return step;
+}
+
+TDocStep TDocRun::paginate(TDocMonitor *monitor)
+{
+    if (!m_builder->complete())
+        return TDocStep::failed(QStringLiteral("Документ не построен."));
+    TPaginator paginator(m_builder->sheet(), m_builder->lists().Queries, m_builder->lists().Vars, monitor,
+                         m_builder->stopFlag());
+    return paginator.paginate(*m_pages);
+}
+
+TDocStep TDocRun::print(QPagedPaintDevice &device)
+{
+    QString error;
+    if (!PrintDocPages(device, m_pages->pages(), m_settings.NumberCopies, &error))
+        return TDocStep::failed(error);
+    return {};
+}
+
+TDocStep TDocRun::writePdf(const QString &path)
+{
+    QString error;
+    if (!exportPdf(path, m_pages->pages(), false, &error))
+        return TDocStep::failed(QStringLiteral("Не удалось записать файл \"%1\": %2").arg(path, error));
+    return {};
+}
+
+void TDocRun::closedPreview()
+{
+    if (m_closedTold)
+        return;
+    m_closedTold = true;
+    if (m_doc && m_doc->OnClosedPrev)
+        m_doc->OnClosedPrev(m_settings.DocumentKey);
+}
+
+void TDocRun::printerNotFound()
+{
+    if (m_doc && m_doc->OnPRNNotFound)
+        m_doc->OnPRNNotFound();
+}
+
+TDocResult TDocRun::result(const TDocStep &step) const
+{
+    TDocResult r;
+    r.state = TDocResult::State(step.state);
+    r.message = step.message;
+    r.missing = m_builder->missing().names();
+    return r;
+}
+
+TDocStep TDocRun::prepare(TDocMode mode)
+{
+    TDocStep step = setup();
+    if (!step)
+        return step;
+    switch (mode) {
+    case TDocMode::Execute:
+    case TDocMode::Print:
+        return buildFromTemplate();
+    case TDocMode::ExecuteSave:
+    case TDocMode::ExecuteSaveNPrint:
+        step = buildFromTemplate();
+        return step ? writeDocument() : step;
+    case TDocMode::ExecuteOpen:
+    case TDocMode::ExecuteOpenNPrint:
+        return readDocument();
+    case TDocMode::ExecuteEdit:
+        m_builder->clear();
+        return {};
+    }
+    return {};
+}
+
+TDocResult TDocRun::runHeadless(TDocMode mode)
+{
+    TDocStep step = prepare(mode);
+    if (!step)
+        return result(step);
+    const bool prints = mode == TDocMode::Print || mode == TDocMode::ExecuteSaveNPrint ||
+                        mode == TDocMode::ExecuteOpenNPrint;
+    if (mode == TDocMode::Execute || prints) {
+        step = paginate();
+        if (step && (prints || !m_settings.PdfFile.isEmpty())) {
+            if (m_settings.PdfFile.isEmpty()) {
+                printerNotFound();
+                step = TDocStep::failed(QStringLiteral("Нет принтера: документ не напечатан."));
+            } else {
+                step = writePdf(m_settings.PdfFile);
+            }
+        }
+        closedPreview();
+    }
+    return result(step);
+}

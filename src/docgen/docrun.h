@@ -1,0 +1,64 @@
+#pragma once
+
+#include "doc.h"
+#include "docbuilder.h"
+#include "paginator.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+
+class QPagedPaintDevice;
+
+// One run of a document component: its own builder (connection, lists,
+// sheet) and, once paginated, its pages. The settings are copied at the
+// start; the component is held by a guarded pointer, so that a run that
+// outlives it sends its events nowhere. Each step reports whether it
+// succeeded, and the modes go on only after a complete build: a stopped or
+// failed build is never saved, printed or previewed.
+class TDocRun : public QObject
+{
+    Q_OBJECT
+
+public:
+    TDocRun(const TDocSettings &settings, TDoc *doc, QObject *parent = nullptr);
+    ~TDocRun() override;
+
+    const TDocSettings &settings() const { return m_settings; }
+    TDoc *doc() const { return m_doc.data(); }
+    TDocBuilder &builder() { return *m_builder; }
+    TDocPages &pages() { return *m_pages; }
+
+    // Connects the builder's connection (when a connection string is given)
+    // and hooks the component's host queries to the builder.
+    TDocStep setup();
+    TDocStep buildFromTemplate();
+    TDocStep readDocument();
+    // Writes the document file and tells the component.
+    TDocStep writeDocument();
+    TDocStep paginate(TDocMonitor *monitor = nullptr);
+    // Every copy of every page onto a printer or a PDF writer.
+    TDocStep print(QPagedPaintDevice &device);
+    TDocStep writePdf(const QString &path);
+
+    // Carries a whole mode out without windows.
+    TDocResult runHeadless(TDocMode mode);
+    // The steps of a mode up to the window's part: the build or read, and
+    // the document file where the mode writes one.
+    TDocStep prepare(TDocMode mode);
+
+    // Tells the component, once, that the preview has been closed.
+    void closedPreview();
+    // The component's OnPRNNotFound.
+    void printerNotFound();
+
+    TDocResult result(const TDocStep &step) const;
+
+private:
+    TDocSettings m_settings;
+    QPointer<TDoc> m_doc;
+    std::unique_ptr<TDocBuilder> m_builder;
+    std::unique_ptr<TDocPages> m_pages;
+    bool m_closedTold = false;
+};
