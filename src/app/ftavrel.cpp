@@ -837,6 +837,9 @@ void TFTavrel::handleNotification(quint32 number, TLParam lParam)
 
 void TFTavrel::productInserted()
 {
+    // A pending root read shown first may hold the new product already: the
+    // highest id must be known before the text of the read below is built.
+    finishRootRead();
     try {
         addProducts(
             readNodes(Sql::ItemList(kIzdelie) + QStringLiteral(" WHERE id > ") + QString::number(m_maxProductId)));
