@@ -5,6 +5,7 @@
 
 #include "db/connectionpool.h"
 #include "db/odbcmessageboxes.h"
+#include "docgen/prevfrm.h"
 #include "model/windowmessages.h"
 
 #include <QApplication>
@@ -24,6 +25,7 @@ int main(int argc, char *argv[])
     InitTavrelApplication(app);
     InstallODBCMessageBoxes();
     RegisterCardWindows();
+    InstallDocWindows();
     TExtraReceiversScope extraReceivers;
 
     int result = 0;

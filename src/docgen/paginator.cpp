@@ -282,7 +282,13 @@ bool PrintDocPages(QPagedPaintDevice &device, const QList<TWorkPlace *> &pages, 
         for (qsizetype i = 0; i < pages.size(); ++i) {
             if (copy > 0 || i > 0)
                 device.newPage();
+            // Pages are laid out in the pixels of their printer; a device of
+            // another resolution draws them scaled.
+            const TPrinterInfo &info = pages[i]->printer();
+            painter.save();
+            painter.scale(double(device.logicalDpiX()) / info.dpiX(), double(device.logicalDpiY()) / info.dpiY());
             pages[i]->printPage(painter);
+            painter.restore();
         }
     }
     painter.end();

@@ -1,0 +1,134 @@
+// The preview window under the offscreen platform: a run through TDoc with
+// the generator's windows installed, paging and zoom, PDF output, and a
+// close request while the document is being built.
+
+#include "doctemplate.h"
+
+#include "docgen/doc.h"
+#include "docgen/docrun.h"
+#include "docgen/prevfrm.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace doctest;
+
+namespace {
+
+TPrevFrm *openPreview()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *p = qobject_cast<TPrevFrm *>(w); p && p->isVisible())
+            return p;
+    return nullptr;
+}
+
+class PrevFrmTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        InstallDocWindows();
+        ASSERT_TRUE(m_dir.isValid());
+        TTemplateData t;
+        t.Queries << query(u"Q"_qs, 0, QString(), {out(u"Номер"_qs, QString(), vtInteger)});
+        t.Page.HeaderFooter.FooterText = u"Страница {Нумерация_страниц(1,1)} из {Количество_страниц()}"_qs;
+        t.Page.HeaderFooter.FooterRows = 1;
+        t.Page.Components << label(1, {0, 0}, u"Список номеров"_qs, 20, 2);
+        TTableData tab = table(2, {1, 1}, {{u"Номер"_qs}, {u"{Q.Номер}"_qs}}, 2, 8);
+        tab.RepeatHeader = true;
+        t.Page.Components << tab;
+        const QString path = m_dir.filePath(u"t.tpl"_qs);
+        ASSERT_TRUE(writeTemplate(path, t));
+        m_doc.setTemplateName(path);
+        m_doc.OnExecuteQuery = [this](const QString &, TVarList &vars) {
+            if (m_duringBuild)
+                m_duringBuild();
+            for (int i = 1; i <= m_rows; ++i)
+                vars[0].Values << QString::number(i);
+        };
+        m_doc.OnClosedPrev = [this](qintptr) { ++m_closed; };
+    }
+    void TearDown() override { SetDocWindows(nullptr); }
+
+    QTemporaryDir m_dir;
+    TDoc m_doc;
+    int m_rows = 150;
+    int m_closed = 0;
+    std::function<void()> m_duringBuild;
+};
+
+TEST_F(PrevFrmTest, ExecuteShowsThePagesModallyAndReturnsWhenClosed)
+{
+    bool looked = false;
+    QTimer::singleShot(0, [&] {
+        TPrevFrm *p = openPreview();
+        ASSERT_NE(p, nullptr);
+        QObject::connect(p, &TPrevFrm::workDone, p, [&, p] {
+            looked = true;
+            EXPECT_EQ(p->windowTitle(), u"Предварительный просмотр"_qs);
+            EXPECT_GT(p->pageCount(), 1);
+            EXPECT_EQ(p->currentPage(), 1);
+            EXPECT_NE(p->findChild<QLabel *>(), nullptr);
+            p->showPage(p->pageCount());
+            EXPECT_EQ(p->currentPage(), p->pageCount());
+            p->showPage(p->pageCount() + 5); // out of range: back to the first page
+            EXPECT_EQ(p->currentPage(), 1);
+            p->zoomIn();
+            EXPECT_EQ(p->scalePercent(), 100);
+            for (int i = 0; i < 6; ++i)
+                p->zoomOut();
+            EXPECT_EQ(p->scalePercent(), 20);
+            p->zoomIn();
+            const QString shots = qEnvironmentVariable("TAVREL_SHOTS");
+            if (!shots.isEmpty()) {
+                p->resize(1000, 900);
+                p->grab().save(shots + u"/preview.png"_qs);
+            }
+            const QString pdf = m_dir.filePath(u"p.pdf"_qs);
+            EXPECT_TRUE(p->writePdf(pdf));
+            EXPECT_TRUE(QFile::exists(pdf));
+            p->close();
+        });
+    });
+    const TDocResult r = m_doc.Execute();
+    EXPECT_TRUE(r) << r.message.toStdString();
+    EXPECT_TRUE(looked);
+    EXPECT_EQ(m_closed, 1);
+    EXPECT_EQ(openPreview(), nullptr);
+}
+
+TEST_F(PrevFrmTest, ACloseRequestDuringTheBuildStopsItAndClosesAfterwards)
+{
+    m_rows = 20000;
+    // The close request comes from inside the build, while the window's code
+    // runs: it must not free the window, and the build stops at the next
+    // step (here before the large-selection question).
+    m_duringBuild = [] {
+        TPrevFrm *p = openPreview();
+        ASSERT_NE(p, nullptr);
+        EXPECT_TRUE(p->busy());
+        p->close(); // only sets the stop flag
+        EXPECT_TRUE(p->isVisible());
+    };
+    const TDocResult r = m_doc.Execute();
+    EXPECT_EQ(r.state, TDocResult::Stopped);
+    EXPECT_EQ(m_closed, 1);
+    EXPECT_EQ(openPreview(), nullptr);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
