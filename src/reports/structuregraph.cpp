@@ -6,6 +6,8 @@
 
 #include "db/odbcstatement.h"
 
+#include <algorithm>
+
 namespace {
 
 quint64 itemKey(TItemKind kind, int id)
@@ -26,17 +28,22 @@ QString idList(const std::vector<int> &ids, size_t from, size_t to)
 }
 
 // The link rows of `linkTable` whose `end` column (id_parent or id_child)
-// is among the ids, with the item at the other end read from `itemTable`.
+// is among the ids; with an `itemTable`, only those whose item at the other
+// end exists there. The rows come in no particular order: the walk orders
+// them by link id.
 QString linkRows(const QString &linkTable, const QString &itemTable, bool byParent, const QString &ids)
 {
-    QString sql = QStringLiteral("SELECT T.id, T.id_parent, T.id_child, T.num, L.cipher, L.named, L.description FROM ")
-                  + itemTable + QStringLiteral(" L, ") + linkTable + QStringLiteral(" T WHERE T.")
-                  + (byParent ? QStringLiteral("id_parent") : QStringLiteral("id_child")) + QStringLiteral(" IN (")
-                  + ids + QStringLiteral(") AND L.id = T.") + (byParent ? QStringLiteral("id_child") : QStringLiteral("id_parent"));
+    const QString end = byParent ? QStringLiteral("id_parent") : QStringLiteral("id_child");
+    const QString other = byParent ? QStringLiteral("id_child") : QStringLiteral("id_parent");
+    QString sql = QStringLiteral("SELECT T.id, T.id_parent, T.id_child, T.num FROM ") + linkTable + QStringLiteral(" T");
+    if (itemTable.isEmpty())
+        sql += QStringLiteral(" WHERE T.") + end + QStringLiteral(" IN (") + ids + u')';
+    else
+        sql += QStringLiteral(", ") + itemTable + QStringLiteral(" L WHERE T.") + end + QStringLiteral(" IN (") + ids
+               + QStringLiteral(") AND L.id = T.") + other;
     if (linkTable == Schema::LinkTableName(TItemKind::CE, TItemKind::CE))
         sql += QStringLiteral(" AND T.id_parent <> T.id_child");
-    return sql + QStringLiteral(" ORDER BY T.") + (byParent ? QStringLiteral("id_parent") : QStringLiteral("id_child"))
-           + QStringLiteral(", T.id");
+    return sql;
 }
 
 struct TLinkRow
@@ -45,35 +52,109 @@ struct TLinkRow
     int Parent;
     int Child;
     qint64 Num;
-    TWalkItem Other; // the item at the far end
 };
 
-TLinkRow readLinkRow(const TODBCStatement &s, TItemKind otherKind, bool byParent)
+TLinkRow readLinkRow(const TODBCStatement &s)
 {
-    TLinkRow row{FieldInteger(*s.Fields(0)), FieldInteger(*s.Fields(1)), FieldInteger(*s.Fields(2)),
-                 FieldInteger(*s.Fields(3)), {}};
-    row.Other.Kind = otherKind;
-    row.Other.Id = byParent ? row.Child : row.Parent;
-    row.Other.Cipher = FieldText(*s.Fields(4));
-    row.Other.Named = FieldText(*s.Fields(5));
-    row.Other.Description = FieldText(*s.Fields(6));
-    return row;
+    return {FieldInteger(*s.Fields(0)), FieldInteger(*s.Fields(1)), FieldInteger(*s.Fields(2)),
+            FieldInteger(*s.Fields(3))};
+}
+
+QString itemTexts(TItemKind kind, const QString &ids)
+{
+    return QStringLiteral("SELECT id, cipher, named, description FROM ") + Schema::TableName(kind)
+           + QStringLiteral(" WHERE id IN (") + ids + u')';
+}
+
+void readText(TWalkItem &item, const TODBCStatement &s)
+{
+    item.Cipher = FieldText(*s.Fields(1));
+    item.Named = FieldText(*s.Fields(2));
+    item.Description = FieldText(*s.Fields(3));
 }
 
 // Reads item 0 of a graph; false when it does not exist.
 bool readFirstItem(TODBCConnection &connection, TStructureGraph &graph, TItemKind kind, int id,
                    const TWalkControl &control)
 {
-    const QString sql = QStringLiteral("SELECT id, cipher, named, description FROM ") + Schema::TableName(kind)
-                        + QStringLiteral(" WHERE id = ") + QString::number(id);
     ++graph.Queries;
-    ForEachWalkRow(connection, sql, control, [&](const TODBCStatement &s) {
-        if (!graph.Items.empty())
-            return;
-        graph.Add({kind, id, FieldText(*s.Fields(1)), FieldText(*s.Fields(2)), FieldText(*s.Fields(3))});
+    ForEachWalkRow(connection, itemTexts(kind, QString::number(id)), control, [&](const TODBCStatement &s) {
+        if (graph.Items.empty())
+            readText(graph.Items[size_t(graph.Add({kind, id, {}, {}, {}}))], s);
     });
     graph.OwnerFound = !graph.Items.empty();
     return graph.OwnerFound;
+}
+
+// Whether a set of `wanted` rows of a table is read faster by reading the
+// whole table once than by batches of ids: asked only for large sets.
+bool readWhole(TODBCConnection &connection, TStructureGraph &graph, const QString &table, size_t wanted,
+               const TWalkControl &control)
+{
+    if (wanted <= size_t(4 * kWalkBatch))
+        return false;
+    qint64 rows = 0;
+    ++graph.Queries;
+    ForEachWalkRow(connection, QStringLiteral("SELECT COUNT(*) FROM ") + table, control,
+                   [&](const TODBCStatement &s) { rows = FieldInteger(*s.Fields(0)); });
+    return qint64(wanted) * 4 > rows;
+}
+
+// The ciphers, names and notes of every item but item 0, one statement per
+// kind and batch (or one for the whole table when most of it is wanted): an
+// item shared by many parents is read once. Links to items that do not
+// exist are dropped.
+void readTexts(TODBCConnection &connection, TStructureGraph &graph, const TWalkControl &control)
+{
+    std::vector<bool> found(graph.Items.size(), false);
+    found[0] = true;
+    bool missing = false;
+    for (TItemKind kind : Schema::AllKinds()) {
+        std::vector<int> ids;
+        for (size_t i = 1; i < graph.Items.size(); ++i)
+            if (graph.Items[i].Kind == kind)
+                ids.push_back(graph.Items[i].Id);
+        if (ids.empty())
+            continue;
+        const auto read = [&](const TODBCStatement &s) {
+            const int index = graph.Find(kind, FieldInteger(*s.Fields(0)));
+            if (index > 0) {
+                readText(graph.Items[size_t(index)], s);
+                found[size_t(index)] = true;
+            }
+        };
+        const QString table = Schema::TableName(kind);
+        if (readWhole(connection, graph, table, ids.size(), control)) {
+            ++graph.Queries;
+            ForEachWalkRow(connection, QStringLiteral("SELECT id, cipher, named, description FROM ") + table, control, read);
+        } else {
+            for (size_t from = 0; from < ids.size(); from += kWalkBatch) {
+                CheckWalkStop(control);
+                ++graph.Queries;
+                ForEachWalkRow(connection, itemTexts(kind, idList(ids, from, std::min(ids.size(), from + kWalkBatch))),
+                               control, read);
+            }
+        }
+    }
+    for (bool f : found)
+        missing = missing || !f;
+    if (!missing)
+        return;
+    for (std::vector<TWalkLink> &links : graph.Links)
+        links.erase(std::remove_if(links.begin(), links.end(),
+                                   [&](const TWalkLink &link) { return !found[size_t(link.Child)]; }),
+                    links.end());
+}
+
+// The links of one statement, appended to their holders' lists from
+// `first` on, in link-id order.
+void orderNewLinks(TStructureGraph &graph, const std::vector<std::pair<int, size_t>> &first)
+{
+    for (const auto &[holder, from] : first) {
+        std::vector<TWalkLink> &links = graph.Links[size_t(holder)];
+        std::sort(links.begin() + qsizetype(from), links.end(),
+                  [](const TWalkLink &a, const TWalkLink &b) { return a.LinkId < b.LinkId; });
+    }
 }
 
 void reportProgress(const TWalkControl &control, const TStructureGraph &graph)
@@ -140,6 +221,9 @@ TStructureGraph ReadStructureBelow(TODBCConnection &connection, TItemKind ownerK
         if (!kinds.contains(kind) && kind != TItemKind::Izdelie)
             kinds.append(kind);
 
+    // The units first, level by level through CE_CE_tree (below a product
+    // owner, its Izdelie_CE_tree), only units that exist.
+    std::vector<int> units;
     std::vector<int> level{0}; // indexes of the units whose links are read next
     while (!level.empty()) {
         const TItemKind parentKind = graph.Items[size_t(level.front())].Kind; // one kind per level
@@ -149,27 +233,72 @@ TStructureGraph ReadStructureBelow(TODBCConnection &connection, TItemKind ownerK
             ids.push_back(graph.Items[size_t(index)].Id);
         std::vector<int> next;
         for (size_t from = 0; from < ids.size(); from += kWalkBatch) {
+            CheckWalkStop(control);
             const size_t to = std::min(ids.size(), from + size_t(kWalkBatch));
-            const QString list = idList(ids, from, to);
-            for (TItemKind kind : kinds) {
-                CheckWalkStop(control);
-                const QString sql = linkRows(Schema::LinkTableName(parentKind, kind), Schema::TableName(kind), true, list);
-                ++graph.Queries;
-                ForEachWalkRow(connection, sql, control, [&](const TODBCStatement &s) {
-                    TLinkRow row = readLinkRow(s, kind, true);
-                    const int parent = graph.Find(parentKind, row.Parent);
-                    bool added = false;
-                    const int child = graph.Add(row.Other, &added);
-                    graph.Links[size_t(parent)].push_back({row.LinkId, child, row.Num});
-                    if (added && kind == TItemKind::CE)
-                        next.push_back(child);
-                });
-            }
+            const QString sql = linkRows(Schema::LinkTableName(parentKind, TItemKind::CE),
+                                         Schema::TableName(TItemKind::CE), true, idList(ids, from, to));
+            ++graph.Queries;
+            ForEachWalkRow(connection, sql, control, [&](const TODBCStatement &s) {
+                const TLinkRow row = readLinkRow(s);
+                bool added = false;
+                const int child = graph.Add({TItemKind::CE, row.Child, {}, {}, {}}, &added);
+                graph.Links[size_t(graph.Find(parentKind, row.Parent))].push_back({row.LinkId, child, row.Num});
+                if (added)
+                    next.push_back(child);
+            });
             graph.UnitsRead += int(to - from);
             reportProgress(control, graph);
         }
+        units.insert(units.end(), level.begin(), level.end());
         level = std::move(next);
     }
+    std::vector<std::pair<int, size_t>> first;
+    for (int unit : units)
+        first.push_back({unit, 0});
+    orderNewLinks(graph, first);
+
+    // Then the parts of each kind below every unit reached: by batches of
+    // units, or, when the units are most of the table's, by reading the link
+    // table whole and keeping the rows of those units.
+    const auto addPart = [&](TItemKind kind, TItemKind parentKind, const TLinkRow &row) {
+        const int parent = graph.Find(parentKind, row.Parent);
+        if (parent < 0)
+            return;
+        const int child = graph.Add({kind, row.Child, {}, {}, {}}); // may move the lists
+        graph.Links[size_t(parent)].push_back({row.LinkId, child, row.Num});
+    };
+    const bool wide = kinds.size() > 1
+                      && readWhole(connection, graph, Schema::TableName(TItemKind::CE), units.size(), control);
+    for (TItemKind kind : kinds.mid(1)) {
+        for (auto &[unit, from] : first)
+            from = graph.Links[size_t(unit)].size();
+        for (TItemKind parentKind : Schema::ParentKinds()) {
+            std::vector<int> ids;
+            for (int unit : units)
+                if (graph.Items[size_t(unit)].Kind == parentKind)
+                    ids.push_back(graph.Items[size_t(unit)].Id);
+            if (ids.empty())
+                continue;
+            const QString linkTable = Schema::LinkTableName(parentKind, kind);
+            const auto add = [&](const TODBCStatement &s) { addPart(kind, parentKind, readLinkRow(s)); };
+            CheckWalkStop(control);
+            if (wide && parentKind == TItemKind::CE) {
+                ++graph.Queries;
+                ForEachWalkRow(connection, QStringLiteral("SELECT id, id_parent, id_child, num FROM ") + linkTable,
+                               control, add);
+                continue;
+            }
+            for (size_t from = 0; from < ids.size(); from += kWalkBatch) {
+                CheckWalkStop(control);
+                ++graph.Queries;
+                ForEachWalkRow(connection,
+                               linkRows(linkTable, {}, true, idList(ids, from, std::min(ids.size(), from + kWalkBatch))),
+                               control, add);
+            }
+        }
+        orderNewLinks(graph, first);
+    }
+    readTexts(connection, graph, control);
     return graph;
 }
 
@@ -197,21 +326,22 @@ TStructureGraph ReadStructureAbove(TODBCConnection &connection, TItemKind partKi
                 CheckWalkStop(control);
                 ++graph.Queries;
                 ForEachWalkRow(connection, linkRows(linkTable, Schema::TableName(parentKind), false, list), control,
-                           [&](const TODBCStatement &s) {
-                               TLinkRow row = readLinkRow(s, parentKind, false);
-                               const int child = graph.Find(childKind, row.Child);
-                               bool added = false;
-                               const int parent = graph.Add(row.Other, &added);
-                               graph.Links[size_t(parent)].push_back({row.LinkId, child, row.Num});
-                               if (added && parentKind == TItemKind::CE)
-                                   next.push_back(parent);
-                           });
+                               [&](const TODBCStatement &s) {
+                                   const TLinkRow row = readLinkRow(s);
+                                   const int child = graph.Find(childKind, row.Child);
+                                   bool added = false;
+                                   const int parent = graph.Add({parentKind, row.Parent, {}, {}, {}}, &added);
+                                   graph.Links[size_t(parent)].push_back({row.LinkId, child, row.Num});
+                                   if (added && parentKind == TItemKind::CE)
+                                       next.push_back(parent);
+                               });
             }
             graph.UnitsRead += int(to - from);
             reportProgress(control, graph);
         }
         level = std::move(next);
     }
+    readTexts(connection, graph, control);
     return graph;
 }
 

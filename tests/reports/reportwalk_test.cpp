@@ -7,6 +7,7 @@
 
 #include "reports/entrycount.h"
 #include "reports/pathwalk.h"
+#include "reports/structuregraph.h"
 #include "reports/summarystatement.h"
 #include "reports/whereused.h"
 
@@ -250,28 +251,57 @@ TEST_P(ReportWalkTest, AStoppedWalkGivesNoAnswerAndProgressCountsTheUnits)
     EXPECT_THROW(CountEntries(connection(), K::Izdelie, P, K::Detailes, D, stopping), EWalkStopped);
 }
 
-TEST_P(ReportWalkTest, AWideLevelIsReadInAFewBatchedStatements)
+struct WideCase
 {
-    const int product = addItem("Izdelie", "ИЗД.4", "Широкое");
-    const int units = 1200;
-    const int first = db().intValue(QStringLiteral("SELECT Max(id) FROM CE")) + 1;
-    QStringList values;
-    for (int i = 0; i < units; ++i)
-        values.append(QStringLiteral("('Ш.%1', 'Узел %1')").arg(i));
-    db().exec(QStringLiteral("INSERT INTO CE (cipher, named) VALUES ") + values.join(u','));
-    QStringList up, down;
-    for (int i = 0; i < units; ++i) {
-        up.append(QStringLiteral("(%1, %2, %3)").arg(product).arg(first + i).arg(i % 3 + 1));
-        down.append(QStringLiteral("(%1, %2, 2)").arg(first + i).arg(E));
+    int units;
+    int queries;
+};
+
+// A product holding many units, each with the detail E twice; a link row
+// to a detail that does not exist, and one to a unit that does not exist
+// whose own link rows are left over, count nothing.
+TEST_P(ReportWalkTest, WideLevelsAreReadInAFewStatementsAndLinksToMissingItemsCountNothing)
+{
+    const WideCase cases[] = {
+        // The owner; its units; the details below the product and below each
+        // batch of units; the texts of each batch of units and of the details.
+        {1200, 1 + 1 + 3 + 1 + 3 + 3 + 1},
+        // Most units of the table: counted, then their detail rows read in one
+        // pass over the link table, and their texts with one over CE.
+        {2100, 1 + 1 + 5 + 1 + 1 + 1 + 2 + 1},
+    };
+    const int missing = 999999;
+    for (const WideCase &c : cases) {
+        db().exec(QStringLiteral("DELETE FROM Izdelie_CE_tree WHERE id_parent > %1").arg(P));
+        const int product = addItem("Izdelie", "ИЗД.4", "Широкое");
+        const int first = db().intValue(QStringLiteral("SELECT Max(id) FROM CE")) + 1;
+        QStringList values;
+        for (int i = 0; i < c.units; ++i)
+            values.append(QStringLiteral("('Ш.%1', 'Узел %1')").arg(i));
+        db().exec(QStringLiteral("INSERT INTO CE (cipher, named) VALUES ") + values.join(u','));
+        QStringList up, down;
+        for (int i = 0; i < c.units; ++i) {
+            up.append(QStringLiteral("(%1, %2, %3)").arg(product).arg(first + i).arg(i % 3 + 1));
+            down.append(QStringLiteral("(%1, %2, 2)").arg(first + i).arg(E));
+        }
+        db().exec(QStringLiteral("INSERT INTO Izdelie_CE_tree (id_parent, id_child, num) VALUES ") + up.join(u','));
+        db().exec(QStringLiteral("INSERT INTO CE_Detailes_tree (id_parent, id_child, num) VALUES ") + down.join(u','));
+        addLink("CE_Detailes_tree", first, missing, 5);
+        addLink("CE_CE_tree", first, missing, 5);
+        addLink("CE_Detailes_tree", missing, E, 7);
+
+        const TEntryCount result = CountEntries(connection(), K::Izdelie, product, K::Detailes, E);
+        EXPECT_EQ(result.Total, 2 * (c.units / 3) * (1 + 2 + 3)) << c.units;
+        EXPECT_EQ(result.UnitsRead, 1 + c.units);
+        EXPECT_EQ(result.Queries, c.queries) << c.units;
+        EXPECT_EQ(count(K::Izdelie, product, K::Detailes, missing), 0);
+        const TSummaryStatement statement = BuildSummaryStatement(connection(), K::Izdelie, product);
+        ASSERT_EQ(statement.Rows.size(), c.units + 1) << "the units and E, no missing detail";
+        EXPECT_EQ(statement.Rows.last().Id, E);
+        EXPECT_EQ(statement.Rows.last().Quantity, result.Total);
+        db().exec(QStringLiteral("DELETE FROM CE_Detailes_tree WHERE id_parent >= %1").arg(first));
+        db().exec(QStringLiteral("DELETE FROM CE_CE_tree WHERE id_parent >= %1").arg(first));
     }
-    db().exec(QStringLiteral("INSERT INTO Izdelie_CE_tree (id_parent, id_child, num) VALUES ") + up.join(u','));
-    db().exec(QStringLiteral("INSERT INTO CE_Detailes_tree (id_parent, id_child, num) VALUES ") + down.join(u','));
-    const TEntryCount result = CountEntries(connection(), K::Izdelie, product, K::Detailes, E);
-    EXPECT_EQ(result.Total, 2 * (400 * 1 + 400 * 2 + 400 * 3));
-    EXPECT_EQ(result.UnitsRead, 1 + units);
-    // The owner, then two kinds for the product and for each of three
-    // batches of its units.
-    EXPECT_EQ(result.Queries, 1 + 2 + 3 * 2);
 }
 
 // Random shared structures: the graph walks agree with the walk over every

@@ -1,0 +1,229 @@
+// The report walks on large generated structures, measured against reading
+// every link row of the structure once with the same statements, and the
+// walk over every path (one children query per tree node) on a smaller
+// structure that it finishes.
+//
+//   reports_bench [--pg="CONNECTION STRING"] [--items=N] [--links=N] [benchmark flags]
+//
+// SQLite always (a file in a temporary folder); PostgreSQL when --pg names a
+// maintenance database (or TAVREL_TEST_PG is set): a database of its own is
+// created there and dropped at the end.
+
+#include "structuregenerator.h"
+
+#include "reports/entrycount.h"
+#include "reports/pathwalk.h"
+#include "reports/structuregraph.h"
+#include "reports/summarystatement.h"
+#include "reports/walktotals.h"
+#include "reports/whereused.h"
+
+#include "db/odbcconnection.h"
+#include "db/odbcenvironment.h"
+#include "db/odbcstatement.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct TBenchDatabase
+{
+    QString label;
+    TGeneratedStructure structure;
+    std::unique_ptr<TODBCEnvironment> environment;
+    std::unique_ptr<TODBCConnection> connection;
+};
+
+std::vector<std::unique_ptr<TBenchDatabase>> databases;
+
+void open(TBenchDatabase &db)
+{
+    db.environment = std::make_unique<TODBCEnvironment>();
+    db.connection = std::make_unique<TODBCConnection>();
+    db.connection->setODBCEnvironment(db.environment.get());
+    db.connection->setConnectionMethod(cmDriverConnect);
+    db.connection->setConnectionString(db.structure.ConnectionString);
+    db.connection->Connect();
+}
+
+void execute(const QString &connectionString, const QString &sql)
+{
+    TODBCEnvironment environment;
+    TODBCConnection connection;
+    connection.setODBCEnvironment(&environment);
+    connection.setConnectionMethod(cmDriverConnect);
+    connection.setConnectionString(connectionString);
+    connection.Connect();
+    TODBCStatement statement;
+    statement.setODBCConnection(&connection);
+    statement.setExecuteMethod(emExecDirect);
+    statement.setSQLText(sql);
+    statement.ExecSQL();
+}
+
+QString withDatabase(QString connectionString, const QString &name)
+{
+    static const QRegularExpression database(QStringLiteral("(?i)(^|;)\\s*Database\\s*=[^;]*"));
+    connectionString.replace(database, QStringLiteral("\\1Database=") + name);
+    return connectionString;
+}
+
+void counters(benchmark::State &state, const TBenchDatabase &db, int queries, int units)
+{
+    state.counters["links"] = db.structure.Links;
+    state.counters["queries"] = queries;
+    state.counters["units"] = units;
+}
+
+void registerWalks(TBenchDatabase &db, bool withPathWalk)
+{
+    TBenchDatabase *d = &db;
+    const std::string prefix = db.label.toStdString() + '/';
+    benchmark::RegisterBenchmark((prefix + "read_every_link_row").c_str(), [d](benchmark::State &state) {
+        qint64 rows = 0;
+        for (auto _ : state)
+            rows = ReadEveryLinkRow(*d->connection);
+        state.counters["rows"] = double(rows);
+        counters(state, *d, 12, 0);
+    })->Unit(benchmark::kMillisecond)->MinTime(2);
+    benchmark::RegisterBenchmark((prefix + "summary_statement").c_str(), [d](benchmark::State &state) {
+        TSummaryStatement statement;
+        for (auto _ : state)
+            statement = BuildSummaryStatement(*d->connection, TItemKind::Izdelie, d->structure.FirstProduct);
+        state.counters["rows"] = double(statement.Rows.size());
+        counters(state, *d, statement.Queries, statement.UnitsRead);
+    })->Unit(benchmark::kMillisecond)->MinTime(2);
+    // The two halves of the statement: reading the graph, and making the
+    // rows from it in memory.
+    const QList<TItemKind> kinds{TItemKind::CE, TItemKind::Detailes, TItemKind::Standartes, TItemKind::Materiales};
+    benchmark::RegisterBenchmark((prefix + "summary_read_graph").c_str(), [d, kinds](benchmark::State &state) {
+        TStructureGraph graph;
+        for (auto _ : state)
+            graph = ReadStructureBelow(*d->connection, TItemKind::Izdelie, d->structure.FirstProduct, kinds);
+        counters(state, *d, graph.Queries, graph.UnitsRead);
+    })->Unit(benchmark::kMillisecond)->MinTime(2);
+    // What the walk over every path would cost here: one node per path, four
+    // children queries per unit node (the paths counted on the graph).
+    benchmark::RegisterBenchmark((prefix + "path_walk_estimate").c_str(), [d, kinds](benchmark::State &state) {
+        TStructureGraph graph = ReadStructureBelow(*d->connection, TItemKind::Izdelie, d->structure.FirstProduct, kinds);
+        for (auto &links : graph.Links)
+            for (TWalkLink &link : links)
+                link.Num = 1;
+        double nodes = 0, unitNodes = 1;
+        for (auto _ : state) {
+            const std::vector<TPieceCount> paths = TotalsBelow(graph);
+            nodes = 0;
+            unitNodes = 1;
+            for (size_t i = 1; i < paths.size(); ++i) {
+                nodes += double(paths[i].Value());
+                if (graph.Items[i].Kind == TItemKind::CE)
+                    unitNodes += double(paths[i].Value());
+            }
+        }
+        state.counters["path_nodes"] = nodes;
+        state.counters["path_walk_queries"] = 1 + 4 * unitNodes;
+    })->Unit(benchmark::kMillisecond)->Iterations(1);
+    benchmark::RegisterBenchmark((prefix + "summary_rows_in_memory").c_str(), [d, kinds](benchmark::State &state) {
+        const TStructureGraph graph = ReadStructureBelow(*d->connection, TItemKind::Izdelie, d->structure.FirstProduct, kinds);
+        for (auto _ : state)
+            benchmark::DoNotOptimize(SummaryRows(graph));
+    })->Unit(benchmark::kMillisecond)->MinTime(2);
+    benchmark::RegisterBenchmark((prefix + "entry_count").c_str(), [d](benchmark::State &state) {
+        TEntryCount count;
+        for (auto _ : state)
+            count = CountEntries(*d->connection, TItemKind::Izdelie, d->structure.FirstProduct, TItemKind::Detailes,
+                                 d->structure.DeepDetail);
+        state.counters["total"] = double(count.Total);
+        counters(state, *d, count.Queries, count.UnitsRead);
+    })->Unit(benchmark::kMillisecond)->MinTime(2);
+    benchmark::RegisterBenchmark((prefix + "where_used").c_str(), [d](benchmark::State &state) {
+        TWhereUsed used;
+        for (auto _ : state)
+            used = FindWhereUsed(*d->connection, TItemKind::Detailes, d->structure.DeepDetail);
+        state.counters["rows"] = double(used.Rows.size());
+        counters(state, *d, used.Queries, used.UnitsRead);
+    })->Unit(benchmark::kMillisecond)->MinTime(2);
+    if (!withPathWalk)
+        return;
+    benchmark::RegisterBenchmark((prefix + "path_walk_summary").c_str(), [d](benchmark::State &state) {
+        TPathWalk walk;
+        for (auto _ : state)
+            walk = WalkEveryPath(*d->connection, TItemKind::Izdelie, d->structure.FirstProduct,
+                                 {TItemKind::CE, TItemKind::Detailes, TItemKind::Standartes, TItemKind::Materiales});
+        state.counters["nodes"] = double(walk.Nodes);
+        counters(state, *d, walk.Queries, 0);
+    })->Unit(benchmark::kMillisecond)->Iterations(1);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    std::vector<char *> rest;
+    QString pg = qEnvironmentVariable("TAVREL_TEST_PG");
+    TStructureShape large;
+    TStructureShape small;
+    small.Items = 3000;
+    small.Links = 12000;
+    small.Depth = 6;
+    small.Products = 3;
+    small.ParentsPerUnit = 2;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--pg=", 5) == 0)
+            pg = QString::fromLocal8Bit(argv[i] + 5);
+        else if (std::strncmp(argv[i], "--items=", 8) == 0)
+            large.Items = std::atoi(argv[i] + 8);
+        else if (std::strncmp(argv[i], "--links=", 8) == 0)
+            large.Links = std::atoi(argv[i] + 8);
+        else
+            rest.push_back(argv[i]);
+    }
+    QTemporaryDir folder;
+    const QString pgName = QStringLiteral("tavrel_bench_%1").arg(QCoreApplication::applicationPid());
+    struct TTarget
+    {
+        QString label;
+        TStructureShape shape;
+        QString file;
+        QString connection;
+    };
+    std::vector<TTarget> targets = {
+        {QStringLiteral("SQLite/large"), large, folder.filePath(QStringLiteral("large.db")), {}},
+        {QStringLiteral("SQLite/small"), small, folder.filePath(QStringLiteral("small.db")), {}},
+    };
+    if (!pg.isEmpty()) {
+        execute(pg, QStringLiteral("CREATE DATABASE ") + pgName + QStringLiteral("_l"));
+        execute(pg, QStringLiteral("CREATE DATABASE ") + pgName + QStringLiteral("_s"));
+        targets.push_back({QStringLiteral("PostgreSQL/large"), large, {}, withDatabase(pg, pgName + QStringLiteral("_l"))});
+        targets.push_back({QStringLiteral("PostgreSQL/small"), small, {}, withDatabase(pg, pgName + QStringLiteral("_s"))});
+    }
+    for (const TTarget &target : targets) {
+        auto db = std::make_unique<TBenchDatabase>();
+        db->label = target.label;
+        db->structure = GenerateStructure(target.shape, target.file, target.connection);
+        std::printf("%s: %s\n", target.label.toUtf8().constData(), db->structure.summary().toUtf8().constData());
+        open(*db);
+        registerWalks(*db, target.label.endsWith(QLatin1String("small")));
+        databases.push_back(std::move(db));
+    }
+    int n = int(rest.size());
+    benchmark::Initialize(&n, rest.data());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    databases.clear();
+    if (!pg.isEmpty()) {
+        execute(pg, QStringLiteral("DROP DATABASE ") + pgName + QStringLiteral("_l"));
+        execute(pg, QStringLiteral("DROP DATABASE ") + pgName + QStringLiteral("_s"));
+    }
+    return 0;
+}

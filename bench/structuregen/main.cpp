@@ -1,0 +1,76 @@
+// tavrel-genstructure: fills a SQLite file or a PostgreSQL database with a
+// large product structure made at random (see structuregenerator.h).
+
+#include "structuregenerator.h"
+
+#include "initdb.h"
+
+#include "db/odbcerror.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Creates the Tavrel tables anew and fills them with a large random product structure.\n"
+        "  tavrel-genstructure --sqlite FILE [shape options]\n"
+        "  tavrel-genstructure --odbc \"CONNECTION STRING\" [shape options]"));
+    parser.addHelpOption();
+    const TStructureShape defaults;
+    const auto number = [&](const char *name, const QString &help, auto value) {
+        parser.addOption({QString::fromLatin1(name), help + QStringLiteral(" (default %1).").arg(value), QStringLiteral("N")});
+    };
+    parser.addOption({QStringLiteral("sqlite"), QStringLiteral("SQLite database file."), QStringLiteral("FILE")});
+    parser.addOption({QStringLiteral("odbc"), QStringLiteral("Connection string of an existing database."),
+                      QStringLiteral("CONNECTION STRING")});
+    number("items", QStringLiteral("Items of all kinds"), defaults.Items);
+    number("links", QStringLiteral("Link rows"), defaults.Links);
+    number("depth", QStringLiteral("Levels from the products down to the parts"), defaults.Depth);
+    number("parents", QStringLiteral("Mean number of parents of an assembly unit"), defaults.ParentsPerUnit);
+    number("products", QStringLiteral("Products"), defaults.Products);
+    number("seed", QStringLiteral("Seed of the random choices"), defaults.Seed);
+    parser.process(app);
+    if (parser.isSet(QStringLiteral("sqlite")) == parser.isSet(QStringLiteral("odbc"))) {
+        std::fprintf(stderr, "tavrel-genstructure: give exactly one of --sqlite and --odbc\n");
+        return 2;
+    }
+    TStructureShape shape;
+    bool ok = true;
+    const auto read = [&](const char *name, auto &target) {
+        const QString option = QString::fromLatin1(name);
+        if (!parser.isSet(option))
+            return;
+        bool valid = false;
+        const double value = parser.value(option).toDouble(&valid);
+        if (!valid || value < 1)
+            ok = false;
+        else
+            target = decltype(target + 0)(value);
+    };
+    read("items", shape.Items);
+    read("links", shape.Links);
+    read("depth", shape.Depth);
+    read("parents", shape.ParentsPerUnit);
+    read("products", shape.Products);
+    read("seed", shape.Seed);
+    if (!ok || shape.Depth < 3) {
+        std::fprintf(stderr, "tavrel-genstructure: the shape options take positive numbers, --depth at least 3\n");
+        return 2;
+    }
+    try {
+        const TGeneratedStructure made = GenerateStructure(shape, parser.value(QStringLiteral("sqlite")),
+                                                           parser.value(QStringLiteral("odbc")));
+        std::printf("%s\n", made.summary().toUtf8().constData());
+        return 0;
+    } catch (const EInitDbError &error) {
+        std::fprintf(stderr, "tavrel-genstructure: %s\n", error.message().toUtf8().constData());
+    } catch (const EODBCException &error) {
+        std::fprintf(stderr, "tavrel-genstructure: %s\n", error.message().simplified().toUtf8().constData());
+    }
+    return 1;
+}
