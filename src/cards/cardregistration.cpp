@@ -4,6 +4,8 @@
 #include "fcardarticle.h"
 #include "fcarditem.h"
 #include "linkcardlogic.h"
+#include "flistoflist.h"
+#include "formadministrator.h"
 
 #include "app/windowregistry.h"
 
@@ -18,4 +20,6 @@ void RegisterCardWindows()
     RegisterTavrelForm<TFCardSh>(ItemCardAliases(ItemCard(TItemKind::Shoping)));
     RegisterTavrelForm<TFCardDo>(ItemCardAliases(ItemCard(TItemKind::Documents)));
     SetQuantityDialog(AskQuantity);
+    RegisterTavrelForm<TFListOfList>(QStringLiteral("Список списков"));
+    RegisterTavrelForm<TFormAdministrator>(QStringLiteral("Администратор"));
 }

@@ -5,6 +5,7 @@
 #include "odbcstatement.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QMessageBox>
 
@@ -31,6 +32,7 @@ TODBCListView::TODBCListView(QWidget *parent) : QTreeWidget(parent)
 
 TODBCListView::~TODBCListView()
 {
+    stopRunningRead();
     m_terminated = true;
 }
 
@@ -61,34 +63,52 @@ bool TODBCListView::checks(const TLendConnection &lend)
 
 bool TODBCListView::Query(const QString &text, const TLendConnection &lend, const TGiveBackConnection &giveBack)
 {
+    return Query(text, QVariantList(), lend, giveBack);
+}
+
+bool TODBCListView::Query(const QString &text, const QVariantList &values, const TLendConnection &lend,
+                          const TGiveBackConnection &giveBack)
+{
     if (!checks(lend))
         return false;
+    // The running read stops before its rows go, so that it adds none to the new ones.
+    stopRunningRead();
     removeRows();
     m_remembered = true;
     m_lastText = text;
+    m_lastValues = values;
     m_lastLend = lend;
     m_lastGiveBack = giveBack;
-    return read(text, lend, giveBack);
+    return read(text, values, lend, giveBack);
 }
 
 bool TODBCListView::AddQuery(const QString &text, const TLendConnection &lend, const TGiveBackConnection &giveBack)
 {
+    return AddQuery(text, QVariantList(), lend, giveBack);
+}
+
+bool TODBCListView::AddQuery(const QString &text, const QVariantList &values, const TLendConnection &lend,
+                             const TGiveBackConnection &giveBack)
+{
     if (!checks(lend))
         return false;
-    return read(text, lend, giveBack);
+    stopRunningRead();
+    return read(text, values, lend, giveBack);
 }
 
 bool TODBCListView::Requery()
 {
     if (!m_remembered) {
+        stopRunningRead();
         removeRows();
         return true;
     }
-    // Copies: a handler may start another Query while this one reads.
+    // Copies: Query replaces what is remembered.
     const QString text = m_lastText;
+    const QVariantList values = m_lastValues;
     const TLendConnection lend = m_lastLend;
     const TGiveBackConnection giveBack = m_lastGiveBack;
-    return Query(text, lend, giveBack);
+    return Query(text, values, lend, giveBack);
 }
 
 bool TODBCListView::UpdateQuery()
@@ -105,15 +125,37 @@ bool TODBCListView::UpdateQuery()
     return true;
 }
 
-bool TODBCListView::read(const QString &text, const TLendConnection &lend, const TGiveBackConnection &giveBack)
+// The running read (lower on the stack, inside its breath) finds a newer
+// serial when it resumes and leaves at once; its result is closed here so
+// that its connection is free for the new read.
+void TODBCListView::stopRunningRead()
 {
-    // A handler run while events are processed may free the list.
+    if (!m_running)
+        return;
+    m_terminated = true;
+    ++m_readSerial;
+    try {
+        m_running->Close();
+    } catch (const EODBCException &) {
+        // Its own clean-up gives the connection back in any case.
+    }
+    m_running = nullptr;
+}
+
+bool TODBCListView::read(const QString &text, const QVariantList &values, TLendConnection lend,
+                         TGiveBackConnection giveBack)
+{
+    // A handler run while events are processed may free the list or start
+    // another read of it; the functions are copies for the same reason.
     const QPointer<TODBCListView> self(this);
+    const quint64 serial = ++m_readSerial;
+    const auto current = [&] { return self && m_readSerial == serial; };
     auto statement = std::make_unique<TODBCStatement>();
     const auto cleanUp = [&] {
-        if (self) {
+        if (current()) {
             unsetCursor();
             m_terminated = true;
+            m_running = nullptr;
         }
         try {
             statement->Close();
@@ -129,24 +171,32 @@ bool TODBCListView::read(const QString &text, const TLendConnection &lend, const
         statement.reset();
     };
     try {
-        statement->OpenQuery(text, lend ? lend(cuDontUse) : m_connection.data());
+        m_running = statement.get();
+        statement->OpenQuery(text, lend ? lend(cuDontUse) : m_connection.data(), values);
         m_terminated = false;
         QCoreApplication::processEvents();
-        if (self)
+        if (current())
             setCursor(Qt::BusyCursor);
-        while (self && !m_terminated && statement->FetchRow()) {
+        QElapsedTimer sinceBreath;
+        sinceBreath.start();
+        while (current() && !m_terminated && statement->FetchRow()) {
             auto *item = new QTreeWidgetItem(this);
             const QStringList texts = ListRowTexts(*statement, m_columns, columnCount());
             for (int i = 0; i < texts.size(); ++i)
                 item->setText(i, texts.at(i));
             if (OnReadItem)
                 OnReadItem(this, item, statement.get());
-            if (self && m_byItem)
+            if (current() && m_byItem && sinceBreath.elapsed() >= m_breathInterval) {
                 QCoreApplication::processEvents();
+                sinceBreath.restart();
+            }
         }
     } catch (const EODBCError &error) {
+        const bool shown = current();
         cleanUp();
-        ShowODBCInfo(QString(), QString(), &error, 0, ikError, self.data());
+        // A read that a newer one stopped reports nothing of its own.
+        if (shown)
+            ShowODBCInfo(QString(), QString(), &error, 0, ikError, self.data());
         return false;
     } catch (...) {
         cleanUp();

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QTreeWidget>
+#include <QVariant>
 
 #include <functional>
 
@@ -22,6 +23,15 @@ using TOnReadItemEvent = std::function<void(TODBCListView *sender, QTreeWidgetIt
 // first of OdbcColumns as the caption and the following ones under the
 // column headings. The connection is either OdbcConnection or one lent per
 // read; rows are added while they are read, and Terminated stops a read.
+//
+// With ByItem the interface breathes while the rows come: pending events
+// are processed at the start and then whenever BreathInterval milliseconds
+// of reading have passed, so that a list of tens of thousands of rows
+// neither freezes the window nor pays for a layout of the view per row.
+// An event handler may start another read of the same list meanwhile:
+// starting it stops the running one first (its statement is closed and it
+// adds no further rows), and a list freed during a read is not touched
+// again.
 class TODBCListView : public QTreeWidget
 {
     Q_OBJECT
@@ -37,8 +47,13 @@ public:
 
     // Removes every row and reads the text; remembered for Requery.
     bool Query(const QString &text, const TLendConnection &lend = {}, const TGiveBackConnection &giveBack = {});
+    // The same with values bound to the "?" markers of the text.
+    bool Query(const QString &text, const QVariantList &values, const TLendConnection &lend,
+               const TGiveBackConnection &giveBack);
     // Reads the text, adding to the rows already shown.
     bool AddQuery(const QString &text, const TLendConnection &lend = {}, const TGiveBackConnection &giveBack = {});
+    bool AddQuery(const QString &text, const QVariantList &values, const TLendConnection &lend,
+                  const TGiveBackConnection &giveBack);
     // The last Query again; without one it removes every row.
     bool Requery();
     // Runs OdbcQuery on OdbcConnection when both are set and Active is true.
@@ -56,12 +71,19 @@ public:
     void setActive(bool value);
     bool ByItem() const { return m_byItem; }
     void setByItem(bool value) { m_byItem = value; }
+    // Milliseconds of reading between two breaths of the interface (0: after every row).
+    int BreathInterval() const { return m_breathInterval; }
+    void setBreathInterval(int milliseconds) { m_breathInterval = milliseconds; }
+    // A read is running (possibly lower on the stack, waiting for the
+    // events it let through).
+    bool Reading() const { return m_running != nullptr; }
 
     TOnReadItemEvent OnReadItem;
 
 private:
     bool checks(const TLendConnection &lend);
-    bool read(const QString &text, const TLendConnection &lend, const TGiveBackConnection &giveBack);
+    bool read(const QString &text, const QVariantList &values, TLendConnection lend, TGiveBackConnection giveBack);
+    void stopRunningRead();
     void removeRows();
     void showMessage(const QString &text);
 
@@ -71,9 +93,15 @@ private:
     bool m_terminated = true;
     bool m_active = false;
     bool m_byItem = true;
+    int m_breathInterval = 20;
+    // The statement of the running read and the number of the latest read:
+    // a read that finds a higher number has been stopped by a newer one.
+    TODBCStatement *m_running = nullptr;
+    quint64 m_readSerial = 0;
 
     bool m_remembered = false;
     QString m_lastText;
+    QVariantList m_lastValues;
     TLendConnection m_lastLend;
     TGiveBackConnection m_lastGiveBack;
 };

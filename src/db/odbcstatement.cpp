@@ -260,6 +260,7 @@ void TODBCStatement::setSQL(const QStringList &lines)
 {
     unprepare();
     m_sql = lines;
+    m_openValues.clear();
 }
 
 void TODBCStatement::setSQLText(const QString &text)
@@ -569,9 +570,17 @@ int TODBCStatement::prepareExecution(Mode mode, const QVariantList *values, int 
 
 void TODBCStatement::executeOnce(Mode mode)
 {
-    prepareExecution(mode);
-    if (m_executeMethod == emPrepareThenExecute)
+    // The values of a query go to the markers of its statements in order,
+    // those of the leading statements of a batch first.
+    const bool withValues = mode == Mode::Query && m_executeMethod == emPrepareThenExecute && !m_openValues.isEmpty();
+    const int last = int(m_openValues.size()) - 1;
+    const int used = prepareExecution(mode, withValues ? &m_openValues : nullptr, last);
+    if (withValues) {
+        SQLFreeStmt(m_handle, SQL_RESET_PARAMS);
+        executeBound(m_handle, m_paramSlots, m_openValues, used, last + 1 - used);
+    } else if (m_executeMethod == emPrepareThenExecute) {
         Check(SQLExecute(m_handle));
+    }
     m_recNo = -1;
     m_terminated = false;
     if (mode == Mode::Query) {
@@ -913,14 +922,15 @@ void TODBCStatement::Rollback()
 
 // --- one-text reads --------------------------------------------------------
 
-bool TODBCStatement::OpenQuery(const QString &sql, TODBCConnection *connection)
+bool TODBCStatement::OpenQuery(const QString &sql, TODBCConnection *connection, const QVariantList &values)
 {
     Close();
     setUniDirectional(true);
     setCursorType(ctFORWARD_ONLY);
-    setExecuteMethod(emExecDirect);
+    setExecuteMethod(values.isEmpty() ? emExecDirect : emPrepareThenExecute);
     setODBCConnection(connection);
     setSQLText(sql);
+    m_openValues = values;
     Open();
     m_firstRowPending = true;
     return true;

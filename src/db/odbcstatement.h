@@ -164,8 +164,11 @@ public:
     void Commit();
     void Rollback();
 
-    // Forward-only read of one text on the given connection.
-    bool OpenQuery(const QString &sql, TODBCConnection *connection);
+    // Forward-only read of one text on the given connection. With values the
+    // text is prepared and values[0..] (numbers, texts, dates, NULL) are
+    // bound to its "?" markers in order, as ExecSQLParams binds them; they
+    // stay bound until the text changes.
+    bool OpenQuery(const QString &sql, TODBCConnection *connection, const QVariantList &values = {});
     bool FetchRow();
 
     // Published properties
@@ -342,6 +345,8 @@ private:
     std::atomic<bool> m_asyncRunning{false};
     std::atomic<SQLRETURN> m_lastReturn{0};
     std::vector<TParamSlot> m_paramSlots;
+    // Bound to the markers of the text before each execution of a query.
+    QVariantList m_openValues;
 
     int cursorTypeValue() const { return m_cursorType; }
     void setCursorTypeValue(int v) { m_cursorType = TODBCCursorType(v); }
