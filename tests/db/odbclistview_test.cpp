@@ -14,6 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -222,6 +225,88 @@ TEST_P(ListViewTest, LenderWithoutConnectionFailsAfterCleaningUp)
     list->setActive(true);
     list->setOdbcConnection(&unconnected); // no environment
     EXPECT_EQ(watcher.texts(), QStringList{QStringLiteral("Не определен ODBCEnvironment")});
+}
+
+// Values are bound to the markers: a quote in them is a plain character.
+TEST_P(ListViewTest, QueryBindsValuesToItsMarkers)
+{
+    list->setOdbcColumns({QStringLiteral("l_name")});
+    const QString text = QStringLiteral("SELECT id, l_name FROM Peoples WHERE l_name LIKE ? OR f_name = ? ORDER BY id");
+    EXPECT_TRUE(list->Query(text, {QStringLiteral("%'H%"), QStringLiteral("Пётр")}, GetConnection, ReleaseConnection));
+    EXPECT_EQ(rows(), (QList<QStringList>{{QStringLiteral("O'Hara"), QString()}, {QStringLiteral("Сидоров"), QString()}}));
+    EXPECT_TRUE(list->AddQuery(QStringLiteral("SELECT l_name FROM Peoples WHERE id = ?"), {1}, GetConnection,
+                               ReleaseConnection));
+    EXPECT_EQ(list->topLevelItemCount(), 3);
+    // Requery binds the same values again.
+    session->exec(QStringLiteral("DELETE FROM Peoples WHERE id = 3"));
+    EXPECT_TRUE(list->Requery());
+    EXPECT_EQ(rows(), (QList<QStringList>{{QStringLiteral("O'Hara"), QString()}}));
+    EXPECT_TRUE(nothingLent());
+}
+
+// The interface breathes while rows come: a timer started at the first row
+// fires before the read ends once BreathInterval has passed, with ByItem;
+// without it only after the read.
+TEST_P(ListViewTest, TheInterfaceBreathesDuringARead)
+{
+    list->setOdbcColumns({QStringLiteral("f_name")});
+    for (bool byItem : {true, false}) {
+        SCOPED_TRACE(byItem);
+        list->setByItem(byItem);
+        int rowsWhenFired = -1;
+        list->OnReadItem = [&](TODBCListView *sender, QTreeWidgetItem *, TODBCStatement *) {
+            if (sender->topLevelItemCount() != 1)
+                return;
+            QTimer::singleShot(0, sender, [&] { rowsWhenFired = list->topLevelItemCount(); });
+            QTest::qSleep(2 * sender->BreathInterval());
+        };
+        EXPECT_TRUE(list->Query(kPeople, GetConnection, ReleaseConnection));
+        EXPECT_EQ(rowsWhenFired, byItem ? 1 : -1);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(rowsWhenFired, byItem ? 1 : 3);
+    }
+}
+
+// A read started while one runs (here from a handler during the first row)
+// stops the running one first: it adds no further rows, its connection goes
+// back, and the new read's rows stand alone. A list freed during a read is
+// not touched again.
+TEST_P(ListViewTest, AReadStartedDuringAnotherStopsItFirst)
+{
+    list->setOdbcColumns({QStringLiteral("f_name")});
+    int nested = 0;
+    list->OnReadItem = [&](TODBCListView *sender, QTreeWidgetItem *, TODBCStatement *) {
+        if (nested++ == 0) {
+            EXPECT_TRUE(sender->Reading());
+            EXPECT_TRUE(sender->AddQuery(QStringLiteral("SELECT f_name FROM Peoples WHERE id = 3"), GetConnection,
+                                         ReleaseConnection));
+        }
+    };
+    EXPECT_TRUE(list->Query(kPeople, GetConnection, ReleaseConnection));
+    EXPECT_EQ(rows(), (QList<QStringList>{{QStringLiteral("Иван"), QString()}, {QStringLiteral("Пётр"), QString()}}));
+    EXPECT_FALSE(list->Reading());
+    EXPECT_TRUE(list->Terminated());
+    EXPECT_TRUE(nothingLent());
+
+    nested = 0;
+    list->OnReadItem = [&](TODBCListView *sender, QTreeWidgetItem *, TODBCStatement *) {
+        if (nested++ == 0) {
+            EXPECT_TRUE(sender->Query(kPeople, GetConnection, ReleaseConnection));
+        }
+    };
+    EXPECT_TRUE(list->Query(kPeople, GetConnection, ReleaseConnection));
+    EXPECT_EQ(list->topLevelItemCount(), 3);
+    EXPECT_TRUE(nothingLent());
+
+    // Freed from a timer during the read's breath.
+    list->OnReadItem = nullptr;
+    list->setBreathInterval(0);
+    QPointer<TODBCListView> watched(list.get());
+    TODBCListView *raw = list.get();
+    QTimer::singleShot(0, [&] { list.reset(); });
+    EXPECT_TRUE(raw->Query(kPeople, GetConnection, ReleaseConnection));
+    EXPECT_TRUE(watched.isNull());
+    EXPECT_TRUE(nothingLent());
 }
 
 TAVREL_DB_TEST_SUITE(ListViewTest);
