@@ -1,14 +1,9 @@
 #include "itemlistview.h"
 
 #include "app/itemdrag.h"
+#include "db/odbclistrows.h"
 
 #include <QMimeData>
-
-namespace {
-
-constexpr int kItemRole = Qt::UserRole + 1;
-
-} // namespace
 
 TItemListView::TItemListView(QWidget *parent) : TODBCListView(parent)
 {
@@ -18,24 +13,40 @@ TItemListView::TItemListView(QWidget *parent) : TODBCListView(parent)
     setDragEnabled(true);
     setDragDropMode(QAbstractItemView::DragOnly);
     setDefaultDropAction(Qt::CopyAction);
-    OnReadItem = ReadItemRow;
 }
 
-void TItemListView::ReadItemRow(TODBCListView *, QTreeWidgetItem *item, TODBCStatement *statement)
+QVariant TItemRow::data(int column, int role) const
+{
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
+        return QTreeWidgetItem::data(column, role);
+    const QVariant own = QTreeWidgetItem::data(column, role);
+    return own.isValid() || column >= m_texts.size() ? own : QVariant(m_texts.at(column));
+}
+
+QTreeWidgetItem *TItemListView::createRowItem(const TODBCStatement &statement)
 {
     TIzd izd;
-    ReadIzd(izd, *statement);
-    item->setData(0, kItemRole, QVariant::fromValue(izd));
+    ReadIzd(izd, statement);
+    // The cipher and name columns show the strings of the TIzd.
+    QStringList texts;
+    const QStringList &columns = OdbcColumns();
+    for (int i = 0; i < columns.size() && (i == 0 || i < columnCount()); ++i) {
+        const QString &column = columns.at(i);
+        if (column.compare(QLatin1String("cipher"), Qt::CaseInsensitive) == 0)
+            texts.append(izd.Cipher);
+        else if (column.compare(QLatin1String("named"), Qt::CaseInsensitive) == 0)
+            texts.append(izd.Named);
+        else
+            texts.append(ListCellText(statement, column));
+    }
+    return new TItemRow(izd, texts);
 }
 
 std::optional<TIzd> TItemListView::RowItem(const QTreeWidgetItem *row)
 {
-    if (!row)
+    if (!row || row->type() != TItemRow::Type)
         return std::nullopt;
-    const QVariant value = row->data(0, kItemRole);
-    if (!value.canConvert<TIzd>())
-        return std::nullopt;
-    return value.value<TIzd>();
+    return static_cast<const TItemRow *>(row)->Izd;
 }
 
 QTreeWidgetItem *TItemListView::FirstSelectedRow() const
@@ -54,9 +65,9 @@ std::optional<TIzd> TItemListView::FirstSelectedItem() const
 QTreeWidgetItem *TItemListView::RowOfItem(int id) const
 {
     for (int i = 0; i < topLevelItemCount(); ++i) {
-        const std::optional<TIzd> izd = RowItem(topLevelItem(i));
-        if (izd && izd->Id == id)
-            return topLevelItem(i);
+        QTreeWidgetItem *row = topLevelItem(i);
+        if (row->type() == TItemRow::Type && static_cast<const TItemRow *>(row)->Izd.Id == id)
+            return row;
     }
     return nullptr;
 }

@@ -3,24 +3,33 @@
 #include "db/odbclistview.h"
 #include "model/izd.h"
 
-#include <QMetaType>
-
 #include <optional>
 
-Q_DECLARE_METATYPE(TIzd)
+// A row of an item list with the TIzd read with it (freed with the row).
+// Its cells show texts kept beside the TIzd (sharing its strings) unless a
+// text has been set on the item itself.
+class TItemRow : public QTreeWidgetItem
+{
+public:
+    static constexpr int Type = QTreeWidgetItem::UserType + 2;
+    TItemRow(const TIzd &izd, const QStringList &texts) : QTreeWidgetItem(Type), Izd(izd), m_texts(texts) {}
+    QVariant data(int column, int role) const override;
 
-// A list of items filled from an item list query: every row keeps its TIzd
-// (freed with the row), and the list is a drag source carrying the first
-// selected row as the structure tree's drag object. The drag only copies:
-// a drop never takes a row out of the list.
+    TIzd Izd;
+
+private:
+    QStringList m_texts;
+};
+
+// A list of items filled from an item list query: every row keeps its TIzd,
+// and the list is a drag source carrying the first selected row as the
+// structure tree's drag object. The drag only copies: a drop never takes a
+// row out of the list.
 class TItemListView : public TODBCListView
 {
     Q_OBJECT
 public:
     explicit TItemListView(QWidget *parent = nullptr);
-
-    // The row handler: stores the row's TIzd with the list item.
-    static void ReadItemRow(TODBCListView *sender, QTreeWidgetItem *item, TODBCStatement *statement);
 
     static std::optional<TIzd> RowItem(const QTreeWidgetItem *row);
     // The first selected row in list order; nothing without a selection.
@@ -30,6 +39,9 @@ public:
     QTreeWidgetItem *RowOfItem(int id) const;
 
 protected:
+    // The row handler: the row's TIzd from the columns id, author, cipher,
+    // named, TableName, format, FileName and description.
+    QTreeWidgetItem *createRowItem(const TODBCStatement &statement) override;
     QStringList mimeTypes() const override;
     QMimeData *mimeData(const QList<QTreeWidgetItem *> &items) const override;
     void startDrag(Qt::DropActions supportedActions) override;

@@ -6,6 +6,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+
+#include <atomic>
+#include <exception>
+#include <thread>
 #include <QHeaderView>
 #include <QMessageBox>
 
@@ -134,12 +138,52 @@ void TODBCListView::stopRunningRead()
         return;
     m_terminated = true;
     ++m_readSerial;
-    try {
-        m_running->Close();
-    } catch (const EODBCException &) {
-        // Its own clean-up gives the connection back in any case.
+    // A statement that a worker is still opening is closed by its read when
+    // the worker is done.
+    if (!m_opening) {
+        try {
+            m_running->Close();
+        } catch (const EODBCException &) {
+            // Its own clean-up gives the connection back in any case.
+        }
     }
     m_running = nullptr;
+    m_opening = false;
+}
+
+QTreeWidgetItem *TODBCListView::createRowItem(const TODBCStatement &statement)
+{
+    return new QTreeWidgetItem(ListRowTexts(statement, m_columns, columnCount()));
+}
+
+// A lent connection belongs to this read alone, so its statement executes on
+// a worker thread (the SQLite driver reads the whole result at execution)
+// while the interface goes on; a bound connection may serve the window's
+// other statements and stays on this thread.
+void TODBCListView::open(TODBCStatement &statement, const QString &text, TODBCConnection *connection,
+                         const QVariantList &values, bool onWorker)
+{
+    if (!onWorker || !connection) {
+        statement.OpenQuery(text, connection, values);
+        return;
+    }
+    std::atomic<bool> done{false};
+    std::exception_ptr failure;
+    std::thread worker([&] {
+        try {
+            statement.OpenQuery(text, connection, values);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        done.store(true);
+        // Wakes the waiting thread.
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+    });
+    while (!done.load())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    worker.join();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 bool TODBCListView::read(const QString &text, const QVariantList &values, TLendConnection lend,
@@ -151,11 +195,23 @@ bool TODBCListView::read(const QString &text, const QVariantList &values, TLendC
     const quint64 serial = ++m_readSerial;
     const auto current = [&] { return self && m_readSerial == serial; };
     auto statement = std::make_unique<TODBCStatement>();
+    // Rows made but not yet in the list: they enter in batches, and a read
+    // that has been stopped or whose list is gone drops them.
+    QList<QTreeWidgetItem *> batch;
+    const auto addBatch = [&] {
+        if (current())
+            addTopLevelItems(batch);
+        else
+            qDeleteAll(batch);
+        batch.clear();
+    };
     const auto cleanUp = [&] {
+        addBatch();
         if (current()) {
             unsetCursor();
             m_terminated = true;
             m_running = nullptr;
+            m_opening = false;
         }
         try {
             statement->Close();
@@ -172,21 +228,29 @@ bool TODBCListView::read(const QString &text, const QVariantList &values, TLendC
     };
     try {
         m_running = statement.get();
-        statement->OpenQuery(text, lend ? lend(cuDontUse) : m_connection.data(), values);
-        m_terminated = false;
-        QCoreApplication::processEvents();
+        m_opening = true;
+        TODBCConnection *connection = lend ? lend(cuDontUse) : m_connection.data();
+        open(*statement, text, connection, values, bool(lend));
+        if (current()) {
+            m_opening = false;
+            m_terminated = false;
+            QCoreApplication::processEvents();
+        }
         if (current())
             setCursor(Qt::BusyCursor);
         QElapsedTimer sinceBreath;
         sinceBreath.start();
         while (current() && !m_terminated && statement->FetchRow()) {
-            auto *item = new QTreeWidgetItem(this);
-            const QStringList texts = ListRowTexts(*statement, m_columns, columnCount());
-            for (int i = 0; i < texts.size(); ++i)
-                item->setText(i, texts.at(i));
-            if (OnReadItem)
+            // Made whole before it enters the list: no change signals per cell.
+            QTreeWidgetItem *item = createRowItem(*statement);
+            batch.append(item);
+            if (OnReadItem) {
+                // The handler sees its row in the list.
+                addBatch();
                 OnReadItem(this, item, statement.get());
+            }
             if (current() && m_byItem && sinceBreath.elapsed() >= m_breathInterval) {
+                addBatch();
                 QCoreApplication::processEvents();
                 sinceBreath.restart();
             }

@@ -26,8 +26,10 @@ using TOnReadItemEvent = std::function<void(TODBCListView *sender, QTreeWidgetIt
 //
 // With ByItem the interface breathes while the rows come: pending events
 // are processed at the start and then whenever BreathInterval milliseconds
-// of reading have passed, so that a list of tens of thousands of rows
-// neither freezes the window nor pays for a layout of the view per row.
+// of reading have passed, and the rows read meanwhile enter the list as one
+// batch, so that a list of tens of thousands of rows neither freezes the
+// window nor pays for a layout of the view per row. On a lent connection
+// the query executes on a worker thread while the interface goes on.
 // An event handler may start another read of the same list meanwhile:
 // starting it stops the running one first (its statement is closed and it
 // adds no further rows), and a list freed during a read is not touched
@@ -80,8 +82,16 @@ public:
 
     TOnReadItemEvent OnReadItem;
 
+protected:
+    // Makes the item of the current row with the texts of ListRowTexts,
+    // before it enters the list (no change signals): a subclass keeps its
+    // own data with the row here.
+    virtual QTreeWidgetItem *createRowItem(const TODBCStatement &statement);
+
 private:
     bool checks(const TLendConnection &lend);
+    void open(TODBCStatement &statement, const QString &text, TODBCConnection *connection, const QVariantList &values,
+              bool onWorker);
     bool read(const QString &text, const QVariantList &values, TLendConnection lend, TGiveBackConnection giveBack);
     void stopRunningRead();
     void removeRows();
@@ -97,6 +107,7 @@ private:
     // The statement of the running read and the number of the latest read:
     // a read that finds a higher number has been stopped by a newer one.
     TODBCStatement *m_running = nullptr;
+    bool m_opening = false; // its result is being opened on a worker thread
     quint64 m_readSerial = 0;
 
     bool m_remembered = false;

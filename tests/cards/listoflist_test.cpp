@@ -407,10 +407,14 @@ TEST_P(ListOfListTest, WhatHappensDuringAFillNeverDuplicatesRows)
     EXPECT_EQ(unique(ids(list)), total + 1);
     EXPECT_TRUE(ids(list).contains(added));
 
-    // Closing the window stops the fill.
+    // Closing the window stops the fill (the window may go at once).
+    QPointer<TItemListView> watched(list);
     QTimer::singleShot(0, m_form, [&] { m_form->CloseWindow(); });
     m_form->GetList->trigger();
-    EXPECT_LT(list->topLevelItemCount(), total);
+    if (watched) {
+        EXPECT_LT(watched->topLevelItemCount(), total);
+        EXPECT_FALSE(watched->Reading());
+    }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(m_form.isNull());
 
