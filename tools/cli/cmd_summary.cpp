@@ -4,11 +4,36 @@
 #include "cliitemref.h"
 #include "clireports.h"
 
+#include "clioutput.h"
+
+#include "reports/summaryprint.h"
 #include "reports/summarystatement.h"
+
+#include "db/sessionconnection.h"
 
 #include <QCommandLineParser>
 
 namespace {
+
+// The printed statement through "Список.tpl", as the window prints it.
+void printSummary(const QString &pdfPath, const TSummaryStatement &statement)
+{
+    CheckOutputPath(pdfPath);
+    const QString templatePath = SummaryTemplatePath();
+    if (templatePath.isEmpty())
+        throw ECliFailure(SummaryTemplateMissingText());
+    TSummaryPrint print;
+    print.OwnerKind = statement.OwnerKind;
+    print.OwnerText = statement.OwnerCipher + u' ' + statement.OwnerNamed;
+    print.Rows = statement.Rows;
+    TDoc doc;
+    SetupSummaryDoc(doc, templatePath, SessionConnectionString(), [print] { return print; });
+    TCliOutputFile pdf(pdfPath);
+    const TDocResult result = doc.ExecutePdf(pdf.temporaryPath());
+    if (!result)
+        throw ECliFailure(result.message);
+    pdf.commit();
+}
 
 int runSummary(TCliRun &run)
 {
@@ -20,6 +45,11 @@ int runSummary(TCliRun &run)
     });
     if (!statement.OwnerFound)
         throw ECliFailure(QStringLiteral("%1 does not exist").arg(owner.text()));
+    if (run.isSet(QStringLiteral("pdf"))) {
+        printSummary(run.value(QStringLiteral("pdf")), statement);
+        if (!run.isSet(QStringLiteral("csv")))
+            return 0;
+    }
     QList<QStringList> rows;
     for (const TSummaryRow &row : statement.Rows)
         rows.append(SummaryRowTexts(row));
@@ -36,6 +66,10 @@ const TCliCommandRegistration registration({
         parser.addOption({QStringLiteral("owner"), QStringLiteral("The product or assembly unit (Izdelie:ID or CE:ID)."),
                           QStringLiteral("KIND:ID")});
         AddCsvOption(parser);
+        parser.addOption({QStringLiteral("pdf"),
+                          QStringLiteral("Also prints the statement through the template \"Список.tpl\" into this PDF "
+                                         "file (CSV then only with --csv)."),
+                          QStringLiteral("FILE")});
     },
     runSummary});
 
