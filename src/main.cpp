@@ -2,6 +2,7 @@
 #include "app/ftavrel.h"
 #include "app/shellinit.h"
 #include "cards/cardregistration.h"
+#include "spec/specregistration.h"
 
 #include "db/connectionpool.h"
 #include "db/odbcmessageboxes.h"
@@ -26,6 +27,7 @@ int main(int argc, char *argv[])
     InstallODBCMessageBoxes();
     RegisterCardWindows();
     InstallDocWindows();
+    RegisterSpecificationWindows();
     TExtraReceiversScope extraReceivers;
 
     int result = 0;

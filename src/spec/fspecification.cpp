@@ -1,0 +1,506 @@
+#include "fspecification.h"
+
+#include "fasktodel.h"
+#include "formspecpreview.h"
+
+#include "app/iconset.h"
+#include "app/treeimages.h"
+#include "app/windowregistry.h"
+#include "db/connectionpool.h"
+#include "db/odbcdatetime.h"
+#include "db/odbcerror.h"
+#include "db/odbcexptinfoform.h"
+#include "db/odbclistview.h"
+#include "db/sessionconnection.h"
+#include "model/itemkinds.h"
+#include "model/queryroutines.h"
+#include "model/structurequeries.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QSplitter>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+
+TFSpecification::TPreviewShow &previewShow()
+{
+    static TFSpecification::TPreviewShow show;
+    return show;
+}
+
+TFSpecification::TErrorReport &errorReport()
+{
+    static TFSpecification::TErrorReport report;
+    return report;
+}
+
+struct TColumn
+{
+    const char *field;
+    QString title;
+    int width;
+    bool right;
+};
+const TColumn kColumns[] = {
+    {"format", QStringLiteral("Формат"), 64, false}, // the kind's picture beside the format      {"zone", QStringLiteral("Зона"), 40, false},
+    {"position", QStringLiteral("Поз."), 40, false},      {"cipher", QStringLiteral("Обозначение"), 155, false},
+    {"named", QStringLiteral("Наименование"), 155, false}, {"num", QStringLiteral("Кол."), 40, true},
+    {"description", QStringLiteral("Примечание"), 100, false},
+};
+
+TODBCConnection *lendConnection(TODBCCursorLibraryUsage key)
+{
+    return GetPooledConnection(key);
+}
+
+} // namespace
+
+void TFSpecification::SetPreviewShow(TPreviewShow show)
+{
+    previewShow() = std::move(show);
+}
+
+void TFSpecification::SetErrorReport(TErrorReport report)
+{
+    errorReport() = std::move(report);
+}
+
+TFSpecification::TFSpecification(QWidget *parent) : TRForm(parent)
+{
+    setWindowTitle(Alias());
+    auto *toolBar = new QToolBar(this);
+    toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    toolBar->setIconSize(QSize(16, 16));
+    const std::map<TSpecCommand, int> images = {{TSpecCommand::RefreshCards, 0}, {TSpecCommand::cardAddNew, 17},
+                                                {TSpecCommand::PrintPreView, 23}, {TSpecCommand::cardExit, 1}};
+    for (const TSpecCommandInfo &info : SpecCommands()) {
+        auto *action = new QAction(info.Hint, this);
+        action->setObjectName(QLatin1String(info.Name));
+        action->setToolTip(info.Hint);
+        if (const auto image = images.find(info.Command); image != images.end())
+            action->setIcon(Icons::ActionIcon(image->second));
+        connect(action, &QAction::triggered, this, [this, command = info.Command] { Execute(command); });
+        m_actions[info.Command] = action;
+    }
+    for (TSpecCommand command : {TSpecCommand::RefreshCards, TSpecCommand::cardAddNew, TSpecCommand::cardUpdate,
+                                 TSpecCommand::cardDelite, TSpecCommand::PrintPreView, TSpecCommand::cardExit})
+        toolBar->addAction(m_actions[command]);
+
+    m_contextMenu = new QMenu(this);
+    for (TSpecCommand command : {TSpecCommand::GetSpecification, TSpecCommand::RefreshCards, TSpecCommand::cardAddNew,
+                                 TSpecCommand::cardUpdate, TSpecCommand::cardDelite, TSpecCommand::cardExit})
+        m_contextMenu->addAction(m_actions[command]);
+
+    auto *splitter = new QSplitter(Qt::Vertical, this);
+    splitter->setChildrenCollapsible(false);
+    QStringList fields, titles;
+    for (const TColumn &column : kColumns) {
+        fields.append(QLatin1String(column.field));
+        titles.append(column.title);
+    }
+    for (int s = 0; s < kSpecSectionCount; ++s) {
+        auto *list = new TODBCListView(splitter);
+        list->setObjectName(QStringLiteral("List") + Schema::TableName(SpecSections()[size_t(s)].Kind));
+        list->setToolTip(SpecSections()[size_t(s)].Heading);
+        list->setHeaderLabels(titles);
+        list->setOdbcColumns(fields);
+        list->setMinimumHeight(40);
+        for (int c = 0; c < int(std::size(kColumns)); ++c) {
+            list->setColumnWidth(c, kColumns[c].width);
+            if (kColumns[c].right)
+                list->headerItem()->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+        }
+        list->setSelectionMode(QAbstractItemView::SingleSelection);
+        list->setContextMenuPolicy(Qt::CustomContextMenu);
+        const QIcon icon(Icons::TreeImage(TreeImages::StateImage(SpecSections()[size_t(s)].Kind)));
+        list->OnReadItem = [icon](TODBCListView *, QTreeWidgetItem *item, TODBCStatement *statement) {
+            item->setData(0, Qt::UserRole, QVariant::fromValue(ReadSpecListRow(*statement)));
+            item->setIcon(0, icon);
+            item->setTextAlignment(5, Qt::AlignRight | Qt::AlignVCenter);
+        };
+        connect(list, &QWidget::customContextMenuRequested, this, [this, list](const QPoint &at) {
+            list->setFocus(Qt::MouseFocusReason);
+            if (QTreeWidgetItem *item = list->itemAt(at))
+                list->setCurrentItem(item);
+            updateActions();
+            m_contextMenu->exec(list->viewport()->mapToGlobal(at));
+        });
+        connect(list, &QTreeWidget::itemDoubleClicked, this, [this] { Execute(TSpecCommand::cardUpdate); });
+        splitter->addWidget(list);
+        splitter->setStretchFactor(s, s == kSpecSectionCount - 1 ? 1 : 0);
+        m_lists[size_t(s)] = list;
+    }
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(toolBar);
+    layout->addWidget(splitter, 1);
+    resize(640, 620);
+    updateActions();
+    PostInitialize(this);
+}
+
+TFSpecification::~TFSpecification()
+{
+    for (TODBCListView *list : m_lists)
+        list->setTerminated(true);
+}
+
+bool TFSpecification::event(QEvent *event)
+{
+    if (const TMessageEvent *message = AsMessage(event)) {
+        if (message->Msg() == Msg::Initialize)
+            initialise();
+        else
+            received(message->Msg(), message->LParam());
+        return true;
+    }
+    return TRForm::event(event);
+}
+
+void TFSpecification::report(const std::exception &error)
+{
+    QString text;
+    if (const auto *odbc = dynamic_cast<const EODBCException *>(&error))
+        text = odbc->message();
+    else
+        text = QString::fromStdString(error.what());
+    if (const TErrorReport &hook = errorReport()) {
+        hook(this, text);
+        return;
+    }
+    if (const auto *odbc = dynamic_cast<const EODBCException *>(&error)) {
+        ShowODBCInfo(QString(), text, dynamic_cast<const EODBCInfo *>(odbc), ibOK | ibDetails, ikError, this);
+        return;
+    }
+    QMessageBox::critical(this, windowTitle(), text);
+}
+
+// ---- opening and reading ----
+
+void TFSpecification::initialise()
+{
+    if (Reading()) {
+        m_rereadAfterReading = true;
+        return;
+    }
+    try {
+        if (TIzdNode *node = Node()) {
+            m_node = *node;
+            m_ownerKind = SpecOwnerKind(node->TableName);
+            m_ownerId = node->Id;
+        } else if (!m_node) {
+            m_ownerKind = SpecOwnerKind(StrParam(QStringLiteral("table")));
+            m_ownerId = IntParam(QStringLiteral("id_item"));
+        }
+        m_notifications.SetOwner(m_ownerKind, m_ownerId);
+        m_owner = MakeItemOne(m_ownerKind, SessionConnectionString());
+        m_owner->id.Assign(m_ownerId);
+        m_owner->cipher.Assign(QString());
+        m_owner->named.Assign(QString());
+        if (m_ownerId > 0)
+            m_owner->Load();
+        setWindowTitle(SpecCaption(m_ownerKind, m_owner->cipher.Value(), m_owner->named.Value()));
+    } catch (const std::exception &error) {
+        report(error);
+    }
+    reread();
+}
+
+bool TFSpecification::readList(int section, const QString &sql, bool append)
+{
+    TODBCListView *list = m_lists[size_t(section)];
+    ++m_reading;
+    updateActions();
+    const QPointer<TFSpecification> self(this);
+    bool read = false;
+    try {
+        read = append ? list->AddQuery(sql, lendConnection, ReleaseConnection)
+                      : list->Query(sql, lendConnection, ReleaseConnection);
+    } catch (const std::exception &error) {
+        if (self)
+            report(error);
+    }
+    if (!self)
+        return false;
+    --m_reading;
+    updateActions();
+    return read;
+}
+
+void TFSpecification::reread()
+{
+    const QPointer<TFSpecification> self(this);
+    for (int s = 0; s < kSpecSectionCount && self; ++s)
+        readList(s, SpecSectionQuery(m_ownerKind, m_ownerId, SpecSections()[size_t(s)].Kind), false);
+    if (self && !Reading() && m_rereadAfterReading) {
+        m_rereadAfterReading = false;
+        initialise();
+    }
+}
+
+// ---- rows ----
+
+TSpecListRow TFSpecification::RowOf(const QTreeWidgetItem *item)
+{
+    return item ? item->data(0, Qt::UserRole).value<TSpecListRow>() : TSpecListRow();
+}
+
+TSpecSectionRows TFSpecification::ListedRows() const
+{
+    TSpecSectionRows rows;
+    for (int s = 0; s < kSpecSectionCount; ++s) {
+        const TODBCListView *list = m_lists[size_t(s)];
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            rows[size_t(s)].append(RowOf(list->topLevelItem(i)));
+    }
+    return rows;
+}
+
+void TFSpecification::Assemble(TSpecification &spec) const
+{
+    const QString cipher = m_owner ? m_owner->cipher.SavedValue() : QString();
+    const QString name = m_owner ? m_owner->named.SavedValue() : QString();
+    AssembleSpecification(cipher, name, ListedRows(), spec);
+}
+
+int TFSpecification::ActiveSection() const
+{
+    // The window's focus child, also while another window is active.
+    const QWidget *focused = focusWidget();
+    for (int s = 0; s < kSpecSectionCount; ++s) {
+        const TODBCListView *list = m_lists[size_t(s)];
+        if (focused && (focused == list || list->isAncestorOf(focused)))
+            return s;
+    }
+    return SpecSectionIndex(TItemKind::CE);
+}
+
+QTreeWidgetItem *TFSpecification::selectedItem(int section) const
+{
+    if (section < 0 || section >= kSpecSectionCount)
+        return nullptr;
+    const QList<QTreeWidgetItem *> selected = m_lists[size_t(section)]->selectedItems();
+    return selected.isEmpty() ? nullptr : selected.first();
+}
+
+void TFSpecification::removeRows(int section, const std::function<bool(const TSpecListRow &)> &which)
+{
+    TODBCListView *list = m_lists[size_t(section)];
+    for (int i = list->topLevelItemCount() - 1; i >= 0; --i) {
+        if (which(RowOf(list->topLevelItem(i))))
+            delete list->takeTopLevelItem(i);
+    }
+}
+
+void TFSpecification::refreshItem(int section, int itemId)
+{
+    removeRows(section, [itemId](const TSpecListRow &row) { return row.Item.Id == itemId; });
+    readList(section, SpecSectionItemQuery(m_ownerKind, m_ownerId, SpecSections()[size_t(section)].Kind, itemId), true);
+}
+
+TPathList TFSpecification::ownerAncestors() const
+{
+    TPathList path;
+    AncestorChain(Schema::TableName(m_ownerKind), m_ownerId, path);
+    return path;
+}
+
+TIzdNode *TFSpecification::nodeCopy()
+{
+    return m_node ? &*m_node : nullptr;
+}
+
+// ---- notifications ----
+
+void TFSpecification::received(quint32 number, TLParam lParam)
+{
+    if (number == Msg::PathChanged) {
+        if (const std::optional<TSpecPending> change = m_notifications.PathChanged(ParamPointer<TPathList>(lParam)))
+            carryOut(*change);
+        return;
+    }
+    if (const std::optional<TSpecPending> now = m_notifications.Receive(number, lParam)) {
+        const int itemId = now->ItemId;
+        removeRows(now->Section, [itemId](const TSpecListRow &row) { return row.Item.Id == itemId; });
+    }
+}
+
+void TFSpecification::carryOut(const TSpecPending &change)
+{
+    switch (change.Change) {
+    case TSpecChange::None:
+    case TSpecChange::Nothing:
+        break;
+    case TSpecChange::Close:
+        QMetaObject::invokeMethod(this, &TRForm::CloseWindow, Qt::QueuedConnection);
+        break;
+    case TSpecChange::Reinitialise:
+        PostInitialize(this);
+        break;
+    case TSpecChange::Refresh:
+        // Rows added while a read runs would mix with it: read everything
+        // again once it has finished.
+        if (Reading())
+            m_rereadAfterReading = true;
+        else
+            refreshItem(change.Section, change.ItemId);
+        break;
+    }
+}
+
+// ---- commands ----
+
+QAction *TFSpecification::Action(TSpecCommand command) const
+{
+    const auto found = m_actions.find(command);
+    return found == m_actions.end() ? nullptr : found->second;
+}
+
+void TFSpecification::updateActions()
+{
+    const int active = ActiveSection();
+    for (const auto &[command, action] : m_actions)
+        action->setEnabled(SpecCommandEnabled(command, active, Reading()));
+}
+
+void TFSpecification::Execute(TSpecCommand command)
+{
+    updateActions();
+    if (QAction *action = Action(command); action && !action->isEnabled())
+        return;
+    switch (command) {
+    case TSpecCommand::RefreshCards:
+        reread();
+        break;
+    case TSpecCommand::cardAddNew:
+        addNew();
+        break;
+    case TSpecCommand::cardUpdate:
+        update();
+        break;
+    case TSpecCommand::cardDelite:
+        remove();
+        break;
+    case TSpecCommand::PrintPreView:
+        previewAndPrint();
+        break;
+    case TSpecCommand::GetSpecification:
+        openSpecification();
+        break;
+    case TSpecCommand::cardExit:
+        CloseWindow();
+        break;
+    }
+}
+
+void TFSpecification::addNew()
+{
+    m_remembered = ActiveSection();
+    try {
+        const TFormParams params = ownerAncestors();
+        OpenTavrelForm(SpecAddAlias(m_remembered), &params, nodeCopy(), {}, this);
+    } catch (const std::exception &error) {
+        report(error);
+    }
+}
+
+void TFSpecification::update()
+{
+    m_remembered = ActiveSection();
+    const QTreeWidgetItem *item = selectedItem(m_remembered);
+    if (!item)
+        return;
+    const TSpecListRow row = RowOf(item);
+    try {
+        TFormParams params = ownerAncestors();
+        params.append(NamedParam(QStringLiteral("id_item"), row.Item.Id));
+        params.append(NamedParam(QStringLiteral("id_tree"), row.Item.IdTree));
+        OpenTavrelForm(SpecChangeAlias(m_remembered), &params, nodeCopy(), {}, this);
+    } catch (const std::exception &error) {
+        report(error);
+    }
+}
+
+void TFSpecification::remove()
+{
+    m_remembered = ActiveSection();
+    const int section = m_remembered;
+    const QTreeWidgetItem *item = selectedItem(section);
+    if (!item)
+        return;
+    const TSpecListRow row = RowOf(item);
+    TFAskToDel dialog(SpecDeleteCaption(section), SpecDeleteQuestion(row), this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const TItemKind kind = SpecSections()[size_t(section)].Kind;
+    const QPointer<TFSpecification> self(this);
+    try {
+        const TPathList path = ownerAncestors();
+        if (dialog.OnlyFromSpecification()) {
+            const QString linkTable = Schema::LinkTableName(m_ownerKind, kind);
+            QueryExecute(QStringLiteral("DELETE FROM ") + linkTable + QStringLiteral(" WHERE id = ")
+                         + QString::number(row.Item.IdTree));
+            // This window's row goes at once; windows of other owners hear
+            // of it where the link table has a number.
+            const int linkId = row.Item.IdTree;
+            removeRows(section, [linkId](const TSpecListRow &listed) { return listed.Item.IdTree == linkId; });
+            if (const quint32 removed = Msg::LinksRemoved(linkTable, TLinkSide::Child)) {
+                SendNotification(removed, row.Item.Id);
+                if (self)
+                    SendNotification(Msg::PathChanged, PointerParam(&path));
+            }
+        } else {
+            std::unique_ptr<TIzdCustom> record = MakeItemOne(kind, SessionConnectionString());
+            record->id.Assign(row.Item.Id);
+            record->SetPathList(path);
+            record->Delete();
+        }
+    } catch (const std::exception &error) {
+        if (self)
+            report(error);
+    }
+}
+
+void TFSpecification::previewAndPrint()
+{
+    try {
+        TFormSpecPreView preview(this);
+        preview.setWindowTitle(windowTitle() + QStringLiteral(" (Печать)"));
+        preview.SpecPreView()->SetFillHandler([this](TSpecification &spec) { Assemble(spec); });
+        preview.Fill();
+        QCoreApplication::processEvents();
+        if (const TPreviewShow &show = previewShow())
+            show(preview);
+        else
+            preview.exec();
+    } catch (const std::exception &error) {
+        report(error);
+    }
+}
+
+void TFSpecification::openSpecification()
+{
+    const int section = SpecSectionIndex(TItemKind::CE);
+    m_remembered = section;
+    // Always the selected row of the assembly unit list, whatever list was
+    // used before.
+    const QTreeWidgetItem *item = selectedItem(section);
+    if (!item)
+        return;
+    const TSpecListRow row = RowOf(item);
+    try {
+        const TFormParams params{NamedParam(QStringLiteral("id_item"), row.Item.Id),
+                                 NamedParam(QStringLiteral("table"), row.Item.TableName)};
+        OpenTavrelForm(QStringLiteral("Спецификация"), &params, nullptr, {}, this);
+    } catch (const std::exception &error) {
+        report(error);
+    }
+}

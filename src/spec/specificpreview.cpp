@@ -1,0 +1,152 @@
+#include "specificpreview.h"
+
+#include "sheetprinter.h"
+
+#include "app/settings.h"
+
+#include <QPainter>
+#include <QPrinter>
+
+int StoredRowShift()
+{
+    return TTavrelSettings().Delta();
+}
+
+void StoreRowShift(int shift)
+{
+    TTavrelSettings::WriteValue(TTavrelSettings::kVestrunKey, TTavrelSettings::kDelta, QString::number(shift));
+}
+
+TSpecificPreView::TSpecificPreView(QWidget *parent) : TCustomPreView(parent)
+{
+    SetSizeView(pv_Small);
+    m_sheets.SetRowShift(StoredRowShift());
+}
+
+void TSpecificPreView::SetSizeView(TSizeView size)
+{
+    m_sheets.SetSizeView(size);
+    QFont face = font();
+    face.setPointSize(std::max(1, int(3 * ScreenScale(size))));
+    setFont(face);
+    setFixedSize(m_sheets.ScreenSize());
+    update();
+}
+
+void TSpecificPreView::SetCurrentPage(int page)
+{
+    if (m_sheets.SetCurrentPage(page))
+        update();
+}
+
+void TSpecificPreView::SetAuthor(const QString &value)
+{
+    if (value != m_sheets.Author) {
+        m_sheets.Author = value;
+        update();
+    }
+}
+
+void TSpecificPreView::SetAuditor(const QString &value)
+{
+    if (value != m_sheets.Auditor) {
+        m_sheets.Auditor = value;
+        update();
+    }
+}
+
+void TSpecificPreView::SetChecker(const QString &value)
+{
+    if (value != m_sheets.Checker) {
+        m_sheets.Checker = value;
+        update();
+    }
+}
+
+void TSpecificPreView::SetSupervisor(const QString &value)
+{
+    if (value != m_sheets.Supervisor) {
+        m_sheets.Supervisor = value;
+        update();
+    }
+}
+
+void TSpecificPreView::SetDate(TDateTime value)
+{
+    if (value != m_sheets.Date) {
+        m_sheets.Date = value;
+        update();
+    }
+}
+
+void TSpecificPreView::sheetCountMayHaveChanged(int before)
+{
+    if (m_sheets.SheetCount() != before)
+        emit SheetCountChanged(m_sheets.SheetCount());
+}
+
+void TSpecificPreView::Fill()
+{
+    const int before = m_sheets.SheetCount();
+    m_sheets.Reset();
+    if (m_fill) {
+        m_sheets.Specification().Clear();
+        m_fill(m_sheets.Specification());
+        m_sheets.Prepare();
+    }
+    sheetCountMayHaveChanged(before);
+    update();
+}
+
+int TSpecificPreView::ReadRowShift()
+{
+    const int before = m_sheets.SheetCount();
+    m_sheets.SetRowShift(StoredRowShift());
+    sheetCountMayHaveChanged(before);
+    return m_sheets.RowShift();
+}
+
+void TSpecificPreView::SetRowShift(int shift)
+{
+    const int before = m_sheets.SheetCount();
+    if (!m_sheets.SetRowShift(shift))
+        return;
+    sheetCountMayHaveChanged(before);
+    if (parentWidget()) {
+        StoreRowShift(shift);
+        update();
+    }
+}
+
+void TSpecificPreView::print(QPrinter &printer, const QList<int> &sheets, bool blank)
+{
+    PrepareSheetPrinter(printer);
+    m_sheets.Print(printer, sheets, blank);
+}
+
+void TSpecificPreView::PrintCurrent(QPrinter &printer)
+{
+    print(printer, {m_sheets.CurrentPage()}, false);
+}
+
+void TSpecificPreView::PrintAll(QPrinter &printer)
+{
+    print(printer, m_sheets.AllSheets(), false);
+}
+
+void TSpecificPreView::PrintEmptyFirst(QPrinter &printer)
+{
+    print(printer, {1}, true);
+}
+
+void TSpecificPreView::PrintEmptyFollowing(QPrinter &printer)
+{
+    print(printer, {2}, true);
+}
+
+void TSpecificPreView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    paintBase(painter);
+    m_sheets.DrawScreen(painter, size());
+}

@@ -1,0 +1,510 @@
+// The specification window on both backends: its lists, the link card it
+// opens, the changes that notifications bring, deleting, the preview and
+// printing to PDF.
+#include "modalwatcher.h"
+#include "pdftools.h"
+
+#include "dbtest.h"
+#include "testsession.h"
+
+#include "app/shellservices.h"
+#include "app/windowregistry.h"
+#include "db/connectionpool.h"
+#include "db/odbclistview.h"
+#include "db/sessionconnection.h"
+#include "model/dependent.h"
+#include "model/windowmessages.h"
+#include "spec/fasktodel.h"
+#include "spec/formspecpreview.h"
+#include "spec/fspecification.h"
+#include "spec/specregistration.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPrinter>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// Stands for the main window: relays every broadcast to the open
+// specification windows.
+class TRelay : public QObject
+{
+protected:
+    bool event(QEvent *event) override
+    {
+        return RelayBroadcast(this, event, [] {
+                   QList<QObject *> windows;
+                   for (QWidget *widget : QApplication::topLevelWidgets())
+                       if (qobject_cast<TFSpecification *>(widget))
+                           windows.append(widget);
+                   return windows;
+               })
+               || QObject::event(event);
+    }
+};
+
+// Stands for the link card: what it was opened with.
+struct TCardCall
+{
+    QString alias;
+    TFormParams params;
+    bool withNode = false;
+};
+QList<TCardCall> cardCalls;
+
+class TLinkCardStandIn : public TRForm
+{
+public:
+    explicit TLinkCardStandIn(QWidget *parent = nullptr) : TRForm(parent)
+    {
+        cardCalls.append({Alias(), Params() ? *Params() : TFormParams(), Node() != nullptr});
+    }
+    static TShowDecision ShowMode(const TResultCallback &) { return {true, smCreated}; }
+};
+
+class SpecWindowTest : public DemoDbTest
+{
+protected:
+    void SetUp() override
+    {
+        DemoDbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        TConnParams params;
+        params.ConnectionString = connectionString();
+        SetConnParams(params);
+        SetSessionConnectionString(connectionString());
+        SetMainWindow(&relay);
+        ClearTavrelForms();
+        RegisterSpecificationWindows();
+        RegisterTavrelForm<TLinkCardStandIn>(QStringLiteral("Новая деталь;Изменить деталь;Новая сборочная единица"));
+        SetUnknownAliasNotice([](const QString &alias, QWidget *) { unknown.append(alias); });
+        TFSpecification::SetErrorReport([](QWidget *, const QString &text) { errors.append(text); });
+        cardCalls.clear();
+        unknown.clear();
+        errors.clear();
+        m_db = std::make_unique<TTestSession>(connectionString());
+    }
+    void TearDown() override
+    {
+        QList<QPointer<TFSpecification>> open;
+        for (TFSpecification *window : windows())
+            open.append(window);
+        for (const QPointer<TFSpecification> &window : open)
+            delete window.data();
+        TFSpecification::SetErrorReport({});
+        TFSpecification::SetPreviewShow({});
+        TFormSpecPreView::SetPrinterChooser({});
+        SetMainWindow(nullptr);
+        ClearTavrelForms();
+        m_db.reset();
+        ClosePoolConnections();
+        SetConnParams({});
+        SetSessionConnectionString({});
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+        DemoDbTest::TearDown();
+    }
+
+    TTestSession &db() { return *m_db; }
+
+    static QList<TFSpecification *> windows()
+    {
+        QList<TFSpecification *> found;
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *window = qobject_cast<TFSpecification *>(widget))
+                found.append(window);
+        return found;
+    }
+    // Opens "Спецификация" as the tree or a list does and waits for its lists.
+    TFSpecification *open(const TFormParams &params, TIzdNode *node = nullptr)
+    {
+        const QList<TFSpecification *> before = windows();
+        OpenTavrelForm(QStringLiteral("Спецификация"), &params, node);
+        for (TFSpecification *window : windows())
+            if (!before.contains(window)) {
+                settle();
+                return window;
+            }
+        return nullptr;
+    }
+    TFSpecification *openCE(int id)
+    {
+        return open({NamedParam(QStringLiteral("table"), QStringLiteral("CE")), NamedParam(QStringLiteral("id_item"), id)});
+    }
+    static void settle()
+    {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    }
+    // "pos cipher name quantity" per row of a list.
+    static QStringList rows(TFSpecification *window, TItemKind kind)
+    {
+        QStringList out;
+        TODBCListView *list = window->List(SpecSectionIndex(kind));
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem *item = list->topLevelItem(i);
+            out.append(QStringLiteral("%1|%2|%3|%4").arg(item->text(2), item->text(3), item->text(4), item->text(5)));
+        }
+        return out;
+    }
+    static void selectRow(TFSpecification *window, TItemKind kind, const QString &cipherOrName)
+    {
+        TODBCListView *list = window->List(SpecSectionIndex(kind));
+        list->setFocus();
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            QTreeWidgetItem *item = list->topLevelItem(i);
+            if (item->text(3) == cipherOrName || item->text(4) == cipherOrName) {
+                list->setCurrentItem(item);
+                item->setSelected(true);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no row " << cipherOrName.toStdString();
+    }
+    int linkId(const QString &table, int parent, int child)
+    {
+        return db().intValue(QStringLiteral("SELECT MIN(id) FROM %1 WHERE id_parent = %2 AND id_child = %3")
+                                 .arg(table)
+                                 .arg(parent)
+                                 .arg(child));
+    }
+
+    TRelay relay;
+    static inline QStringList unknown;
+    static inline QStringList errors;
+
+private:
+    std::unique_ptr<TTestSession> m_db;
+};
+
+} // namespace
+
+TEST_P(SpecWindowTest, ListsOfADemoAssemblyUnitStandInSectionAndPositionOrder)
+{
+    TFSpecification *window = openCE(2);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Спецификация cборочной единицы ВТР.111.000 Корпус насоса"));
+    EXPECT_EQ(rows(window, TItemKind::Documents), QStringList{QStringLiteral("0|ВТР.111.000СБ|Сборочный чертеж|1")});
+    EXPECT_EQ(rows(window, TItemKind::CE), QStringList{QStringLiteral("1|ВТР.111.100|Уплотнение торцовое|1")});
+    EXPECT_EQ(rows(window, TItemKind::Detailes),
+              (QStringList{QStringLiteral("2|ВТР.111.001|Корпус спиральный|1"), QStringLiteral("3|ВТР.111.002|Крышка корпуса|1"),
+                           QStringLiteral("4|ВТР.111.003|Кольцо уплотняющее|1"), QStringLiteral("5|ВТР.111.004|Прокладка|1")}));
+    EXPECT_EQ(rows(window, TItemKind::Standartes), QStringList{QStringLiteral("6||Кольцо 050-058-46-2-2 ГОСТ 9833-73|1")});
+    EXPECT_EQ(rows(window, TItemKind::Materiales), QStringList{QStringLiteral("7||Паронит ПОН-Б 2 ГОСТ 481-80|1")});
+    EXPECT_TRUE(rows(window, TItemKind::Shoping).isEmpty());
+
+    TSpecification spec;
+    window->Assemble(spec);
+    EXPECT_EQ(spec.Cipher, QStringLiteral("ВТР.111.000"));
+    EXPECT_EQ(spec.RowCount(), 13);
+
+    // From a tree node of a product; and any table but Izdelie is a unit.
+    TIzdNode product;
+    product.Id = 1;
+    product.TableName = QStringLiteral("Izdelie");
+    TFSpecification *productWindow = open({NamedParam(QStringLiteral("id_item"), 1)}, &product);
+    ASSERT_NE(productWindow, nullptr);
+    EXPECT_EQ(productWindow->windowTitle(),
+              QStringLiteral("Спецификация изделия ВТР.100.000 Агрегат электронасосный АЭН 50-32-160"));
+    EXPECT_EQ(rows(productWindow, TItemKind::Shoping).size(), 1);
+    TFSpecification *other = open({NamedParam(QStringLiteral("table"), QStringLiteral("Detailes")),
+                                   NamedParam(QStringLiteral("id_item"), 2)});
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->OwnerKind(), TItemKind::CE);
+    EXPECT_EQ(rows(other, TItemKind::Detailes).size(), 4);
+}
+
+TEST_P(SpecWindowTest, AnEntryChangedThroughTheLinkCardShowsAfterTheAncestorsNotification)
+{
+    TFSpecification *window = openCE(2);
+    ASSERT_NE(window, nullptr);
+    selectRow(window, TItemKind::Detailes, QStringLiteral("ВТР.111.003"));
+    window->Execute(TSpecCommand::cardUpdate);
+    ASSERT_EQ(cardCalls.size(), 1);
+    const TCardCall call = cardCalls.first();
+    EXPECT_EQ(call.alias, QStringLiteral("Изменить деталь"));
+    const int link = linkId(QStringLiteral("CE_Detailes_tree"), 2, 3);
+    EXPECT_EQ(call.params, (TFormParams{{QStringLiteral("CE"), 2}, {QStringLiteral("CE"), 1}, {QStringLiteral("Izdelie"), 1},
+                                        NamedParam(QStringLiteral("id_item"), 3), NamedParam(QStringLiteral("id_tree"), link)}));
+
+    // What the link card does on "Изменить": the link record writes and announces.
+    TIzdNode parent;
+    parent.Id = 2;
+    parent.TableName = QStringLiteral("CE");
+    TDependent record(connectionString(), Schema::KindCode(TItemKind::Detailes));
+    record.SetParentNode(&parent);
+    record.id.SetValue(3);
+    record.Load();
+    record.SetLinkId(link);
+    record.quantity.SetValue(5);
+    record.zone.SetValue(QStringLiteral("A2"));
+    record.SetPathList(call.params.mid(0, 3));
+    record.Update();
+    settle();
+    const QStringList details = rows(window, TItemKind::Detailes);
+    ASSERT_EQ(details.size(), 4);
+    EXPECT_EQ(details.last(), QStringLiteral("4|ВТР.111.003|Кольцо уплотняющее|5")) << "appended at the end until re-read";
+    EXPECT_EQ(TFSpecification::RowOf(window->List(SpecSectionIndex(TItemKind::Detailes))->topLevelItem(3)).Zone,
+              QStringLiteral("A2"));
+
+    // Two links to one child are two rows after a change.
+    db().exec(QStringLiteral("INSERT INTO CE_Detailes_tree (id_parent, id_child, num, zone, position) VALUES (2, 3, 2, '', 9)"));
+    record.quantity.SetValue(6);
+    record.Update();
+    settle();
+    EXPECT_EQ(rows(window, TItemKind::Detailes).filter(QStringLiteral("ВТР.111.003")),
+              (QStringList{QStringLiteral("4|ВТР.111.003|Кольцо уплотняющее|6"), QStringLiteral("9|ВТР.111.003|Кольцо уплотняющее|2")}));
+
+    // A notification whose path does not name the owner changes nothing yet.
+    record.quantity.SetValue(7);
+    record.SetPathList({{QStringLiteral("CE"), 12}});
+    record.Update();
+    settle();
+    EXPECT_FALSE(rows(window, TItemKind::Detailes).join(u'\n').contains(QStringLiteral("|7")));
+    const TPathList path{{QStringLiteral("CE"), 2}};
+    SendNotification(Msg::PathChanged, PointerParam(&path));
+    settle();
+    EXPECT_TRUE(rows(window, TItemKind::Detailes).contains(QStringLiteral("4|ВТР.111.003|Кольцо уплотняющее|7")));
+
+    // Adding opens the link card for the active list.
+    window->List(SpecSectionIndex(TItemKind::Detailes))->setFocus();
+    window->Execute(TSpecCommand::cardAddNew);
+    ASSERT_EQ(cardCalls.size(), 2);
+    EXPECT_EQ(cardCalls[1].alias, QStringLiteral("Новая деталь"));
+    EXPECT_EQ(cardCalls[1].params.size(), 3);
+}
+
+TEST_P(SpecWindowTest, TheListsOfAProductFollowChangesAndOnlyItsOwnDeletionClosesIt)
+{
+    TFSpecification *window = open({NamedParam(QStringLiteral("table"), QStringLiteral("Izdelie")),
+                                    NamedParam(QStringLiteral("id_item"), 1)});
+    ASSERT_NE(window, nullptr);
+    db().exec(QStringLiteral("UPDATE Izdelie_Detailes_tree SET num = 3 WHERE id_parent = 1 AND id_child = 43"));
+    const TPathList path{{QStringLiteral("Izdelie"), 1}};
+    SendNotification(Msg::DetailesLinkUpdated, 43);
+    SendNotification(Msg::PathChanged, PointerParam(&path));
+    settle();
+    EXPECT_EQ(rows(window, TItemKind::Detailes).value(0).section(u'|', 3), QStringLiteral("3"));
+
+    // Another product's deletion is not a closing.
+    SendNotification(Msg::IzdelieDeleted, 2);
+    SendNotification(Msg::PathChanged, PointerParam(&path));
+    settle();
+    EXPECT_TRUE(windows().contains(window));
+    SendNotification(Msg::IzdelieDeleted, 1);
+    SendNotification(Msg::PathChanged, PointerParam(&path));
+    settle();
+    EXPECT_FALSE(windows().contains(window));
+}
+
+TEST_P(SpecWindowTest, DeletingAnEntryRemovesItsLinkOrTheItem)
+{
+    TFSpecification *unit = openCE(2);
+    TFSpecification *sameUnit = openCE(2);
+    TFSpecification *otherUnit = openCE(12); // also holds detail 4, the gasket
+    ASSERT_TRUE(unit && sameUnit && otherUnit);
+
+    // Only from this specification: the link goes, the item stays elsewhere.
+    bool asked = false;
+    {
+        TModalWatcher watcher([&](QWidget *modal) {
+            auto *dialog = qobject_cast<TFAskToDel *>(modal);
+            ASSERT_NE(dialog, nullptr);
+            asked = true;
+            EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Удаление детали"));
+            EXPECT_EQ(dialog->QuestionBox()->toPlainText(), QStringLiteral("Удалить ВТР.111.004 Прокладка ?"));
+            EXPECT_TRUE(dialog->OnlyFromSpecification());
+            dialog->accept();
+        });
+        selectRow(unit, TItemKind::Detailes, QStringLiteral("ВТР.111.004"));
+        unit->Execute(TSpecCommand::cardDelite);
+        settle();
+    }
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(db().intValue(QStringLiteral("SELECT COUNT(*) FROM CE_Detailes_tree WHERE id_parent = 2 AND id_child = 4")), 0);
+    EXPECT_EQ(db().intValue(QStringLiteral("SELECT COUNT(*) FROM Detailes WHERE id = 4")), 1);
+    EXPECT_EQ(rows(unit, TItemKind::Detailes).size(), 3);
+    EXPECT_EQ(rows(sameUnit, TItemKind::Detailes).size(), 3) << "the other window of the owner follows";
+    EXPECT_EQ(rows(otherUnit, TItemKind::Detailes).filter(QStringLiteral("ВТР.111.004")).size(), 1);
+
+    // The item itself: every window drops its rows at once.
+    {
+        TModalWatcher watcher([&](QWidget *modal) {
+            auto *dialog = qobject_cast<TFAskToDel *>(modal);
+            ASSERT_NE(dialog, nullptr);
+            dialog->OnlyFromSpecificationBox()->setChecked(false);
+            dialog->accept();
+        });
+        selectRow(otherUnit, TItemKind::Detailes, QStringLiteral("ВТР.111.004"));
+        otherUnit->Execute(TSpecCommand::cardDelite);
+        settle();
+    }
+    EXPECT_EQ(db().intValue(QStringLiteral("SELECT COUNT(*) FROM Detailes WHERE id = 4")), 0);
+    EXPECT_TRUE(rows(otherUnit, TItemKind::Detailes).filter(QStringLiteral("ВТР.111.004")).isEmpty());
+
+    // A purchased item of a product: its row goes though no notification names it.
+    TFSpecification *station = open({NamedParam(QStringLiteral("table"), QStringLiteral("Izdelie")),
+                                     NamedParam(QStringLiteral("id_item"), 3)});
+    ASSERT_NE(station, nullptr);
+    const int purchased = int(rows(station, TItemKind::Shoping).size());
+    {
+        TModalWatcher watcher([](QWidget *modal) { qobject_cast<QDialog *>(modal)->accept(); });
+        selectRow(station, TItemKind::Shoping, QStringLiteral("РД-2Р"));
+        station->Execute(TSpecCommand::cardDelite);
+        settle();
+    }
+    EXPECT_EQ(rows(station, TItemKind::Shoping).size(), purchased - 1);
+    EXPECT_EQ(db().intValue(QStringLiteral("SELECT COUNT(*) FROM Izdelie_Shoping_tree WHERE id_parent = 3 AND id_child = 6")), 0);
+
+    // "Нет" deletes nothing.
+    {
+        TModalWatcher watcher([](QWidget *modal) { qobject_cast<QDialog *>(modal)->reject(); });
+        selectRow(unit, TItemKind::Detailes, QStringLiteral("ВТР.111.001"));
+        unit->Execute(TSpecCommand::cardDelite);
+        settle();
+    }
+    EXPECT_EQ(rows(unit, TItemKind::Detailes).size(), 3);
+}
+
+TEST_P(SpecWindowTest, SpecificationOfTheSelectedUnitAndNoReadingCommandsDuringARead)
+{
+    TFSpecification *window = openCE(1);
+    ASSERT_NE(window, nullptr);
+    // A row selected in another list is never taken for the unit.
+    selectRow(window, TItemKind::Standartes, QStringLiteral("Шпилька М12-6gx45.58.019 ГОСТ 22032-76"));
+    selectRow(window, TItemKind::CE, QStringLiteral("ВТР.112.000"));
+    window->List(SpecSectionIndex(TItemKind::Standartes))->setFocus();
+    QCoreApplication::processEvents();
+    window->Execute(TSpecCommand::GetSpecification);
+    EXPECT_EQ(windows().size(), 1) << "only from the assembly unit list";
+    window->List(SpecSectionIndex(TItemKind::CE))->setFocus();
+    window->Execute(TSpecCommand::GetSpecification);
+    settle();
+    ASSERT_EQ(windows().size(), 2);
+    TFSpecification *opened = windows().first() == window ? windows().last() : windows().first();
+    EXPECT_EQ(opened->OwnerId(), 5);
+    EXPECT_EQ(opened->windowTitle(), QStringLiteral("Спецификация cборочной единицы ВТР.112.000 Ротор"));
+
+    // While a list is read the reading and printing commands wait.
+    bool checked = false;
+    QTimer::singleShot(0, window, [&] {
+        checked = true;
+        EXPECT_TRUE(window->Reading());
+        for (TSpecCommand command : {TSpecCommand::RefreshCards, TSpecCommand::PrintPreView, TSpecCommand::cardDelite,
+                                     TSpecCommand::GetSpecification})
+            EXPECT_FALSE(window->Action(command)->isEnabled()) << SpecCommandInfo(command).Name;
+        EXPECT_TRUE(window->Action(TSpecCommand::cardExit)->isEnabled());
+    });
+    window->Execute(TSpecCommand::RefreshCards);
+    EXPECT_TRUE(checked);
+    EXPECT_FALSE(window->Reading());
+    EXPECT_TRUE(window->Action(TSpecCommand::PrintPreView)->isEnabled());
+}
+
+TEST_P(SpecWindowTest, PreviewPagesPrintsAsOneJobAndSavesPdf)
+{
+    if (PopplerTool("pdfinfo").isEmpty())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    // 59 rows: 3 headings, 52 details, a standard part and a material
+    // whose names take two rows each.
+    const int unit = db().intValue(QStringLiteral("SELECT MAX(id) FROM CE")) + 1;
+    db().exec(QStringLiteral("INSERT INTO CE (id, cipher, named) VALUES (%1, 'ВТР.800.000', 'Стенд')").arg(unit));
+    for (int i = 1; i <= 52; ++i)
+        db().exec(QStringLiteral("INSERT INTO CE_Detailes_tree (id_parent, id_child, num, zone, position) VALUES (%1, %2, %3, '', %4)")
+                      .arg(unit)
+                      .arg((i - 1) % 40 + 1)
+                      .arg(i)
+                      .arg(i));
+    db().exec(QStringLiteral("INSERT INTO CE_Standartes_tree (id_parent, id_child, num, zone, position) VALUES (%1, 1, 2, '', 60)").arg(unit));
+    db().exec(QStringLiteral("INSERT INTO CE_Materiales_tree (id_parent, id_child, num, zone, position) VALUES (%1, 1, 1, '', 61)").arg(unit));
+    TFSpecification *window = openCE(unit);
+    ASSERT_NE(window, nullptr);
+
+    QTemporaryDir dir;
+    const QString printed = dir.filePath(QStringLiteral("printed.pdf"));
+    const QString saved = dir.filePath(QStringLiteral("saved.pdf"));
+    TFormSpecPreView::SetPrinterChooser([&](QPrinter &printer, QWidget *) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printed);
+        printer.setPageSize(QPageSize(QPageSize::A3)); // the sheets are A4 whatever the printer's paper
+        return true;
+    });
+    TFormSpecPreView::SetPdfFileChooser([&](QWidget *, const QString &suggested) {
+        EXPECT_TRUE(suggested.endsWith(QStringLiteral("ВТР.800.000.pdf"))) << suggested.toStdString();
+        return saved;
+    });
+    bool shown = false;
+    TFSpecification::SetPreviewShow([&](TFormSpecPreView &preview) {
+        shown = true;
+        EXPECT_EQ(preview.windowTitle(), window->windowTitle() + QStringLiteral(" (Печать)"));
+        TSpecificPreView *sheet = preview.SpecPreView();
+        EXPECT_EQ(sheet->size(), QSize(604, 854));
+        EXPECT_EQ(sheet->SheetCount(), 2);
+        EXPECT_EQ(preview.PagesBox()->text(), QStringLiteral("2"));
+        EXPECT_EQ(preview.PageBox()->maximum(), 2);
+        preview.PageBox()->setValue(2);
+        EXPECT_EQ(sheet->CurrentPage(), 2);
+
+        preview.Execute(TFormSpecPreView::SendToPrint);
+        EXPECT_EQ(PdfPageCount(printed), 2) << "one job, a page per sheet";
+        const QImage page = PdfPageImage(printed, 1, 72);
+        EXPECT_NEAR(page.width() * 25.4 / 72, 210, 1);
+        preview.Execute(TFormSpecPreView::PrintCurrent);
+        EXPECT_EQ(PdfPageCount(printed), 1);
+        EXPECT_TRUE(PdfText(printed).contains(QStringLiteral("Лист")));
+
+        // A larger row shift recounts the sheets and the boxes follow.
+        preview.ShiftBox()->setValue(200); // 28 - 8 = 20 and 23 rows
+        EXPECT_EQ(sheet->SheetCount(), 3);
+        EXPECT_EQ(preview.PagesBox()->text(), QStringLiteral("3"));
+        EXPECT_EQ(preview.PageBox()->maximum(), 3);
+        EXPECT_EQ(StoredRowShift(), 200);
+        preview.ShiftBox()->setValue(0);
+        EXPECT_EQ(sheet->SheetCount(), 2);
+
+        preview.Execute(TFormSpecPreView::SaveToPdf);
+        EXPECT_EQ(PdfPageCount(saved), 2);
+    });
+    window->Execute(TSpecCommand::PrintPreView);
+    EXPECT_TRUE(shown);
+
+    // The main window's blank sheets.
+    const QString blank = dir.filePath(QStringLiteral("blank.pdf"));
+    TFormSpecPreView::SetPrinterChooser([&](QPrinter &printer, QWidget *) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(blank);
+        return true;
+    });
+    ASSERT_TRUE(BlankSheetPrinter());
+    BlankSheetPrinter()(false, nullptr);
+    EXPECT_EQ(PdfPageCount(blank), 1);
+    EXPECT_FALSE(PdfText(blank).contains(QStringLiteral("Разраб.")));
+    BlankSheetPrinter()(true, nullptr);
+    EXPECT_TRUE(PdfText(blank).contains(QStringLiteral("Разраб.")));
+}
+
+TEST_P(SpecWindowTest, ABadQuantityIsReportedAndNoPreviewShown)
+{
+    db().exec(QStringLiteral("UPDATE CE_Detailes_tree SET num = NULL WHERE id_parent = 2 AND id_child = 1"));
+    TFSpecification *window = openCE(2);
+    ASSERT_NE(window, nullptr);
+    bool shown = false;
+    TFSpecification::SetPreviewShow([&](TFormSpecPreView &) { shown = true; });
+    window->Execute(TSpecCommand::PrintPreView);
+    EXPECT_FALSE(shown);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors.first().contains(QStringLiteral("ВТР.111.001 Корпус спиральный"))) << errors.first().toStdString();
+    errors.clear();
+}
+
+TAVREL_DB_TEST_SUITE(SpecWindowTest);
