@@ -2,6 +2,7 @@
 
 #include "itemlistview.h"
 
+#include "app/commands.h"
 #include "app/iconset.h"
 #include "app/treeimages.h"
 #include "app/windowregistry.h"
@@ -28,6 +29,22 @@
 namespace {
 
 const QString kCaption = QStringLiteral("Перечень ДСЕ");
+
+// "Новая запись" shows the picture of the main window's command that adds an item of the tab's kind.
+QIcon newItemIcon(TItemKind kind)
+{
+    using C = TTavrelCommand;
+    switch (kind) {
+    case TItemKind::CE: return Icons::ActionIcon(CommandInfo(C::NewCE).Image);
+    case TItemKind::Detailes: return Icons::ActionIcon(CommandInfo(C::NewDetail).Image);
+    case TItemKind::Standartes: return Icons::ActionIcon(CommandInfo(C::NewStandartDetail).Image);
+    case TItemKind::Materiales: return Icons::ActionIcon(CommandInfo(C::NewMaterial).Image);
+    case TItemKind::Shoping: return Icons::ActionIcon(CommandInfo(C::NewShoping).Image);
+    case TItemKind::Documents: return Icons::ActionIcon(CommandInfo(C::NewDocuments).Image);
+    case TItemKind::Izdelie: break;
+    }
+    return Icons::ActionIcon(CommandInfo(C::NewIzdelie).Image);
+}
 
 } // namespace
 
@@ -77,7 +94,7 @@ TFListOfList::TFListOfList(QWidget *parent) : TRForm(parent)
     layout->setSpacing(0);
     layout->addWidget(toolBar);
     layout->addWidget(Pages, 1);
-    resize(680, 460);
+    resize(820, 500);
 
     PostInitialize(this);
 }
@@ -99,7 +116,7 @@ void TFListOfList::createActions()
     QStyle *look = style();
     GetList = new QAction(Icons::ActionIcon(0), QStringLiteral("Получить список"), this);
     connect(GetList, &QAction::triggered, this, [this] { ReadList(Pages->currentIndex()); });
-    NewItem = make(QStringLiteral("Новая запись"), look->standardIcon(QStyle::SP_FileIcon), &TFListOfList::newItem);
+    NewItem = make(QStringLiteral("Новая запись"), newItemIcon(TItemKind::CE), &TFListOfList::newItem);
     EditItem = make(QStringLiteral("Редактировать"), look->standardIcon(QStyle::SP_FileDialogDetailedView),
                     &TFListOfList::editItem);
     DelItem = make(QStringLiteral("Удалить запись"), look->standardIcon(QStyle::SP_TrashIcon),
@@ -115,7 +132,6 @@ void TFListOfList::createLists()
     Pages = new QTabWidget;
     Pages->setObjectName(QStringLiteral("Pages"));
     Pages->setDocumentMode(true);
-    Pages->setUsesScrollButtons(false);
     Pages->tabBar()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Pages->tabBar(), &QWidget::customContextMenuRequested, this,
             [this](const QPoint &position) { showMenu(Pages->tabBar(), position); });
@@ -200,6 +216,7 @@ void TFListOfList::tabChanged(int tab)
     if (tab < 0)
         return;
     GetSpecification->setEnabled(tab == 0);
+    NewItem->setIcon(newItemIcon(ListOfListTabs().at(tab).Kind));
     if (m_lists.at(tab)->topLevelItemCount() == 0 && !m_lists.at(tab)->Reading())
         ReadList(tab);
 }
