@@ -1,6 +1,5 @@
 #include "admincatalogue.h"
 
-#include "db/cataloguepattern.h"
 #include "db/odbcstatement.h"
 
 namespace {
@@ -37,23 +36,7 @@ QList<TCatalogueTable> ReadCatalogueTables(TODBCStatement &statement)
     return tables;
 }
 
-QList<TCatalogueColumnType> ReadCatalogueColumns(TODBCStatement &statement, const TCatalogueTable &table)
-{
-    TCloseAtEnd closing{statement};
-    const QString escape = SearchPatternEscape(*statement.ODBCConnection());
-    statement.Columns(QString(), ExactCataloguePattern(table.Schema, escape), ExactCataloguePattern(table.Name, escape),
-                      QStringLiteral("%"));
-    QList<TCatalogueColumnType> columns;
-    for (statement.First(); !statement.Eof(); statement.Next()) {
-        if (textOf(statement, "TABLE_NAME") != table.Name || textOf(statement, "TABLE_SCHEM") != table.Schema)
-            continue;
-        const TODBCField *type = statement.FindField(QStringLiteral("DATA_TYPE"));
-        columns.append({textOf(statement, "COLUMN_NAME"), type ? type->AsInteger() : 0});
-    }
-    return columns;
-}
-
-QString ColumnNodeText(const TCatalogueColumnType &column)
+QString ColumnNodeText(const TCatalogueColumn &column)
 {
     return column.Name + QLatin1Char(' ') + QString::number(column.DataType);
 }

@@ -1,5 +1,6 @@
 #include "cataloguecolumns.h"
 
+#include "db/cataloguepattern.h"
 #include "db/connectionpool.h"
 #include "db/odbcfield.h"
 #include "db/odbcstatement.h"
@@ -40,15 +41,20 @@ std::optional<QString> CatalogueTableName(TODBCConnection &connection, const QSt
     return found;
 }
 
-QList<TCatalogueColumn> CatalogueColumns(TODBCConnection &connection, const QString &catalogueTable)
+QList<TCatalogueColumn> CatalogueColumns(TODBCConnection &connection, const QString &catalogueTable,
+                                         const QString &schema)
 {
     QList<TCatalogueColumn> columns;
+    const QString escape = SearchPatternEscape(connection);
     TODBCStatement statement;
     statement.setODBCConnection(&connection);
-    statement.Columns(QString(), QString(), catalogueTable, QString());
+    statement.Columns(QString(), ExactCataloguePattern(schema, escape), ExactCataloguePattern(catalogueTable, escape),
+                      QString());
     for (statement.First(); !statement.Eof(); statement.Next()) {
-        // A pattern may reach tables whose names only look alike ("_" matches any character).
+        // A driver that ignores the escape still reaches tables whose names only look alike.
         if (fieldText(statement, QStringLiteral("TABLE_NAME")) != catalogueTable)
+            continue;
+        if (!schema.isEmpty() && fieldText(statement, QStringLiteral("TABLE_SCHEM")) != schema)
             continue;
         columns.append({fieldText(statement, QStringLiteral("COLUMN_NAME")),
                         fieldInteger(statement, QStringLiteral("DATA_TYPE")),

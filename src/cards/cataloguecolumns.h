@@ -21,8 +21,11 @@ struct TCatalogueColumn
 // The table's name as the catalogue spells it; nothing when there is no
 // such table or view.
 std::optional<QString> CatalogueTableName(TODBCConnection &connection, const QString &table);
-// The columns of a table named as the catalogue spells it.
-QList<TCatalogueColumn> CatalogueColumns(TODBCConnection &connection, const QString &catalogueTable);
+// The columns of a table named as the catalogue spells it, of that schema
+// (any schema when it is empty). Table and schema go to the catalogue as
+// escaped patterns, so "_" in them matches only "_".
+QList<TCatalogueColumn> CatalogueColumns(TODBCConnection &connection, const QString &catalogueTable,
+                                         const QString &schema = QString());
 // The column of that name, nothing when there is none.
 std::optional<TCatalogueColumn> FindCatalogueColumn(const QList<TCatalogueColumn> &columns, const QString &name);
 

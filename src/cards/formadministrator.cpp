@@ -210,14 +210,14 @@ void TFormAdministrator::readColumns(QTreeWidget *tree, QTreeWidgetItem *node)
 {
     if (!IsTableNode(node))
         return;
-    TODBCStatement &statement = tree == DETree ? DEStmt : Stmt;
     TODBCConnection &connection = tree == DETree ? DEConn : Conn;
     const TCatalogueTable table{node->data(0, kSchemaRole).toString(), node->text(0)};
-    QList<TCatalogueColumnType> columns;
+    QList<TCatalogueColumn> columns;
     const QPointer<TFormAdministrator> self(this);
     try {
+        // The catalogue query connects afresh (the tree's statement goes with the old link).
         connection.Disconnect();
-        columns = ReadCatalogueColumns(statement, table);
+        columns = CatalogueColumns(connection, table.Name, table.Schema);
     } catch (const EODBCException &error) {
         if (self)
             showError(error);
@@ -225,7 +225,7 @@ void TFormAdministrator::readColumns(QTreeWidget *tree, QTreeWidgetItem *node)
     }
     // Children are read every time the node opens.
     qDeleteAll(node->takeChildren());
-    for (const TCatalogueColumnType &column : std::as_const(columns)) {
+    for (const TCatalogueColumn &column : std::as_const(columns)) {
         auto *child = new QTreeWidgetItem(node, QStringList{ColumnNodeText(column)});
         child->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
     }
