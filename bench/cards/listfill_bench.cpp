@@ -2,10 +2,11 @@
 // reading the same rows through a plain statement (every field of every row
 // read), on a database generated for it.
 //
-//   listfill_bench [--rows=N] [benchmark flags]
+//   listfill_bench [--rows=N] [--pg] [benchmark flags]
 //
 // The database is a SQLite file in a temporary folder, opened as the
-// program opens it (WAL, the LIKE extension). The lines printed at the end
+// program opens it (WAL, the LIKE extension); with --pg a fresh database on
+// the PostgreSQL server that TAVREL_TEST_PG names (dropped at the end). The lines printed at the end
 // are the ratio fill / plain read (medians with --benchmark_repetitions=N)
 // and the longest time the interface thread went without handling events
 // during a fill: a timer that fires whenever the thread gets to its events
@@ -16,6 +17,10 @@
 
 #include "datasource.h"
 #include "initdb.h"
+
+#ifdef TAVREL_BENCH_PG
+#include "testdatabase.h"
+#endif
 
 #include "db/connectionpool.h"
 #include "db/odbcstatement.h"
@@ -31,6 +36,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -49,23 +56,24 @@ void execute(TODBCConnection &connection, const QString &sql)
     statement.ExecSQL();
 }
 
-void generate(const QString &file)
+// The details, in a database whose schema exists.
+void fill(bool postgres)
 {
-    TInitDbOptions options;
-    options.sqliteFile = file;
-    InitDatabase(options);
-    connectionString = SqliteConnectionString(file);
     TODBCEnvironment environment;
     TODBCConnection connection;
     connection.setODBCEnvironment(&environment);
     connection.setConnectionMethod(cmDriverConnect);
     connection.setConnectionString(connectionString);
     connection.Connect();
-    execute(connection, QStringLiteral("INSERT INTO Detailes (cipher, named, format, FileName, description) "
-                                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                                       "SELECT 'ВТР.7' || (100000 + i), 'Деталь номер ' || i, 'А4', "
-                                       "'/чертежи/ВТР.7' || i || '.cdw', 'Примечание' FROM n")
-                            .arg(rowCount));
+    const QString numbers = postgres ? QStringLiteral("generate_series(1, %1) AS n(i)").arg(rowCount)
+                                     : QStringLiteral("n");
+    execute(connection, (postgres ? QString() : QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                                                                "SELECT i + 1 FROM n WHERE i < %1) ")
+                                                     .arg(rowCount))
+                            + QStringLiteral("INSERT INTO Detailes (cipher, named, format, FileName, description) "
+                                             "SELECT 'ВТР.7' || (100000 + i), 'Деталь номер ' || i, 'А4', "
+                                             "'/чертежи/ВТР.7' || i || '.cdw', 'Примечание' FROM ")
+                            + numbers);
 }
 
 // The list query read through a statement on a connection of the pool, as
@@ -160,16 +168,37 @@ BENCHMARK(BM_FillDetailsTab)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    for (int i = 1; i < argc; ++i)
+    bool postgres = false;
+    for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--rows=", 7) == 0)
             rowCount = std::atoi(argv[i] + 7);
+        postgres = postgres || std::strcmp(argv[i], "--pg") == 0;
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir folder;
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+#ifdef TAVREL_BENCH_PG
+    std::unique_ptr<TTestDatabase> server;
+#endif
     try {
-        generate(folder.filePath("bench.db"));
+        if (postgres) {
+#ifdef TAVREL_BENCH_PG
+            if (!TTestDatabase::postgresAvailable())
+                throw std::runtime_error("TAVREL_TEST_PG names no PostgreSQL server");
+            server = std::make_unique<TTestDatabase>(TDbBackend::PostgreSQL);
+            connectionString = server->connectionString();
+#else
+            throw std::runtime_error("built without the tests' support code");
+#endif
+        } else {
+            TInitDbOptions options;
+            options.sqliteFile = folder.filePath("bench.db");
+            InitDatabase(options);
+            connectionString = SqliteConnectionString(options.sqliteFile);
+        }
+        fill(postgres);
     } catch (const std::exception &error) {
         std::fprintf(stderr, "cannot generate the database: %s\n", error.what());
         return 1;
