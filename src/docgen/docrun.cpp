@@ -106,6 +106,10 @@ TDocResult TDocRun::result(const TDocStep &step) const
     TDocResult r;
     r.state = TDocResult::State(step.state);
     r.message = step.message;
+    if (r.message.isEmpty() && r.state == TDocResult::Declined)
+        r.message = QStringLiteral("Построение документа отменено.");
+    else if (r.message.isEmpty() && r.state == TDocResult::Stopped)
+        r.message = QStringLiteral("Построение документа прервано.");
     r.missing = m_builder->missing().names();
     return r;
 }

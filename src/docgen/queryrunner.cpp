@@ -108,8 +108,9 @@ TDocStep TQueryRunner::runAll(QList<TQue> &queries)
         if (q.VarsOut.isEmpty())
             return TDocStep::failed(QStringLiteral("У запроса \"%1\" нет выходных переменных.").arg(q.Name));
         const int count = int(q.VarsOut[0].Values.size());
-        if (count > LargeSelection &&
-            (!m_monitor || !m_monitor->confirm(QStringLiteral("Подтверждение"), largeSelectionQuestion(count))))
+        // Nobody to ask (the command line): go on.
+        if (count > LargeSelection && m_monitor &&
+            !m_monitor->confirm(QStringLiteral("Подтверждение"), largeSelectionQuestion(count)))
             return TDocStep{TDocStep::Declined, {}};
     }
     return {};

@@ -138,6 +138,18 @@ TEST_P(DocTest, FailedOrDeclinedBuildsAreNeitherSavedNorPrinted)
     EXPECT_FALSE(QFile::exists(pdf));
 }
 
+TEST_P(DocTest, WithNobodyToAskALargeSelectionIsBuilt)
+{
+    m_doc.OnExecuteQuery = [](const QString &, TVarList &vars) {
+        for (int i = 0; i < 1500; ++i)
+            vars.find(u"Имя"_qs)->Values << QString::number(i);
+    };
+    const QString pdf = m_dir.filePath(u"big.pdf"_qs);
+    const TDocResult r = m_doc.ExecutePdf(pdf);
+    ASSERT_TRUE(r) << r.message.toStdString();
+    EXPECT_TRUE(QFile::exists(pdf));
+}
+
 TEST_P(DocTest, EachComponentHearsOnlyItsOwnRuns)
 {
     TDoc other;
