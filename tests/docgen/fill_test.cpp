@@ -241,6 +241,23 @@ TEST_P(FillTest, LargeSelectionsAskFirstAndNoLeavesNoDocument)
     EXPECT_TRUE(m_builder.sheet().components().isEmpty());
 }
 
+TEST_P(FillTest, ABatchGivesTheRowsOfItsFirstResultWithColumns)
+{
+    TTemplateData t;
+    t.Queries << query(u"Б"_qs, -1, u"batch"_qs, {out(u"x"_qs, u"x"_qs, vtInteger)});
+    t.Page.Components << table(1, {0, 0}, {{u"{Б.x}"_qs}}, 1);
+    m_sql.insert(u"batch"_qs, u"CREATE TEMPORARY TABLE tmp_x (x INTEGER);\r\nINSERT INTO tmp_x (x) VALUES (7);\r\n"
+                              "INSERT INTO tmp_x (x) VALUES (8);\r\nSELECT x FROM tmp_x ORDER BY x"_qs);
+    ASSERT_TRUE(build(t));
+    EXPECT_EQ(column(*m_builder.sheet().tables()[0], 0), (QStringList{u"7"_qs, u"8"_qs}));
+
+    // A batch without any result is an error, not an empty table.
+    m_sql.insert(u"batch"_qs, u"CREATE TEMPORARY TABLE tmp_y (x INTEGER);\r\nINSERT INTO tmp_y (x) VALUES (1)"_qs);
+    const TDocStep step = build(t);
+    EXPECT_EQ(step.state, TDocStep::Failed);
+    EXPECT_TRUE(step.message.contains(u"не вернул выборки"_qs)) << step.message.toStdString();
+}
+
 TEST_P(FillTest, StoredProceduresRunOnPostgreSQLAndAreRefusedOnSQLite)
 {
     exec(u"INSERT INTO storage (rus_name, eng_name) VALUES ('Отбор', 'tavrel_pick')"_qs);
