@@ -268,7 +268,7 @@ void TFListOfList::deleteItem()
     const QPointer<TFListOfList> self(this);
     try {
         // The item and all its links; the deleted notification removes the row.
-        const std::unique_ptr<TIzdCustom> record = MakeItemRecord(tab.Kind, SessionConnectionString());
+        const std::unique_ptr<TIzdCustom> record = MakeItemOne(tab.Kind, SessionConnectionString());
         record->id.SetValue(row->Id);
         record->Load();
         record->Delete();

@@ -109,20 +109,6 @@ QString DeleteQuestion(const TIzd &row)
     return QStringLiteral("Удалить ") + row.Cipher + QLatin1Char(' ') + row.Named + QStringLiteral(" ?");
 }
 
-std::unique_ptr<TIzdCustom> MakeItemRecord(TItemKind kind, const QString &connectionString)
-{
-    switch (kind) {
-    case TItemKind::Izdelie: return std::make_unique<TIzdelieOne>(connectionString);
-    case TItemKind::CE: return std::make_unique<TCEOne>(connectionString);
-    case TItemKind::Detailes: return std::make_unique<TDetailOne>(connectionString);
-    case TItemKind::Standartes: return std::make_unique<TStandartOne>(connectionString);
-    case TItemKind::Materiales: return std::make_unique<TMaterialOne>(connectionString);
-    case TItemKind::Shoping: return std::make_unique<TShopingOne>(connectionString);
-    case TItemKind::Documents: return std::make_unique<TDocumentsOne>(connectionString);
-    }
-    return nullptr;
-}
-
 TIzdNode SpecificationNode(const TIzd &unit)
 {
     TIzdNode node;

@@ -7,10 +7,7 @@
 #include <QString>
 #include <QVariant>
 
-#include <memory>
 #include <optional>
-
-class TIzdCustom;
 
 // What the list of lists shows and does, apart from its window: the tabs
 // with their kinds, columns, card aliases and captions, the list queries
@@ -66,9 +63,6 @@ std::optional<TListNotification> ListNotification(quint32 number);
 
 // "Удалить " + cipher + " " + name + " ?"
 QString DeleteQuestion(const TIzd &row);
-
-// The record object that deletes an item of the kind (with its links).
-std::unique_ptr<TIzdCustom> MakeItemRecord(TItemKind kind, const QString &connectionString);
 
 // The node that opens the specification of an assembly unit: the unit's
 // id, cipher, name and table, and its first parent link (through CE_CE_tree,

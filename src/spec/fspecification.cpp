@@ -193,7 +193,9 @@ void TFSpecification::initialise()
         return;
     }
     try {
-        if (TIzdNode *node = Node()) {
+        // The caller's node is read at the first initialisation only: a tree
+        // node or a window's node holder may be gone by a later one.
+        if (TIzdNode *node = m_node ? nullptr : Node()) {
             m_node = *node;
             m_ownerKind = SpecOwnerKind(node->TableName);
             m_ownerId = node->Id;

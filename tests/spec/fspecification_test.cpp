@@ -507,4 +507,22 @@ TEST_P(SpecWindowTest, ABadQuantityIsReportedAndNoPreviewShown)
     errors.clear();
 }
 
+// The node a caller hands over (a tree node, the node holder of the list of
+// lists) is read at the first initialisation only: by a later one it may
+// hold another item or be gone.
+TEST_P(SpecWindowTest, TheCallersNodeIsReadAtTheFirstInitialisationOnly)
+{
+    TIzdNode holder;
+    holder.Id = 2;
+    holder.TableName = QStringLiteral("CE");
+    TFSpecification *window = open({}, &holder);
+    ASSERT_NE(window, nullptr);
+    const QString caption = window->windowTitle();
+    EXPECT_EQ(caption, QStringLiteral("Спецификация cборочной единицы ВТР.111.000 Корпус насоса"));
+    holder.Id = 3; // the holder now serves another opening
+    SendInitialize(window);
+    settle();
+    EXPECT_EQ(window->windowTitle(), caption);
+}
+
 TAVREL_DB_TEST_SUITE(SpecWindowTest);
