@@ -9,6 +9,7 @@
 #include "cards/flistoflist.h"
 #include "cards/itemlistview.h"
 
+#include "app/commands.h"
 #include "app/itemdrag.h"
 #include "app/shellservices.h"
 #include "app/structuretree.h"
@@ -426,6 +427,22 @@ TEST_P(ListOfListTest, WhatHappensDuringAFillNeverDuplicatesRows)
     m_form->ReadList(kDetails);
     EXPECT_TRUE(m_form.isNull());
     EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join('\n').toStdString();
+}
+
+// The main window's commands "Перечень ДСЕ" and "Администратор" open the
+// two windows through the registry.
+TEST_P(ListOfListTest, TheMainWindowsCommandsOpenTheWindows)
+{
+    m_window->Execute(TTavrelCommand::ListOfList);
+    m_window->Execute(TTavrelCommand::Administrator);
+    QStringList titles;
+    for (QMdiSubWindow *frame : m_window->ChildArea()->subWindowList())
+        titles.append(frame->widget()->metaObject()->className() + QStringLiteral(" ") + frame->widget()->windowTitle());
+    titles.sort();
+    EXPECT_EQ(titles, (QStringList{"TFListOfList Перечень ДСЕ", "TFormAdministrator Администратор"}));
+    for (QMdiSubWindow *frame : m_window->ChildArea()->subWindowList())
+        delete frame;
+    EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join('\n').toStdString();
 }
 
 TAVREL_DB_TEST_SUITE(ListOfListTest);
