@@ -75,6 +75,20 @@ void createDatabase(const QString &file, int rows)
     s.Commit();
 }
 
+TLabelData label(int number, TAnchor anchor, const QString &text, int alignment, int size, bool bold)
+{
+    TLabelData l;
+    l.Number = number;
+    l.Anchor = anchor;
+    l.GridWidth = 34;
+    l.GridHeight = 2;
+    l.Alignment = alignment;
+    l.Font.size = size;
+    l.Font.bold = bold;
+    l.Text = text;
+    return l;
+}
+
 TTemplateData reportTemplate()
 {
     TTemplateData t;
@@ -110,15 +124,7 @@ TTemplateData reportTemplate()
     hf.FooterRows = 1;
     hf.FooterAlignment = 1;
 
-    TLabelData title;
-    title.Number = 1;
-    title.GridWidth = 34;
-    title.GridHeight = 2;
-    title.Alignment = 2;
-    title.Font.size = 14;
-    title.Font.bold = true;
-    title.Text = QStringLiteral("Покупатели и суммы заказов");
-    t.Page.Components << title;
+    t.Page.Components << label(1, TAnchor{0, 0}, QStringLiteral("Покупатели и суммы заказов"), 2, 14, true);
 
     TTableData table;
     table.Number = 2;
@@ -149,14 +155,9 @@ TTemplateData reportTemplate()
     }
     t.Page.Components << table;
 
-    TLabelData total;
-    total.Number = 3;
-    total.Anchor = TAnchor{2, 1};
-    total.GridWidth = 34;
-    total.GridHeight = 2;
-    total.Alignment = 1;
-    total.Text = QStringLiteral("Итого: {Сумма(Покупатели.Сумма)} ({Сумма_прописью(Покупатели.Сумма)})");
-    t.Page.Components << total;
+    t.Page.Components << label(3, TAnchor{2, 1},
+                               QStringLiteral("Итого: {Сумма(Покупатели.Сумма)} ({Сумма_прописью(Покупатели.Сумма)})"),
+                               1, 10, false);
     return t;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "docstep.h"
 #include "varlist.h"
 
 #include <QObject>
@@ -50,15 +51,10 @@ struct TDocSettings
 };
 
 // How a run ended. A stopped or failed run never counts as a document.
-struct TDocResult
+struct TDocResult : TDocStep
 {
-    enum State { Done, Declined, Stopped, Failed };
-    State state = Done;
-    QString message;
     // Variables and fields the template asked for and did not find.
     QStringList missing;
-    bool ok() const { return state == Done; }
-    explicit operator bool() const { return ok(); }
 };
 
 // The one entry point through which the program produces a document: a

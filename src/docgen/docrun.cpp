@@ -104,8 +104,7 @@ void TDocRun::printerNotFound()
 TDocResult TDocRun::result(const TDocStep &step) const
 {
     TDocResult r;
-    r.state = TDocResult::State(step.state);
-    r.message = step.message;
+    static_cast<TDocStep &>(r) = step;
     if (r.message.isEmpty() && r.state == TDocResult::Declined)
         r.message = QStringLiteral("Построение документа отменено.");
     else if (r.message.isEmpty() && r.state == TDocResult::Stopped)

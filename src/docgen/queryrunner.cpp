@@ -55,6 +55,45 @@ bool numberText(const QString &text, QString &out)
     return true;
 }
 
+enum class TLiteralUse { Procedure, Builder };
+
+// The value of an input variable as SQL text of its type: integers and
+// numbers as numerals, strings and dates as literals. For a procedure call
+// the text is complete (a date as the ODBC date escape); for a builder query
+// the query component quotes strings and dates itself, and a date goes as
+// ISO text, which compares rightly with the ISO dates SQLite keeps and is
+// read as a date by PostgreSQL. False when the value is not of its type.
+bool inputLiteral(const TVar &in, TLiteralUse use, QString &literal)
+{
+    switch (in.Type) {
+    case vtInteger:
+        return SqlIntegerLiteral(in.Value, literal);
+    case vtNumber:
+        return SqlNumberLiteral(in.Value, literal);
+    case vtDate: {
+        if (use == TLiteralUse::Procedure && in.Value.trimmed().isEmpty()) {
+            literal = QStringLiteral("NULL");
+            return true;
+        }
+        const auto d = ReadDocDate(in.Value);
+        if (!d)
+            return false;
+        literal = use == TLiteralUse::Procedure ? SqlDateLiteral(QDateTimeToDateTime(QDateTime(*d, QTime(0, 0))))
+                                                : d->toString(QStringLiteral("yyyy-MM-dd"));
+        return true;
+    }
+    default:
+        literal = use == TLiteralUse::Procedure ? SqlQuoted(in.Value) : in.Value;
+        return true;
+    }
+}
+
+TDocStep badValue(const TQue &query, const TVar &in)
+{
+    return TDocStep::failed(QStringLiteral("Параметр \"%1\" запроса \"%2\" имеет недопустимое значение \"%3\".")
+                                .arg(in.Name, query.Name, in.Value));
+}
+
 } // namespace
 
 bool ConvertResultValue(const QString &text, int type, QString &out)
@@ -168,29 +207,8 @@ TDocStep TQueryRunner::runProcedure(TQue &query)
         bool found = false;
         in.Value = documentValue(in.Source, &found);
         QString literal;
-        bool ok = true;
-        switch (in.Type) {
-        case vtInteger:
-            ok = SqlIntegerLiteral(in.Value, literal);
-            break;
-        case vtNumber:
-            ok = SqlNumberLiteral(in.Value, literal);
-            break;
-        case vtDate:
-            if (in.Value.trimmed().isEmpty()) {
-                literal = QStringLiteral("NULL");
-            } else if (const auto d = ReadDocDate(in.Value)) {
-                literal = SqlDateLiteral(QDateTimeToDateTime(QDateTime(*d, QTime(0, 0))));
-            } else {
-                ok = false;
-            }
-            break;
-        default:
-            literal = SqlQuoted(in.Value);
-        }
-        if (!ok)
-            return TDocStep::failed(QStringLiteral("Параметр \"%1\" запроса \"%2\" имеет недопустимое значение \"%3\".")
-                                        .arg(in.Name, query.Name, in.Value));
+        if (!inputLiteral(in, TLiteralUse::Procedure, literal))
+            return badValue(query, in);
         arguments << literal;
     }
     m_statement.setSQLText(dialect.procedureCall(name, arguments));
@@ -218,29 +236,8 @@ TDocStep TQueryRunner::runBuilder(TQue &query)
         }
         const QString placeholder = QLatin1Char('@') + in.Name + QLatin1Char('@');
         QString literal;
-        bool ok = true;
-        switch (in.Type) {
-        case vtInteger:
-            ok = SqlIntegerLiteral(in.Value, literal);
-            break;
-        case vtNumber:
-            ok = SqlNumberLiteral(in.Value, literal);
-            break;
-        case vtDate: {
-            // ISO text: it compares rightly with the ISO dates SQLite keeps
-            // and is read as a date by PostgreSQL.
-            const auto d = ReadDocDate(in.Value);
-            ok = d.has_value();
-            if (ok)
-                literal = d->toString(QStringLiteral("yyyy-MM-dd"));
-            break;
-        }
-        default:
-            literal = in.Value;
-        }
-        if (!ok)
-            return TDocStep::failed(QStringLiteral("Параметр \"%1\" запроса \"%2\" имеет недопустимое значение \"%3\".")
-                                        .arg(in.Name, query.Name, in.Value));
+        if (!inputLiteral(in, TLiteralUse::Builder, literal))
+            return badValue(query, in);
         try {
             builder.SetVariable(placeholder, literal, in.Type == vtString || in.Type == vtDate);
         } catch (const EODBCException &e) {

@@ -14,7 +14,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 #include <QRegularExpression>
 #include <QProcess>
 #include <QStandardPaths>
@@ -161,12 +160,3 @@ TEST_P(SummaryPdfTest, TheStatementOfADemoProductPrints)
 TAVREL_DB_TEST_SUITE(SummaryPdfTest);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
