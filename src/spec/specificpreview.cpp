@@ -39,36 +39,32 @@ void TSpecificPreView::SetCurrentPage(int page)
         update();
 }
 
-void TSpecificPreView::SetAuthor(const QString &value)
+void TSpecificPreView::setTitleName(QString &name, const QString &value)
 {
-    if (value != m_sheets.Author) {
-        m_sheets.Author = value;
+    if (value != name) {
+        name = value;
         update();
     }
+}
+
+void TSpecificPreView::SetAuthor(const QString &value)
+{
+    setTitleName(m_sheets.Author, value);
 }
 
 void TSpecificPreView::SetAuditor(const QString &value)
 {
-    if (value != m_sheets.Auditor) {
-        m_sheets.Auditor = value;
-        update();
-    }
+    setTitleName(m_sheets.Auditor, value);
 }
 
 void TSpecificPreView::SetChecker(const QString &value)
 {
-    if (value != m_sheets.Checker) {
-        m_sheets.Checker = value;
-        update();
-    }
+    setTitleName(m_sheets.Checker, value);
 }
 
 void TSpecificPreView::SetSupervisor(const QString &value)
 {
-    if (value != m_sheets.Supervisor) {
-        m_sheets.Supervisor = value;
-        update();
-    }
+    setTitleName(m_sheets.Supervisor, value);
 }
 
 void TSpecificPreView::SetDate(TDateTime value)

@@ -65,6 +65,7 @@ protected:
 
 private:
     void print(QPrinter &printer, const QList<int> &sheets, bool blank);
+    void setTitleName(QString &name, const QString &value);
     void sheetCountMayHaveChanged(int before);
 
     TSpecSheets m_sheets;

@@ -346,17 +346,19 @@ void TSpecSheets::drawForm(QPainter &p, int sheet, int T, int R, int B)
     for (double mm : {12.0, 7.0})
         line(p, L - X(mm), B, L - X(mm), B - Y(145));
 
-    if (sheet == 1) {
-        for (int i = 1; i <= 8; ++i) {
+    // Lines across the title block every 5 mm up from the bottom: those
+    // of `full` over the whole frame (pen 2), the others over the 65 mm of
+    // the signatures (measured with the vertical conversion).
+    const auto titleRows = [&](int count, std::initializer_list<int> full) {
+        for (int i = 1; i <= count; ++i) {
             const int y = B - Y(5 * i);
-            if (i == 5 || i == 8) {
-                pen.setWidth(2);
-                line(p, L, y, R, y);
-            } else {
-                pen.setWidth(1);
-                line(p, L, y, L + Y(65), y);
-            }
+            const bool across = std::find(full.begin(), full.end(), i) != full.end();
+            pen.setWidth(across ? 2 : 1);
+            line(p, L, y, across ? R : L + Y(65), y);
         }
+    };
+    if (sheet == 1) {
+        titleRows(8, {5, 8});
         pen.setWidth(1);
         line(p, R - X(50), B - Y(15), R, B - Y(15));
         line(p, R - X(50), B - Y(20), R, B - Y(20));
@@ -367,26 +369,16 @@ void TSpecSheets::drawForm(QPainter &p, int sheet, int T, int R, int B)
             line(p, R - X(mm), B - Y(20), R - X(mm), B - Y(15));
         line(p, R - X(50), B - Y(25), R - X(50), B);
         line(p, L + X(7), F1, L + X(7), B - Y(25));
-        for (double mm : {17.0, 40.0, 55.0, 65.0})
-            line(p, L + X(mm), F1, L + X(mm), B);
     } else {
-        for (int i = 1; i <= 3; ++i) {
-            const int y = B - Y(5 * i);
-            if (i == 3) {
-                pen.setWidth(2);
-                line(p, L, y, R, y);
-            } else {
-                pen.setWidth(1);
-                line(p, L, y, L + Y(65), y);
-            }
-        }
+        titleRows(3, {3});
         pen.setWidth(1);
         line(p, R - X(10), B - Y(8), R, B - Y(8));
         pen.setWidth(2);
         line(p, R - X(10), F2, R - X(10), B);
-        for (double mm : {7.0, 17.0, 40.0, 55.0, 65.0})
-            line(p, L + X(mm), F2, L + X(mm), B);
+        line(p, L + X(7), F2, L + X(7), B);
     }
+    for (double mm : {17.0, 40.0, 55.0, 65.0})
+        line(p, L + X(mm), sheet == 1 ? F1 : F2, L + X(mm), B);
 }
 
 void TSpecSheets::drawCaptions(QPainter &p, int sheet, int B, int R)
