@@ -7,6 +7,7 @@
 #include "db/connectionpool.h"
 #include "db/odbcmessageboxes.h"
 #include "docgen/prevfrm.h"
+#include "reports/reportregistration.h"
 #include "model/windowmessages.h"
 
 #include <QApplication>
@@ -26,6 +27,7 @@ int main(int argc, char *argv[])
     InitTavrelApplication(app);
     InstallODBCMessageBoxes();
     RegisterCardWindows();
+    RegisterReportWindows();
     InstallDocWindows();
     RegisterSpecificationWindows();
     TExtraReceiversScope extraReceivers;

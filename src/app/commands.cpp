@@ -43,6 +43,7 @@ const QList<TCommandInfo> &TavrelCommands()
          -1, true},
         {C::ACreateDSN, "ACreateDSN", "Создать источник данных (Панель управления)",
          "Создать источник данных (Панель управления)", -1, true},
+        {C::WhereUsed, "WhereUsed", "Где применяется", "Где применяется", -1, false},
     };
     return commands;
 }
@@ -65,7 +66,7 @@ const QList<TTavrelCommand> &ToolBarCommands()
 const QList<std::optional<TTavrelCommand>> &TreeMenuCommands()
 {
     static const QList<std::optional<TTavrelCommand>> commands = {
-        C::GetSpecification, C::GetEntryCount, std::nullopt,       C::NewIzdelie,     C::NewCE,
+        C::GetSpecification, C::GetEntryCount, C::WhereUsed, std::nullopt,       C::NewIzdelie,     C::NewCE,
         C::NewDetail,        C::NewStandartDetail, C::NewMaterial, C::NewShoping,     C::NewDocuments,
         std::nullopt,        C::UpdateIzdelie, C::UpdateCE,        C::UpdateDetail,   C::UpdateStandart,
         C::UpdateMaterial,   C::UpdateShoping, C::UpdateDocuments, std::nullopt,      C::DeleteFromTree,
@@ -120,7 +121,7 @@ std::set<TTavrelCommand> EnabledBySelection(std::optional<int> stateImage)
 const QList<TTavrelCommand> &SessionCommands()
 {
     static const QList<TTavrelCommand> commands = {C::Administrator, C::ListOfIzdelie, C::ListOfList,
-                                                   C::ReportCount, C::GetEntryCount};
+                                                   C::ReportCount, C::GetEntryCount, C::WhereUsed};
     return commands;
 }
 

@@ -41,6 +41,7 @@ enum class TTavrelCommand {
     LaunchExplorer,
     ACreateDSNQuick,
     ACreateDSN,
+    WhereUsed,
 };
 
 struct TCommandInfo

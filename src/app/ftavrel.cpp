@@ -185,6 +185,7 @@ void TFTavrel::createMenus()
     });
 
     QMenu *service = bar->addMenu(QStringLiteral("Сервис"));
+    service->addAction(Action(C::WhereUsed));
     service->addAction(Action(C::LaunchExplorer));
     QMenu *create = service->addMenu(QStringLiteral("Создать источник данных"));
     create->addAction(Action(C::ACreateDSNQuick));
@@ -585,6 +586,13 @@ void TFTavrel::Execute(TTavrelCommand command)
         break;
     case C::ReportCount:
         openAlias(QStringLiteral("Сводная ведомость"));
+        break;
+    case C::WhereUsed:
+        // For the selected node when there is one; the window takes what it can use.
+        if (m_tree->SelectedNode())
+            openForNode(CommandInfo(command).Caption);
+        else
+            openAlias(CommandInfo(command).Caption);
         break;
     case C::Administrator:
         if (!SessionConnectionString().isEmpty())

@@ -1,0 +1,14 @@
+#include "reportregistration.h"
+
+#include "tfentrycount.h"
+#include "tfsearchdse.h"
+#include "tfwhereused.h"
+
+#include "app/windowregistry.h"
+
+void RegisterReportWindows()
+{
+    RegisterTavrelForm<TFEntryCount>(QStringLiteral("Количество вхождений"));
+    RegisterTavrelForm<TFSearchDSE>(QStringLiteral("Сводная ведомость"));
+    RegisterTavrelForm<TFWhereUsed>(QStringLiteral("Где применяется"));
+}

@@ -1,0 +1,102 @@
+#include "tfsearchdse.h"
+
+#include "reportchooserfactory_p.h"
+#include "summaryprinting.h"
+
+#include "app/iconset.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+TSummaryPrinter &printer()
+{
+    static TSummaryPrinter installed;
+    return installed;
+}
+
+} // namespace
+
+void SetSummaryPrinter(TSummaryPrinter installed)
+{
+    printer() = std::move(installed);
+}
+
+const TSummaryPrinter &SummaryPrinter()
+{
+    return printer();
+}
+
+TFSearchDSE::TFSearchDSE(QWidget *parent)
+    : TReportWindow(parent), m_parents(NewOwnerChooser()),
+      // The name gets room beyond its 120 pixels: the names of parts are long.
+      m_list(NewResultList(SummaryColumnTitles(), {120, 240, 70, 90}, 2)),
+      m_print(new QAction(QStringLiteral("Печать списка"), this))
+{
+    m_print->setObjectName(QStringLiteral("DoPrintList"));
+    m_print->setEnabled(false);
+    AddTool(m_print);
+    connect(m_print, &QAction::triggered, this, [this] {
+        if (SummaryPrinter() && !Walking())
+            SummaryPrinter()(m_statement, m_parents->CurrentText(), this);
+    });
+    Body()->addWidget(m_parents);
+    Body()->addWidget(m_list, 1);
+    Body()->addWidget(ProgressRow());
+    LockDuringWalk({m_parents});
+    LockDuringWalk(m_print);
+    m_parents->OnChanged = [this] { ownerChanged(); };
+    resize(640, 480);
+}
+
+void TFSearchDSE::Initialise()
+{
+    m_parents->Read = [this](TItemKind kind, const QString &filter) {
+        return Connection() ? ReadChoiceRows(*Connection(), kind, filter) : QList<TChoiceRow>();
+    };
+    m_parents->OnReadError = [this](const std::exception &error) { ShowError(error); };
+    m_parents->Reload();
+}
+
+void TFSearchDSE::ownerChanged()
+{
+    setWindowTitle(Alias() + u' ' + m_parents->CurrentText());
+    show({});
+}
+
+TReportWindow::TWalk TFSearchDSE::PrepareWalk()
+{
+    const int owner = m_parents->CurrentId();
+    if (owner <= 0)
+        return {};
+    const TItemKind kind = m_parents->Kind();
+    show({});
+    return [this, kind, owner](TODBCConnection &connection, const TWalkControl &control) -> TApply {
+        auto statement = std::make_shared<TSummaryStatement>(BuildSummaryStatement(connection, kind, owner, control));
+        return [this, statement] { show(*statement); };
+    };
+}
+
+void TFSearchDSE::WalkEnded()
+{
+    m_print->setEnabled(false); // until a statement is shown
+}
+
+void TFSearchDSE::show(const TSummaryStatement &statement)
+{
+    m_statement = statement;
+    m_list->clear();
+    QList<QTreeWidgetItem *> items;
+    items.reserve(statement.Rows.size());
+    for (const TSummaryRow &row : statement.Rows) {
+        auto *item = new QTreeWidgetItem(SummaryRowTexts(row));
+        item->setIcon(0, QIcon(Icons::TreeImage(row.Icon())));
+        item->setTextAlignment(2, Qt::AlignCenter);
+        items.append(item);
+    }
+    m_list->addTopLevelItems(items);
+    m_print->setEnabled(bool(SummaryPrinter()) && !statement.Rows.isEmpty() && !Walking());
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "reportwindow.h"
+#include "summarystatement.h"
+
+class QTreeWidget;
+class TItemChooser;
+
+// "Сводная ведомость": every assembly unit, detail, standard part and
+// material below a product or an assembly unit, once, with its total.
+class TFSearchDSE : public TReportWindow
+{
+    Q_OBJECT
+public:
+    explicit TFSearchDSE(QWidget *parent = nullptr);
+
+    TItemChooser *Parents() const { return m_parents; }
+    QTreeWidget *List() const { return m_list; }
+    QAction *PrintAction() const { return m_print; }
+    // The statement the list shows (no rows before the first walk and after
+    // a change of the owner).
+    const TSummaryStatement &Statement() const { return m_statement; }
+
+protected:
+    TWalk PrepareWalk() override;
+    void Initialise() override;
+    void WalkEnded() override;
+
+private:
+    void ownerChanged();
+    void show(const TSummaryStatement &statement);
+
+    TItemChooser *m_parents;
+    QTreeWidget *m_list;
+    QAction *m_print;
+    TSummaryStatement m_statement;
+};
