@@ -1,7 +1,11 @@
 #include "tfsearchdse.h"
 
 #include "reportchooserfactory_p.h"
-#include "summaryprinting.h"
+#include "summaryprint.h"
+
+#include "docgen/doc.h"
+
+#include "db/sessionconnection.h"
 
 #include "app/iconset.h"
 
@@ -9,26 +13,6 @@
 #include <QHeaderView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-
-namespace {
-
-TSummaryPrinter &printer()
-{
-    static TSummaryPrinter installed;
-    return installed;
-}
-
-} // namespace
-
-void SetSummaryPrinter(TSummaryPrinter installed)
-{
-    printer() = std::move(installed);
-}
-
-const TSummaryPrinter &SummaryPrinter()
-{
-    return printer();
-}
 
 TFSearchDSE::TFSearchDSE(QWidget *parent)
     : TReportWindow(parent), m_parents(NewOwnerChooser()),
@@ -40,8 +24,8 @@ TFSearchDSE::TFSearchDSE(QWidget *parent)
     m_print->setEnabled(false);
     AddTool(m_print);
     connect(m_print, &QAction::triggered, this, [this] {
-        if (SummaryPrinter() && !Walking())
-            SummaryPrinter()(m_statement, m_parents->CurrentText(), this);
+        if (m_printable && Print && !Walking() && !m_statement.Rows.isEmpty())
+            Print();
     });
     Body()->addWidget(m_parents);
     Body()->addWidget(m_list, 1);
@@ -54,11 +38,31 @@ TFSearchDSE::TFSearchDSE(QWidget *parent)
 
 void TFSearchDSE::Initialise()
 {
+    preparePrinting();
     m_parents->Read = [this](TItemKind kind, const QString &filter) {
         return Connection() ? ReadChoiceRows(*Connection(), kind, filter) : QList<TChoiceRow>();
     };
     m_parents->OnReadError = [this](const std::exception &error) { ShowError(error); };
     m_parents->Reload();
+}
+
+void TFSearchDSE::preparePrinting()
+{
+    const QString path = SummaryTemplatePath();
+    m_printable = !path.isEmpty();
+    if (!m_printable) {
+        ShowError(std::runtime_error(SummaryTemplateMissingText().toStdString()));
+        return;
+    }
+    m_doc = new TDoc(this);
+    SetupSummaryDoc(*m_doc, path, SessionConnectionString(), [this] {
+        TSummaryPrint print;
+        print.OwnerKind = m_statement.OwnerKind;
+        print.OwnerText = m_parents->CurrentText();
+        print.Rows = m_statement.Rows;
+        return print;
+    });
+    Print = [this] { m_doc->Execute(); };
 }
 
 void TFSearchDSE::ownerChanged()
@@ -98,5 +102,5 @@ void TFSearchDSE::show(const TSummaryStatement &statement)
         items.append(item);
     }
     m_list->addTopLevelItems(items);
-    m_print->setEnabled(bool(SummaryPrinter()) && !statement.Rows.isEmpty() && !Walking());
+    m_print->setEnabled(m_printable && !statement.Rows.isEmpty() && !Walking());
 }

@@ -20,6 +20,9 @@ public:
     // The statement the list shows (no rows before the first walk and after
     // a change of the owner).
     const TSummaryStatement &Statement() const { return m_statement; }
+    // "Печать списка": runs the document component on the template
+    // "Список.tpl" with the rows shown (tests put a recorder here).
+    std::function<void()> Print;
 
 protected:
     TWalk PrepareWalk() override;
@@ -29,9 +32,12 @@ protected:
 private:
     void ownerChanged();
     void show(const TSummaryStatement &statement);
+    void preparePrinting();
 
     TItemChooser *m_parents;
     QTreeWidget *m_list;
     QAction *m_print;
+    class TDoc *m_doc = nullptr;
+    bool m_printable = false; // the template was found
     TSummaryStatement m_statement;
 };

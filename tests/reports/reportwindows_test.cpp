@@ -11,7 +11,7 @@
 
 #include "reports/itemchooser.h"
 #include "reports/reportregistration.h"
-#include "reports/summaryprinting.h"
+#include "reports/summaryprint.h"
 #include "reports/tfentrycount.h"
 #include "reports/tfsearchdse.h"
 #include "reports/tfwhereused.h"
@@ -100,7 +100,6 @@ protected:
         for (const QPointer<TReportWindow> &window : windows)
             delete window.data();
         TReportWindow::ErrorBox() = {};
-        SetSummaryPrinter({});
         m_db.reset();
         ClosePoolConnections();
         SetConnParams({});
@@ -219,12 +218,13 @@ TEST_P(ReportWindowTest, AStoppedWalkSaysSoAndShowsNoTotal)
 
 TEST_P(ReportWindowTest, TheSummaryStatementListsItsRowsAndPrintsOnlyAWholeStatement)
 {
-    QList<int> printed;
-    SetSummaryPrinter([&](const TSummaryStatement &statement, const QString &, QWidget *) {
-        printed.append(int(statement.Rows.size()));
-    });
+    ASSERT_FALSE(SummaryTemplatePath().isEmpty()) << "the shipped template is found";
     auto *window = open<TFSearchDSE>(QStringLiteral("Сводная ведомость"));
     ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+    ASSERT_TRUE(window->Print);
+    QList<int> printed;
+    window->Print = [&] { printed.append(int(window->Statement().Rows.size())); };
     choose(window->Parents(), TItemKind::Izdelie, QStringLiteral("ВТР.300"));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Сводная ведомость ") + window->Parents()->CurrentText());
     EXPECT_FALSE(window->PrintAction()->isEnabled());
