@@ -81,5 +81,20 @@ TFileDialogStart DrawingDialogStart(const QString &boxPath, const QString &edito
 // A viewer starts only for a path that is not blank.
 bool CanViewDrawing(const QString &boxPath);
 
+// "Добавить": id := 0 and insert, so that a shown item is stored again as a
+// new one; when the insert fails the record keeps the id it showed.
+template <class Record>
+void InsertAsNew(Record &record)
+{
+    const int shown = record.id.Value();
+    record.id.SetValue(0);
+    try {
+        record.Insert();
+    } catch (...) {
+        record.id.SetValue(shown);
+        throw;
+    }
+}
+
 // The message for an error of a card's write or read, for the user.
 QString CardErrorText(const std::exception &error);

@@ -3,6 +3,8 @@
 #include "faskanumber.h"
 #include "fcardarticle.h"
 #include "fcarditem.h"
+#include "formpeoples.h"
+#include "formreference.h"
 #include "linkcardlogic.h"
 #include "flistoflist.h"
 #include "formadministrator.h"
@@ -19,6 +21,8 @@ void RegisterCardWindows()
     RegisterTavrelForm<TFCardMaterial>(ItemCardAliases(ItemCard(TItemKind::Materiales)));
     RegisterTavrelForm<TFCardSh>(ItemCardAliases(ItemCard(TItemKind::Shoping)));
     RegisterTavrelForm<TFCardDo>(ItemCardAliases(ItemCard(TItemKind::Documents)));
+    RegisterTavrelForm<TFormReference>(kReferenceAlias);
+    RegisterTavrelForm<TFormPeoples>(QStringLiteral("Список людей;") + kChoosePeopleAlias);
     SetQuantityDialog(AskQuantity);
     RegisterTavrelForm<TFListOfList>(QStringLiteral("Список списков"));
     RegisterTavrelForm<TFormAdministrator>(QStringLiteral("Администратор"));

@@ -109,15 +109,7 @@ void TItemCardLogic::checkLengths()
 void TItemCardLogic::AddNew()
 {
     checkLengths();
-    const int shown = m_record->id.Value();
-    m_record->id.SetValue(0);
-    try {
-        m_record->Insert();
-    } catch (...) {
-        // The card keeps showing its item, so that "Изменить" still reaches it.
-        m_record->id.SetValue(shown);
-        throw;
-    }
+    InsertAsNew(*m_record);
 }
 
 void TItemCardLogic::Update()

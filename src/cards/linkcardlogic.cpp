@@ -172,14 +172,7 @@ void TLinkCardLogic::check(const QString &quantityText)
 void TLinkCardLogic::AddNew(const QString &quantityText)
 {
     check(quantityText);
-    const int shown = m_record->id.Value();
-    m_record->id.SetValue(0);
-    try {
-        m_record->Insert();
-    } catch (...) {
-        m_record->id.SetValue(shown);
-        throw;
-    }
+    InsertAsNew(*m_record);
 }
 
 void TLinkCardLogic::Update(const QString &quantityText)

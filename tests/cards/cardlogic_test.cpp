@@ -3,6 +3,8 @@
 #include "cards/faskanumber.h"
 #include "cards/itemcardlogic.h"
 #include "cards/linkcardlogic.h"
+#include "cards/peopleslogic.h"
+#include "cards/referencelogic.h"
 
 #include <QDir>
 
@@ -139,6 +141,47 @@ TEST(Quantity, OnlyAWholeNumberInItsRangeIsAQuantity)
     EXPECT_FALSE(CanConfirmQuantity("0"));
     EXPECT_TRUE(CanConfirmQuantity("00"));
     EXPECT_TRUE(CanConfirmQuantity(""));
+}
+
+TEST(Reference, ValuesBindAsTextForEveryCharacterTypeAndAsNumbersOtherwise)
+{
+    for (int type : {1, 12, -1, -8, -9, -10, 9, 10, 11, 91, 92, 93}) {
+        EXPECT_TRUE(BindsAsText(type)) << type;
+        const QVariant value = ReferenceValue("0012 'x'", type);
+        EXPECT_EQ(value.typeId(), QMetaType::QString) << type;
+        EXPECT_EQ(value.toString(), "0012 'x'");
+    }
+    for (int type : {4, 5, -5, 2, 3, 6, 8}) {
+        EXPECT_FALSE(BindsAsText(type)) << type;
+        EXPECT_EQ(ReferenceValue(" 42 ", type).toLongLong(), 42) << type;
+        EXPECT_DOUBLE_EQ(ReferenceValue("2.5", type).toDouble(), 2.5);
+        EXPECT_THROW(ReferenceValue("сорок", type), EValueRefused);
+    }
+    EXPECT_EQ(QuotedIdentifier("Type_blank"), "\"Type_blank\"");
+    EXPECT_EQ(QuotedIdentifier("a\"b"), "\"a\"\"b\"");
+    const TReferenceTable table{"Type_blank", "named", "id", 12, 255};
+    EXPECT_EQ(ReferenceSelect(table), "SELECT \"named\", \"id\" FROM \"Type_blank\" ORDER BY 1");
+    EXPECT_EQ(ReferenceInsert(table), "INSERT INTO \"Type_blank\" (\"named\") VALUES (?)");
+    EXPECT_EQ(ReferenceUpdate(table, 7), "UPDATE \"Type_blank\" SET \"named\" = ? WHERE \"id\" = 7");
+    EXPECT_EQ(ReferenceResults({"Поковка", 4}), (QStringList{"Поковка", "4"}));
+    EXPECT_EQ(ReferenceResults({"Без ключа", 0}), QStringList{"Без ключа"});
+    EXPECT_FALSE(TReferenceLogic::CanEdit(0));
+    EXPECT_TRUE(TReferenceLogic::CanEdit(-3));
+}
+
+TEST(PeopleList, CommandsColumnsAndResults)
+{
+    QStringList commands;
+    for (const TPeopleCommandInfo &info : PeopleCommands())
+        commands.append(info.Hint + (info.InitiallyEnabled ? "+" : "-"));
+    EXPECT_EQ(commands.join("|"), "Получить  список+|Добавить в список-|Изменить-|Вернуть выбранную запись+|Выход+");
+    EXPECT_EQ(PeopleColumns().at(0).Width, 100);
+    EXPECT_EQ(PeopleColumns().at(3).Caption, "Идентификатор");
+    EXPECT_TRUE(CanSavePerson("a", "b", "c"));
+    EXPECT_FALSE(CanSavePerson("a", "", "c"));
+    EXPECT_EQ(PersonResults("Попов", "Дмитрий", "Александрович", 3),
+              (QStringList{"Попов Дмитрий Александрович", "3"}));
+    EXPECT_EQ(PersonResults("Попов", "", "", 0), QStringList{"Попов  "});
 }
 
 } // namespace

@@ -86,12 +86,13 @@ QString CardsTest::answerBox(QMessageBox::StandardButton button, const std::func
     return *text;
 }
 
-void CardsTest::withModal(const std::function<void()> &act, const std::function<void(QWidget *dialog)> &handle)
+void CardsTest::withModal(const std::function<void()> &act, const std::function<void(QWidget *dialog)> &handle,
+                          const std::function<bool(QWidget *dialog)> &ready)
 {
     auto timer = std::make_shared<QTimer>();
     timer->setInterval(20);
-    QObject::connect(timer.get(), &QTimer::timeout, [handle, timer] {
-        if (QWidget *modal = QApplication::activeModalWidget()) {
+    QObject::connect(timer.get(), &QTimer::timeout, [handle, ready, timer] {
+        if (QWidget *modal = QApplication::activeModalWidget(); modal && (!ready || ready(modal))) {
             timer->stop();
             handle(modal);
         }

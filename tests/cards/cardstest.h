@@ -46,8 +46,10 @@ protected:
     // returns the box's text (empty when none was shown).
     QString answerBox(QMessageBox::StandardButton button, const std::function<void()> &act);
     // Runs `act`, which opens a modal dialog, and hands that dialog to
-    // `handle` once it is shown.
-    void withModal(const std::function<void()> &act, const std::function<void(QWidget *dialog)> &handle);
+    // `handle` once it is shown and `ready` says so (a dialog that reads
+    // its list lets events through while it reads).
+    void withModal(const std::function<void()> &act, const std::function<void(QWidget *dialog)> &handle,
+                   const std::function<bool(QWidget *dialog)> &ready = {});
 
     QStringList m_reported; // texts the cards reported
     TMessageLog m_log;

@@ -118,6 +118,27 @@ TEST_P(ParamsTest, ValuesOfEveryKindRoundTrip)
 
 // A floating value is a date or a moment where the driver describes the
 // marker so (psqlODBC; the SQLite driver describes every marker as text).
+TEST_P(ParamsTest, AQueryWithBoundValuesOpensItsResultAndTheValuesStayText)
+{
+    const QString hostile = QStringLiteral("Ё' OR '1'='1; -- /*");
+    insert({1, 10, hostile, 0.5, QVariant(), QVariant()});
+    insert({2, 20, QStringLiteral("другое"), 0.5, QVariant(), QVariant()});
+    for (int round = 0; round < 2; ++round) { // a second run on the same statement
+        s.Close();
+        s.setSQLText(QStringLiteral("SELECT id, named FROM probe WHERE named = ? AND amount > ?"));
+        s.OpenParams({hostile, 5});
+        s.First();
+        ASSERT_FALSE(s.Eof());
+        EXPECT_EQ(s.FieldByName(QStringLiteral("id"))->AsInteger(), 1);
+        EXPECT_EQ(s.FieldByName(QStringLiteral("named"))->AsString(), hostile);
+        s.Next();
+        EXPECT_TRUE(s.Eof());
+    }
+    s.Close();
+    s.setExecuteMethod(emExecDirect);
+    EXPECT_THROW(s.OpenParams({1}), EODBCFatalError);
+}
+
 TEST_P(ParamsTest, FloatingValueBecomesTheDescribedDateOrTime)
 {
     if (backend() != TDbBackend::PostgreSQL)

@@ -1,0 +1,206 @@
+#include "referencelogic.h"
+
+#include "cataloguecolumns.h"
+#include "linkcardlogic.h"
+#include "textlimits.h"
+
+#include "db/connectionpool.h"
+#include "db/odbcconnection.h"
+#include "db/odbcenvironment.h"
+#include "db/odbcfield.h"
+#include "db/odbcstatement.h"
+#include "model/busycursor.h"
+
+#include <QLocale>
+
+bool BindsAsText(int odbcType)
+{
+    switch (odbcType) {
+    case 1:   // CHAR
+    case 12:  // VARCHAR
+    case -1:  // LONGVARCHAR
+    case -8:  // WCHAR
+    case -9:  // WVARCHAR
+    case -10: // WLONGVARCHAR
+    case 9:   // DATE (ODBC 2)
+    case 10:  // TIME
+    case 11:  // TIMESTAMP
+    case 91:  // TYPE_DATE
+    case 92:  // TYPE_TIME
+    case 93:  // TYPE_TIMESTAMP
+        return true;
+    default:
+        return false;
+    }
+}
+
+QVariant ReferenceValue(const QString &text, int odbcType)
+{
+    if (BindsAsText(odbcType))
+        return text;
+    bool ok = false;
+    const qlonglong whole = QLocale::c().toLongLong(text.trimmed(), &ok);
+    if (ok)
+        return whole;
+    const double fraction = QLocale::c().toDouble(text.trimmed(), &ok);
+    if (ok)
+        return fraction;
+    throw EValueRefused(QStringLiteral("«%1» не число, а в этом справочнике хранятся числа. Ничего не записано.")
+                            .arg(text)
+                            .toStdString());
+}
+
+QString QuotedIdentifier(const QString &name)
+{
+    QString inner = name;
+    inner.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + inner + u'"';
+}
+
+namespace {
+
+QString field(const TReferenceTable &t)
+{
+    return QuotedIdentifier(t.Field);
+}
+
+QString key(const TReferenceTable &t)
+{
+    return QuotedIdentifier(t.IdField);
+}
+
+QString table(const TReferenceTable &t)
+{
+    return QuotedIdentifier(t.Table);
+}
+
+TODBCConnection *pooled(const TPooledConnection &connection)
+{
+    if (!connection)
+        throw EValueRefused(QStringLiteral("Нет соединения с базой данных").toStdString());
+    return connection.get();
+}
+
+} // namespace
+
+QString ReferenceSelect(const TReferenceTable &t)
+{
+    return QStringLiteral("SELECT ") + field(t) + QStringLiteral(", ") + key(t) + QStringLiteral(" FROM ") + table(t)
+           + QStringLiteral(" ORDER BY 1");
+}
+
+QString ReferenceSelectValue(const TReferenceTable &t)
+{
+    return QStringLiteral("SELECT ") + field(t) + QStringLiteral(", ") + key(t) + QStringLiteral(" FROM ") + table(t)
+           + QStringLiteral(" WHERE ") + field(t) + QStringLiteral(" = ?");
+}
+
+QString ReferenceInsert(const TReferenceTable &t)
+{
+    return QStringLiteral("INSERT INTO ") + table(t) + QStringLiteral(" (") + field(t) + QStringLiteral(") VALUES (?)");
+}
+
+QString ReferenceUpdate(const TReferenceTable &t, qint64 keyValue)
+{
+    return QStringLiteral("UPDATE ") + table(t) + QStringLiteral(" SET ") + field(t) + QStringLiteral(" = ? WHERE ")
+           + key(t) + QStringLiteral(" = ") + QString::number(keyValue);
+}
+
+QStringList ReferenceResults(const TReferenceRow &row)
+{
+    QStringList results{row.Text};
+    if (row.Key != 0)
+        results.append(QString::number(row.Key));
+    return results;
+}
+
+TReferenceLogic::TReferenceLogic(QString connectionString) : m_connectionString(std::move(connectionString)) {}
+
+void TReferenceLogic::Open(const TReferenceParams &params)
+{
+    m_params = params;
+    m_open = false;
+    if (!params.Complete())
+        throw EValueRefused(
+            QStringLiteral("Справочнику не названы таблица, столбец значений и столбец ключа.").toStdString());
+    TODBCEnvironment environment;
+    TODBCConnection connection;
+    connection.setODBCEnvironment(&environment);
+    connection.setConnectionMethod(cmDriverConnect);
+    connection.setConnectionString(m_connectionString);
+    const std::optional<QString> tableName = CatalogueTableName(connection, params.Table);
+    if (!tableName)
+        throw EValueRefused(QStringLiteral("Таблицы «%1» нет в базе данных.").arg(params.Table).toStdString());
+    const QList<TCatalogueColumn> columns = CatalogueColumns(connection, *tableName);
+    connection.Disconnect();
+    const std::optional<TCatalogueColumn> text = FindCatalogueColumn(columns, params.Field);
+    const std::optional<TCatalogueColumn> id = FindCatalogueColumn(columns, params.IdField);
+    for (const auto &[found, name] : {std::pair{text.has_value(), params.Field}, {id.has_value(), params.IdField}})
+        if (!found)
+            throw EValueRefused(
+                QStringLiteral("В таблице «%1» нет столбца «%2».").arg(*tableName, name).toStdString());
+    m_table = {*tableName, text->Name, id->Name, text->DataType, BindsAsText(text->DataType) ? text->Size : 0};
+    m_open = true;
+}
+
+QList<TReferenceRow> TReferenceLogic::read(const QString &sql, const QVariantList &values) const
+{
+    TBusyCursor busy;
+    TPooledConnection connection;
+    TODBCStatement statement;
+    statement.setODBCConnection(pooled(connection));
+    statement.setSQLText(sql);
+    if (values.isEmpty())
+        statement.Open();
+    else
+        statement.OpenParams(values);
+    QList<TReferenceRow> rows;
+    for (statement.First(); !statement.Eof(); statement.Next()) {
+        const TODBCField *text = statement.Fields(0);
+        rows.append({text->IsNull() ? QString() : text->AsString(), statement.Fields(1)->AsString().toLongLong()});
+    }
+    statement.Close();
+    return rows;
+}
+
+QList<TReferenceRow> TReferenceLogic::ReadAll() const
+{
+    return m_open ? read(ReferenceSelect(m_table), {}) : QList<TReferenceRow>();
+}
+
+void TReferenceLogic::checkLength(const QString &text) const
+{
+    if (m_table.FieldSize > 0 && text.size() > m_table.FieldSize)
+        throw ETextTooLong(m_table.Field, m_table.FieldSize, int(text.size()));
+}
+
+QList<TReferenceRow> TReferenceLogic::Add(const QString &text) const
+{
+    if (!m_open || !m_params.Complete())
+        return {};
+    checkLength(text);
+    const QVariant value = ReferenceValue(text, m_table.FieldType);
+    {
+        TBusyCursor busy;
+        TPooledConnection connection;
+        TODBCStatement statement;
+        statement.setODBCConnection(pooled(connection));
+        statement.setSQLText(ReferenceInsert(m_table));
+        statement.ExecSQLParams({value});
+    }
+    return read(ReferenceSelectValue(m_table), {value});
+}
+
+void TReferenceLogic::Rename(qint64 keyValue, const QString &text) const
+{
+    if (!m_open || !CanEdit(keyValue))
+        return;
+    checkLength(text);
+    const QVariant value = ReferenceValue(text, m_table.FieldType);
+    TBusyCursor busy;
+    TPooledConnection connection;
+    TODBCStatement statement;
+    statement.setODBCConnection(pooled(connection));
+    statement.setSQLText(ReferenceUpdate(m_table, keyValue));
+    statement.ExecSQLParams({value});
+}
