@@ -849,6 +849,9 @@ void TFTavrel::productInserted()
     // highest id must be known before the text of the read below is built.
     finishRootRead();
     try {
+        // A root-level read still running may hold the new product already:
+        // it is shown first, so that the highest id below counts it.
+        finishRootRead();
         addProducts(
             readNodes(Sql::ItemList(kIzdelie) + QStringLiteral(" WHERE id > ") + QString::number(m_maxProductId)));
     } catch (const EODBCException &error) {
@@ -863,9 +866,8 @@ void TFTavrel::productUpdated(int id)
         if (node->Izd.Id != id)
             continue;
         try {
-            const QStringList fields = QueryFirstRow(Sql::ItemList(kIzdelie) + QStringLiteral(" WHERE id = ")
-                                                     + QString::number(id))
-                                           .split(kRowSeparator);
+            const QStringList fields =
+                QueryFirstRow(Sql::ItemList(kIzdelie) + QStringLiteral(" WHERE id = ") + QString::number(id));
             if (fields.size() < 3)
                 return;
             node->Izd.Cipher = fields[1];

@@ -1,5 +1,7 @@
 #include "odbcdatetime.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 
 namespace {
@@ -11,6 +13,12 @@ constexpr double kMsecPerDay = 86400000.0;
 
 void ThrowNotInteger(const QString &text)
 {
+    // A whole number beyond the 32 bits of the integer columns.
+    static const QRegularExpression digits(QStringLiteral("^\\s*[+-]?[0-9]+\\s*$"));
+    if (digits.match(text).hasMatch())
+        throw EConvertError(QStringLiteral("Число %1 вне допустимого диапазона целых чисел: от -2147483648 до 2147483647")
+                                .arg(text.trimmed())
+                                .toStdString());
     throw EConvertError(QStringLiteral("'%1' не является целым числом").arg(text).toStdString());
 }
 

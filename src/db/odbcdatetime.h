@@ -14,7 +14,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The EConvertError for a text that is no whole number.
+// The EConvertError for a text that is no whole number, or one that does
+// not fit the 32 bits of an integer column.
 [[noreturn]] void ThrowNotInteger(const QString &text);
 
 // Raises EConvertError for a date that is not a calendar date.

@@ -140,10 +140,28 @@ TODBCStringField::TODBCStringField(TODBCStatement *owner, const TODBCColumnDescr
 
 // The text runs to its terminator, so that a value written into the buffer
 // reads back whole whatever length the driver reported for the row.
+qsizetype TODBCStringField::NeededCapacity(int rows) const
+{
+    qsizetype need = 0;
+    for (int row = 0; row < rows && size_t(row) < indicators().size(); ++row) {
+        const SQLLEN indicator = indicators()[size_t(row)];
+        if (indicator == SQL_NULL_DATA)
+            continue;
+        // Without a total the value is longer than the buffer by an unknown amount.
+        const qsizetype characters =
+            indicator == SQL_NO_TOTAL ? 2 * m_capacity + 1 : qsizetype(indicator) / qsizetype(sizeof(SQLWCHAR));
+        if (characters > m_capacity)
+            need = qMax(need, characters);
+    }
+    return need;
+}
+
 QString TODBCStringField::AsString() const
 {
     if (IsNull())
         return NullText();
+    if (m_hasWhole)
+        return m_whole;
     const auto *text = reinterpret_cast<const SQLWCHAR *>(currentData());
     qsizetype n = 0;
     while (n < m_capacity && text[n])

@@ -94,6 +94,7 @@ protected:
     char *currentData();
     const char *currentData() const;
     SQLLEN currentIndicator() const;
+    const std::vector<SQLLEN> &indicators() const { return m_indicators; }
     [[noreturn]] void unsupported(const char *accessor) const;
 
 private:
@@ -137,8 +138,22 @@ public:
     SQLSMALLINT CType() const override { return SQL_C_WCHAR; }
     qsizetype BufferSize() const override { return (m_capacity + 1) * qsizetype(sizeof(SQLWCHAR)); }
 
+    // A database that keeps texts longer than their declared size (SQLite)
+    // delivers them cut to the buffer. The characters the longest of the
+    // first `rows` fetched values needs; 0 when each fits its buffer.
+    qsizetype NeededCapacity(int rows) const;
+    // A buffer of that many characters for the next fetch; the statement
+    // allocates and binds it again.
+    void Grow(qsizetype characters) { m_capacity = characters; }
+    // The whole value of the current row, read apart from the buffer by a
+    // statement that fetches one row at a time.
+    void SetWholeValue(const QString &value) { m_whole = value; m_hasWhole = true; }
+    void ClearWholeValue() { m_whole.clear(); m_hasWhole = false; }
+
 private:
     qsizetype m_capacity; // characters the buffer holds
+    QString m_whole;
+    bool m_hasWhole = false;
 };
 
 class TODBCDateTimeField : public TODBCField

@@ -676,7 +676,7 @@ void TODBCStatement::changed()
         OnChange(this);
 }
 
-SQLRETURN TODBCStatement::fetch(SQLSMALLINT orientation, SQLLEN offset)
+SQLRETURN TODBCStatement::fetch(SQLSMALLINT orientation, SQLLEN offset, SQLLEN blockStart)
 {
     SQLRETURN rc;
     do {
@@ -684,7 +684,75 @@ SQLRETURN TODBCStatement::fetch(SQLSMALLINT orientation, SQLLEN offset)
     } while (rc == SQL_STILL_EXECUTING);
     Check(rc);
     m_positioned = -1;
+    if (rc != SQL_NO_DATA)
+        completeTexts(blockStart);
     return rc;
+}
+
+namespace {
+
+QString wholeText(TODBCStatement &statement, SQLUSMALLINT column)
+{
+    QString text;
+    std::vector<SQLWCHAR> buffer(4096);
+    const SQLLEN bytes = SQLLEN(buffer.size() * sizeof(SQLWCHAR));
+    for (;;) {
+        SQLLEN indicator = 0;
+        const SQLRETURN rc = SQLGetData(statement.Handle(), column, SQL_C_WCHAR, buffer.data(), bytes, &indicator);
+        if (rc == SQL_NO_DATA)
+            break;
+        statement.Check(rc);
+        if (indicator == SQL_NULL_DATA)
+            return QString();
+        const bool more = rc == SQL_SUCCESS_WITH_INFO && (indicator == SQL_NO_TOTAL || indicator >= bytes);
+        const qsizetype got = more ? qsizetype(buffer.size()) - 1 : qsizetype(indicator) / qsizetype(sizeof(SQLWCHAR));
+        text += odbcwide::fromWide(buffer.data(), got);
+        if (!more)
+            break;
+    }
+    return text;
+}
+
+} // namespace
+
+// A text that the driver cut to its buffer is read whole: a one-row fetch
+// reads it apart, a block is fetched again with buffers of the size the
+// values need. Nothing is ever cut silently.
+void TODBCStatement::completeTexts(SQLLEN blockStart)
+{
+    std::vector<std::pair<TODBCStringField *, qsizetype>> cut;
+    for (auto &field : m_fields) {
+        auto *text = dynamic_cast<TODBCStringField *>(field.get());
+        if (!text)
+            continue;
+        text->ClearWholeValue();
+        const int rows = m_blockRows == 1 ? 1 : int(m_fetched);
+        if (const qsizetype need = text->NeededCapacity(rows))
+            cut.emplace_back(text, need);
+    }
+    if (cut.empty())
+        return;
+    if (m_blockRows == 1) {
+        for (const auto &[text, need] : cut)
+            text->SetWholeValue(wholeText(*this, SQLUSMALLINT(text->ColumnNumber())));
+        return;
+    }
+    if (m_cursorType == ctFORWARD_ONLY)
+        throw EODBCFatalError(QStringLiteral("Значение поля '%1' длиннее %2 символов, которые читает блок строк; "
+                                             "прочтите результат по одной строке")
+                                  .arg(cut.front().first->Name())
+                                  .arg(cut.front().first->BufferSize() / qsizetype(sizeof(SQLWCHAR)) - 1));
+    for (const auto &[text, need] : cut) {
+        text->Grow(need);
+        text->AllocateBuffers(m_blockRows);
+        Check(SQLBindCol(m_handle, SQLUSMALLINT(text->ColumnNumber()), text->CType(), text->DataBuffer(),
+                         SQLLEN(text->BufferSize()), text->Indicators()));
+    }
+    SQLRETURN rc;
+    do {
+        rc = SQLFetchScroll(m_handle, SQL_FETCH_ABSOLUTE, blockStart);
+    } while (rc == SQL_STILL_EXECUTING);
+    Check(rc);
 }
 
 bool TODBCStatement::rowSkipped(int index) const
@@ -731,14 +799,14 @@ void TODBCStatement::First()
         m_eof = true;
     } else if (m_uniDirectional) {
         m_fetched = 0;
-        m_eof = fetch(SQL_FETCH_NEXT, 0) == SQL_NO_DATA;
+        m_eof = fetch(SQL_FETCH_NEXT, 0, 1) == SQL_NO_DATA;
         if (!m_eof)
             m_recNo = 0;
     } else {
         m_fetched = 0;
         // A forward-only cursor knows no FIRST; straight after execution NEXT is the same.
         const SQLSMALLINT first = m_cursorType == ctFORWARD_ONLY ? SQL_FETCH_NEXT : SQL_FETCH_FIRST;
-        m_eof = fetch(first, 0) == SQL_NO_DATA || m_fetched == 0;
+        m_eof = fetch(first, 0, 1) == SQL_NO_DATA || m_fetched == 0;
         m_blockStart = 1;
         afterBlockFetch();
         if (!m_eof) {
@@ -757,7 +825,7 @@ void TODBCStatement::Next()
     m_bof = false;
     if (m_uniDirectional) {
         if (!m_eof) {
-            m_eof = fetch(SQL_FETCH_NEXT, 0) == SQL_NO_DATA;
+            m_eof = fetch(SQL_FETCH_NEXT, 0, 1) == SQL_NO_DATA;
             if (!m_eof)
                 ++m_recNo;
         }
@@ -775,13 +843,13 @@ void TODBCStatement::Next()
         } else {
             const SQLLEN next = m_blockStart + SQLLEN(m_fetched);
             const SQLULEN fetchedBefore = m_fetched;
-            if (fetch(SQL_FETCH_NEXT, 0) == SQL_NO_DATA || m_fetched == 0) {
+            if (fetch(SQL_FETCH_NEXT, 0, next) == SQL_NO_DATA || m_fetched == 0) {
                 // The result ended exactly at a block boundary: keep the last
                 // block current, as after a short last block. A forward-only
                 // cursor cannot fetch it again; its buffers still hold it.
                 m_eof = true;
                 if (m_cursorType != ctFORWARD_ONLY) {
-                    fetch(SQL_FETCH_ABSOLUTE, m_blockStart);
+                    fetch(SQL_FETCH_ABSOLUTE, m_blockStart, m_blockStart);
                     afterBlockFetch();
                 } else {
                     m_fetched = fetchedBefore;
@@ -817,7 +885,7 @@ void TODBCStatement::Prior()
             m_bof = true;
         } else {
             const SQLLEN previous = qMax<SQLLEN>(1, m_blockStart - m_blockRows);
-            if (fetch(SQL_FETCH_ABSOLUTE, previous) == SQL_NO_DATA || m_fetched == 0) {
+            if (fetch(SQL_FETCH_ABSOLUTE, previous, previous) == SQL_NO_DATA || m_fetched == 0) {
                 m_bof = true;
             } else {
                 m_blockStart = previous;

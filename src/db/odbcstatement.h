@@ -274,7 +274,8 @@ private:
     void checkActive(bool expected) const;
     void checkBidirectional() const;
     void checkConnection() const;
-    SQLRETURN fetch(SQLSMALLINT orientation, SQLLEN offset);
+    SQLRETURN fetch(SQLSMALLINT orientation, SQLLEN offset, SQLLEN blockStart);
+    void completeTexts(SQLLEN blockStart);
     void afterBlockFetch();
     bool rowSkipped(int index) const;
     void skipForward();

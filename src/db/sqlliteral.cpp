@@ -20,7 +20,7 @@ QString SqlDateLiteral(TDateTime date)
 bool SqlIntegerLiteral(const QString &text, QString &literal)
 {
     bool ok = false;
-    const qlonglong value = text.trimmed().toLongLong(&ok);
+    const int value = text.trimmed().toInt(&ok);
     if (ok)
         literal = QString::number(value);
     return ok;

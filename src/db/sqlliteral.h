@@ -13,7 +13,8 @@ QString SqlQuoted(const QString &text);
 // The ODBC date escape {d 'yyyy-mm-dd'}, or NULL for the date 0.
 QString SqlDateLiteral(TDateTime date);
 
-// A whole number as SQL text; false when the text is not one.
+// A whole number that fits a 32-bit integer column as SQL text; false when
+// the text is not one.
 bool SqlIntegerLiteral(const QString &text, QString &literal);
 
 // A decimal number (digits, an optional sign and "." fraction) as SQL

@@ -1,5 +1,7 @@
 #include "dependent.h"
 
+#include "columnlimits.h"
+
 #include "itemkinds.h"
 #include "kindmessages.h"
 #include "newkey.h"
@@ -125,6 +127,9 @@ void TDependent::Insert(int tableCount)
 {
     if (!m_kind)
         return;
+    // The link's zone is checked with the item's texts: nothing is written when one does not fit.
+    if (!LinkTable().isEmpty())
+        CheckTextFits(WriteConnection(), LinkTable(), QStringLiteral("zone"), zone.Value());
     const QString kindLabel = KindLabel(m_kindCode);
     const QString parentLabel = m_parentNode ? m_parentNode->Cipher : QStringLiteral("'дерево'");
     bool found = false;
@@ -186,6 +191,8 @@ void TDependent::Update(int tableCount)
 {
     if (!m_kind)
         return;
+    if (!LinkTable().isEmpty() && zone.IsChanged())
+        CheckTextFits(WriteConnection(), LinkTable(), QStringLiteral("zone"), zone.Value());
     if (Write(skUpdate, tableCount))
         Notify(Msg::ItemUpdated(*m_kind), id.Value());
     const QString linkTable = LinkTable();

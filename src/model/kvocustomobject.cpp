@@ -1,5 +1,6 @@
 #include "kvocustomobject.h"
 
+#include "columnlimits.h"
 #include "newkey.h"
 
 #include "db/odbcerror.h"
@@ -288,6 +289,7 @@ bool TKVOCustomObject::Write(TSqlKind kind, int tableCount, const std::function<
     BuildSql(kind, tableCount);
     if (m_generated.isEmpty() && !more)
         return false;
+    checkTextsFit(kind);
     const bool wrote = !m_generated.isEmpty();
     bool committed = false;
     try {
@@ -317,6 +319,22 @@ bool TKVOCustomObject::Write(TSqlKind kind, int tableCount, const std::function<
         throw;
     }
     return wrote;
+}
+
+// A text longer than its column is refused before anything is written:
+// SQLite would keep it whole and PostgreSQL refuse it with a driver error.
+void TKVOCustomObject::checkTextsFit(TSqlKind kind)
+{
+    if (kind != skInsert && kind != skUpdate)
+        return;
+    for (TKVOType *field : m_fields) {
+        auto *text = dynamic_cast<TKVOString *>(field);
+        if (!text || field->IsKey() || !m_generatedTables.contains(field->TableName()))
+            continue;
+        if (kind == skUpdate && !field->Changed())
+            continue;
+        CheckTextFits(m_writeConnection, field->TableName(), field->ColumnName(), text->Value());
+    }
 }
 
 void TKVOCustomObject::Insert(int tableCount)

@@ -54,7 +54,8 @@ public:
     virtual void ReadRow() {}
     virtual void Revert();
     // The writes: one transaction on the writing connection, rolled back and
-    // raised again on an error. An insert reads the new key back inside it;
+    // raised again on an error; a text longer than its column raises
+    // EValueTooLarge before anything is written. An insert reads the new key back inside it;
     // an insert or update that has nothing to write does nothing at all. An
     // update that changes no row raises ERecordNotFound (rolled back).
     virtual void Insert(int tableCount = -1);
@@ -146,6 +147,7 @@ private:
     QStringList keyLines(const QString &table) const;
     QString keyColumn(const QString &table) const;
     void buildSelect();
+    void checkTextsFit(TSqlKind kind);
     void restoreAutoCommit();
     void sendHeld();
 

@@ -1,6 +1,7 @@
 #include "queryroutines.h"
 
 #include "busycursor.h"
+#include "columnlimits.h"
 #include "fieldvalue.h"
 #include "kindmessages.h"
 #include "newkey.h"
@@ -49,16 +50,16 @@ QString QueryFirstValue(const QString &sql)
     });
 }
 
-QString QueryFirstRow(const QString &sql)
+QStringList QueryFirstRow(const QString &sql)
 {
     return onPooledStatement(sql, [](TODBCStatement &s) {
         s.Open();
         s.First();
-        QString row;
+        QStringList row;
         if (s.Eof())
             return row;
         for (int i = 0; i < s.FieldCount(); ++i)
-            row += FieldText(*s.Fields(i)) + kRowSeparator;
+            row.append(FieldText(*s.Fields(i)));
         return row;
     });
 }
@@ -131,6 +132,7 @@ int AddLink(const QString &linkTable, int parentId, int childId, int position, c
         sql += u',' + QString::number(position);
     sql += u')';
     return onPooledStatement(sql, [&](TODBCStatement &s) {
+        CheckTextFits(*s.ODBCConnection(), linkTable, QStringLiteral("zone"), zone);
         return ExecInsertReadKey(s, s.SQL(), linkTable, QStringLiteral("id"));
     });
 }

@@ -19,10 +19,9 @@ class TODBCStatement;
 
 // The first column of the first row as text; empty without a row or for NULL.
 QString QueryFirstValue(const QString &sql);
-// Every column of the first row as text, each followed by the character
-// with code 1 (a NULL column gives the separator alone); empty without a row.
-QString QueryFirstRow(const QString &sql);
-inline constexpr QChar kRowSeparator = QChar(1);
+// Every column of the first row as text (a NULL column as an empty text);
+// empty without a row. No character of the data can move a column.
+QStringList QueryFirstRow(const QString &sql);
 // A statement that returns no rows.
 void QueryExecute(const QString &sql);
 // The id of a link row between parent and child; 0 when there is none.

@@ -25,6 +25,8 @@ QList<TTableDef> buildTables()
                 type = T::Key;
             else if (name == C::fdate)
                 type = T::Date;
+            else if (name == C::FileName || name == C::description)
+                type = T::Note;
             else if (name == C::author || name == C::auditor || name == C::checker || name == C::supervisor
                      || name == C::pages || name == C::isClosed)
                 type = T::Integer;
@@ -101,7 +103,8 @@ QStringList SchemaTableNames()
 QString ColumnSqlType(TColumnType type, TDbBackend backend)
 {
     // psqlODBC and the SQLite driver both report VARCHAR above 255 as long
-    // varchar, which cannot be fetched in blocks.
+    // varchar, bound with a fixed number of bytes per row (4096 by default,
+    // enough for 1,024 characters of any script).
     switch (type) {
     case TColumnType::Key:
         return backend == TDbBackend::SQLite ? QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT")
@@ -111,6 +114,7 @@ QString ColumnSqlType(TColumnType type, TDbBackend backend)
     case TColumnType::Ref: return QStringLiteral("INTEGER");
     case TColumnType::Text: return QStringLiteral("VARCHAR(255) DEFAULT ''");
     case TColumnType::Name: return QStringLiteral("VARCHAR(255)");
+    case TColumnType::Note: return QStringLiteral("VARCHAR(1024) DEFAULT ''");
     case TColumnType::LongText: return QStringLiteral("VARCHAR(4000)");
     case TColumnType::Date: return QStringLiteral("DATE");
     }

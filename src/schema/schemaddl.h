@@ -18,6 +18,7 @@ enum class TColumnType {
     Ref,      // integer without default (ids of the query builder, link ends)
     Text,     // VARCHAR(255), '' by default
     Name,     // VARCHAR(255) without default
+    Note,     // VARCHAR(1024), '' by default: drawing paths and notes
     LongText, // VARCHAR(4000): SQL texts of the query builder
     Date,
 };

@@ -158,6 +158,47 @@ TEST_P(FieldTest, LongTextIsCutToItsBufferOrReadWholeAsBlob)
     EXPECT_EQ(whole, text);
 }
 
+// SQLite keeps a text longer than the size its column declares; such a
+// value reads back whole with every kind of cursor, never cut to the size.
+TEST_P(FieldTest, TextLongerThanItsDeclaredSizeReadsWhole)
+{
+    if (pg())
+        GTEST_SKIP() << "PostgreSQL refuses a text longer than its column";
+    exec(QStringLiteral("CREATE TABLE longer (id integer, t varchar(10))"));
+    QStringList texts;
+    for (int i = 0; i < 7; ++i) {
+        texts.append(i % 3 == 0 ? QStringLiteral("короткий") : QString(300 + 1000 * i, QChar(u'ж')) + QString::number(i));
+        exec(QStringLiteral("INSERT INTO longer (id, t) VALUES (%1, '%2')").arg(i).arg(texts.last()));
+    }
+    const auto readAll = [&](bool forwardOnly, int rowSetSize) {
+        TODBCStatement r;
+        r.setODBCConnection(conn->get());
+        if (forwardOnly) {
+            r.setUniDirectional(true);
+            r.setCursorType(ctFORWARD_ONLY);
+        } else {
+            r.setRowSetSize(rowSetSize);
+        }
+        r.setSQLText(QStringLiteral("SELECT t FROM longer ORDER BY id"));
+        r.Open();
+        QStringList read;
+        for (r.First(); !r.Eof(); r.Next())
+            read.append(r.Fields(0)->AsString());
+        if (!forwardOnly) { // and back again across the blocks
+            QStringList back;
+            while (!r.Bof()) {
+                back.prepend(r.Fields(0)->AsString());
+                r.Prior();
+            }
+            EXPECT_EQ(back, texts);
+        }
+        return read;
+    };
+    EXPECT_EQ(readAll(true, 1), texts);
+    EXPECT_EQ(readAll(false, 100), texts);
+    EXPECT_EQ(readAll(false, 3), texts);
+}
+
 TEST_P(FieldTest, BlobIsReadInPiecesAndRewound)
 {
     QByteArray bytes;

@@ -68,7 +68,8 @@ TEST_P(SchemaTest, HoldsEveryTableWithExactlyItsColumns)
     }
 }
 
-// Text columns must stay VARCHAR (bound in blocks), not long varchar.
+// Short text columns stay VARCHAR (bound in blocks); paths and notes may be
+// long varchar, bound with their fixed buffer.
 TEST_P(SchemaTest, DriversReportTheDeclaredColumnTypes)
 {
     TTestSession session(connectionString());
@@ -83,6 +84,7 @@ TEST_P(SchemaTest, DriversReportTheDeclaredColumnTypes)
             case TColumnType::Name:
                 EXPECT_TRUE(types[i] == SQL_VARCHAR || types[i] == SQL_WVARCHAR) << types[i];
                 break;
+            case TColumnType::Note:
             case TColumnType::LongText:
                 EXPECT_TRUE(types[i] == SQL_LONGVARCHAR || types[i] == SQL_WLONGVARCHAR || types[i] == SQL_VARCHAR
                             || types[i] == SQL_WVARCHAR)
@@ -107,7 +109,7 @@ TEST_P(SchemaTest, KeysAscendAndAreNeverReused)
         const QString key = table.columns.first().name;
         const TColumnDef &other = table.columns.at(1);
         const QString value = other.type == TColumnType::Text || other.type == TColumnType::Name
-                || other.type == TColumnType::LongText
+                || other.type == TColumnType::LongText || other.type == TColumnType::Note
             ? QStringLiteral("'x'")
             : QStringLiteral("7");
         const QString insert = "INSERT INTO " + table.name + " (" + other.name + ") VALUES (" + value + ")";

@@ -2,6 +2,7 @@
 // pooled connection, children queries, the ancestor chain, link operations
 // and TDependent, the record behind the link card.
 
+#include "model/columnlimits.h"
 #include "modeltest.h"
 
 #include "model/busycursor.h"
@@ -38,10 +39,13 @@ TEST_P(LinkTest, QueryRoutinesReadTheFirstValueRowAndTable)
     EXPECT_EQ(QueryFirstValue(QStringLiteral("SELECT f_name FROM Peoples ORDER BY id")), QStringLiteral("Иванов"));
     EXPECT_EQ(QueryFirstValue(QStringLiteral("SELECT s_name FROM Peoples ORDER BY id")), QString()); // NULL
     EXPECT_EQ(QueryFirstValue(QStringLiteral("SELECT f_name FROM Peoples WHERE id < 0")), QString());
-    const QChar sep(1);
     EXPECT_EQ(QueryFirstRow(QStringLiteral("SELECT f_name, s_name, l_name FROM Peoples ORDER BY id")),
-              QStringLiteral("Иванов") + sep + sep + QStringLiteral("Иван") + sep);
-    EXPECT_EQ(QueryFirstRow(QStringLiteral("SELECT f_name FROM Peoples WHERE id < 0")), QString());
+              (QStringList{QStringLiteral("Иванов"), QString(), QStringLiteral("Иван")}));
+    EXPECT_EQ(QueryFirstRow(QStringLiteral("SELECT f_name FROM Peoples WHERE id < 0")), QStringList());
+    // A column holding the character with code 1 stays one column.
+    db().exec(QStringLiteral("UPDATE Peoples SET f_name = 'a") + QChar(1) + QStringLiteral("b' WHERE s_name IS NULL"));
+    EXPECT_EQ(QueryFirstRow(QStringLiteral("SELECT f_name, l_name FROM Peoples ORDER BY id")),
+              (QStringList{QStringLiteral("a") + QChar(1) + QStringLiteral("b"), QStringLiteral("Иван")}));
 
     const TQueryTable table = QueryRows(QStringLiteral("SELECT id, f_name, s_name FROM Peoples ORDER BY id"));
     ASSERT_EQ(table.size(), 3);
@@ -174,6 +178,26 @@ TEST_P(LinkTest, AddLinkWritesOnceReadsItsOwnIdAndKeepsTheZoneAsTyped)
                  EConvertError);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CE")), 2);
     EXPECT_EQ(QueryLinkId(table, unit, detail + 50), 0);
+
+    // A quantity beyond the integer column and a zone beyond its text column
+    // are refused with their own messages; nothing is written.
+    const int third = addItem(QStringLiteral("Detailes"), QStringLiteral("D3"));
+    try {
+        AddLink(table, unit, third, 0, QString(), QStringLiteral("99999999999"));
+        FAIL();
+    } catch (const EConvertError &e) {
+        EXPECT_NE(std::string(e.what()).find("2147483647"), std::string::npos) << e.what();
+    }
+    try {
+        AddLink(table, unit, third, 0, QString(300, QChar(u'з')), QStringLiteral("1"));
+        FAIL();
+    } catch (const EValueTooLarge &e) {
+        EXPECT_NE(std::string(e.what()).find("zone"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(QueryLinkId(table, unit, third), 0);
+    EXPECT_EQ(AddLink(table, unit, third, 0, QString(), QStringLiteral("2147483647")) > 0, true);
+    EXPECT_EQ(db().value(QStringLiteral("SELECT num FROM %1 WHERE id_child = %2").arg(table).arg(third)),
+              QStringLiteral("2147483647"));
 }
 
 TEST_P(LinkTest, NoLinkMakesAUnitContainItselfAndADropAnnouncesItsLinkBeforeThePath)

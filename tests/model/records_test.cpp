@@ -1,6 +1,7 @@
 // Record objects on the real drivers: what their writes do to the database,
 // the new key, transactions, and user text that must stay text.
 
+#include "model/columnlimits.h"
 #include "modeltest.h"
 
 #include "model/itemkinds.h"
@@ -81,6 +82,59 @@ TEST_P(RecordTest, InsertThenLoadRoundTripsEveryKindOfValue)
     third.id.SetValue(detail.NewId());
     third.Load();
     EXPECT_EQ(third.fdate.Value(), 0);
+}
+
+// A text longer than its column is refused before anything is written, on
+// both backends, with a message naming the field and its limit; a path of
+// 1,000 characters fits and reads back whole.
+TEST_P(RecordTest, TextsLongerThanTheirColumnAreRefusedBeforeWriting)
+{
+    const QString path = QStringLiteral("/чертежи/") + QString(991, QChar(u'п'));
+    ASSERT_EQ(path.size(), 1000);
+    TDetailOne detail(connectionString());
+    detail.cipher.SetValue(QStringLiteral("АБВГ.711351.002"));
+    detail.FileName.SetValue(path);
+    detail.description.SetValue(QString(1000, QChar(u'з')));
+    detail.Insert();
+    ASSERT_GT(detail.NewId(), 0);
+    TDetailOne again(connectionString());
+    again.id.SetValue(detail.NewId());
+    again.Load();
+    EXPECT_EQ(again.FileName.Value(), path);
+    EXPECT_EQ(again.description.Value(), QString(1000, QChar(u'з')));
+
+    const struct {
+        TKVOString TDetailOne::*field;
+        const char *column;
+        int limit;
+    } cases[] = {
+        {&TDetailOne::description, "description", 1024},
+        {&TDetailOne::cipher, "cipher", 255},
+        {&TDetailOne::named, "named", 255},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.column);
+        log.entries.clear();
+        // An update of the stored item and an insert of a new one.
+        (again.*c.field).SetValue(QString(5000, QChar(u'ы')));
+        try {
+            again.Update();
+            FAIL() << "an update of 5,000 characters was written";
+        } catch (const EValueTooLarge &e) {
+            const QString message = QString::fromStdString(e.what());
+            EXPECT_TRUE(message.contains(QString::fromUtf8(c.column))) << e.what();
+            EXPECT_TRUE(message.contains(QString::number(c.limit))) << e.what();
+        }
+        again.Revert();
+        TDetailOne added(connectionString());
+        added.cipher.SetValue(QStringLiteral("НОВ.1"));
+        (added.*c.field).SetValue(QString(5000, QChar(u'ы')));
+        EXPECT_THROW(added.Insert(), EValueTooLarge);
+        EXPECT_EQ(added.NewId(), 0);
+        EXPECT_TRUE(log.entries.isEmpty()) << log.entries.join(u'|').toStdString();
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Detailes")), 1);
+    EXPECT_EQ(db().value(QStringLiteral("SELECT description FROM Detailes")), QString(1000, QChar(u'з')));
 }
 
 TEST_P(RecordTest, ARecordThatChangedNothingWritesNothing)
