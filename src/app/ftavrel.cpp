@@ -849,9 +849,6 @@ void TFTavrel::productInserted()
     // highest id must be known before the text of the read below is built.
     finishRootRead();
     try {
-        // A root-level read still running may hold the new product already:
-        // it is shown first, so that the highest id below counts it.
-        finishRootRead();
         addProducts(
             readNodes(Sql::ItemList(kIzdelie) + QStringLiteral(" WHERE id > ") + QString::number(m_maxProductId)));
     } catch (const EODBCException &error) {

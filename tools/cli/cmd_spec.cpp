@@ -32,10 +32,9 @@ int runSpec(TCliRun &run)
     }
     CheckOutputPath(pdfPath);
 
-    const QString header = QueryFirstRow(Sql::ItemHeader(Schema::TableName(item.kind), item.id));
-    if (header.isEmpty())
+    const QStringList fields = QueryFirstRow(Sql::ItemHeader(Schema::TableName(item.kind), item.id));
+    if (fields.isEmpty())
         throw ECliFailure(QStringLiteral("%1 does not exist").arg(item.text()));
-    const QStringList fields = header.split(kRowSeparator);
 
     TSpecSheets sheets;
     try {
