@@ -114,12 +114,11 @@ TIzdNode SpecificationNode(const TIzd &unit)
     TIzdNode node;
     static_cast<TIzd &>(node) = unit;
     for (const char *linkTable : {"CE_CE_tree", "Izdelie_CE_tree"}) {
-        const QString row = QueryFirstRow(QStringLiteral("SELECT id as id_tree, id_parent, id_child, num  FROM ")
-                                          + QLatin1String(linkTable) + QStringLiteral(" WHERE id_child = ")
-                                          + QString::number(unit.Id));
-        if (row.isEmpty())
+        const QStringList values = QueryFirstRow(QStringLiteral("SELECT id as id_tree, id_parent, id_child, num  FROM ")
+                                                 + QLatin1String(linkTable) + QStringLiteral(" WHERE id_child = ")
+                                                 + QString::number(unit.Id));
+        if (values.isEmpty())
             continue;
-        const QStringList values = row.split(kRowSeparator);
         node.IdTree = values.value(0).toInt();
         node.IdParent = values.value(1).toInt();
         node.IdChild = values.value(2).toInt();
