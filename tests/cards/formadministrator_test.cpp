@@ -110,7 +110,8 @@ QList<int> acceptedTypes(TColumnType type)
     case TColumnType::Ref: return {SQL_INTEGER};
     case TColumnType::Text:
     case TColumnType::Name: return {SQL_VARCHAR, SQL_WVARCHAR};
-    // VARCHAR(4000) reads as a long text.
+    // VARCHAR(1024) and VARCHAR(4000) read as long texts.
+    case TColumnType::Note:
     case TColumnType::LongText: return {SQL_VARCHAR, SQL_WVARCHAR, SQL_LONGVARCHAR, SQL_WLONGVARCHAR};
     case TColumnType::Date: return {SQL_TYPE_DATE, SQL_DATE, SQL_TYPE_TIMESTAMP, SQL_TIMESTAMP};
     }
