@@ -19,10 +19,10 @@ constexpr int kCellLines = 27; // a cell block with an empty text
 
 template<typename IO, typename Frame> void frameFields(IO &io, Frame &f)
 {
-    io.integer(f.FrameLeft);
-    io.integer(f.FrameRight);
-    io.integer(f.FrameTop);
-    io.integer(f.FrameBottom);
+    io.integer(f.FrameLeft, 0, kMaxFrame);
+    io.integer(f.FrameRight, 0, kMaxFrame);
+    io.integer(f.FrameTop, 0, kMaxFrame);
+    io.integer(f.FrameBottom, 0, kMaxFrame);
     io.integer(f.BackColor);
     io.integer(f.FrameColor);
 }
@@ -31,21 +31,21 @@ template<typename IO, typename Page> void pageFields(IO &io, Page &p)
 {
     io.integer(p.PaperSize);
     io.integer(p.Orientation);
-    io.integer(p.BorderLeft);
-    io.integer(p.BorderRight);
-    io.integer(p.BorderTop);
-    io.integer(p.BorderBottom);
+    io.integer(p.BorderLeft, 0, kMaxMargin);
+    io.integer(p.BorderRight, 0, kMaxMargin);
+    io.integer(p.BorderTop, 0, kMaxMargin);
+    io.integer(p.BorderBottom, 0, kMaxMargin);
 }
 
 template<typename IO, typename HeaderFooter> void headerFooterFields(IO &io, HeaderFooter &hf)
 {
     io.font(hf.Font);
     io.text(hf.HeaderText);
-    io.integer(hf.HeaderRows);
+    io.integer(hf.HeaderRows, 0, kMaxGrid);
     io.integer(hf.HeaderAlignment);
     frameFields(io, hf.HeaderFrame);
     io.text(hf.FooterText);
-    io.integer(hf.FooterRows);
+    io.integer(hf.FooterRows, 0, kMaxGrid);
     io.integer(hf.FooterAlignment);
     frameFields(io, hf.FooterFrame);
 }
@@ -57,9 +57,9 @@ template<typename IO, typename Label> void labelBlock(IO &io, Label &l)
     io.anchor(l.Anchor);
     io.font(l.Font);
     io.fraction(l.LineSpacing);
-    io.integer(l.GridLeft);
-    io.integer(l.GridWidth);
-    io.integer(l.GridHeight);
+    io.integer(l.GridLeft, 0, kMaxGrid);
+    io.integer(l.GridWidth, 0, kMaxGrid);
+    io.integer(l.GridHeight, 0, kMaxGrid);
     frameFields(io, l);
     io.integer(l.Alignment);
     io.boolean(l.AutoHeight);
@@ -72,11 +72,11 @@ template<typename IO, typename Cell> void cellBlock(IO &io, Cell &c)
     io.keyword(kCell, QStringLiteral("@#^cell: not found!"));
     io.font(c.Font);
     io.fraction(c.LineSpacing);
-    io.integer(c.WidthCols);
+    io.integer(c.WidthCols, 0, kMaxGrid);
     io.integer(c.HeightHint);
     frameFields(io, c);
-    io.integer(c.RowSpan);
-    io.integer(c.ColSpan);
+    io.integer(c.RowSpan, 0, kMaxGrid);
+    io.integer(c.ColSpan, 0, kMaxGrid);
     io.integer(c.Alignment);
     io.integer(c.RepeatMode);
     io.integer(c.RepeatRefCol);
@@ -91,14 +91,14 @@ template<typename IO, typename Table> void tableBlock(IO &io, Table &t)
     io.anchor(t.Anchor);
     io.integer(t.ColCount);
     io.integer(t.RowCount);
-    io.integer(t.GridLeft);
-    io.integer(t.GridWidth);
-    io.integer(t.GridHeight);
+    io.integer(t.GridLeft, 0, kMaxGrid);
+    io.integer(t.GridWidth, 0, kMaxGrid);
+    io.integer(t.GridHeight, 0, kMaxGrid);
     io.boolean(t.HasInsertRow);
     io.boolean(t.RepeatHeader);
-    io.integer(t.HeaderFirstRow);
-    io.integer(t.HeaderLastRow);
-    io.integer(t.InsertRow);
+    io.integer(t.HeaderFirstRow, 0, kMaxGrid);
+    io.integer(t.HeaderLastRow, 0, kMaxGrid);
+    io.integer(t.InsertRow, 0, kMaxGrid);
     if constexpr (IO::Reading) {
         // Sizes a table can have and the lines left can hold.
         if (t.ColCount < 1 || t.ColCount > 100 || t.RowCount < 1)
@@ -109,7 +109,7 @@ template<typename IO, typename Table> void tableBlock(IO &io, Table &t)
     }
     io.keyword(kWidths);
     for (auto &w : t.ColWidths)
-        io.integer(w);
+        io.integer(w, 0, kMaxGrid);
     io.keyword(kEndWidths);
     for (auto &c : t.Cells)
         cellBlock(io, c);

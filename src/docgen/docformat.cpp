@@ -20,6 +20,37 @@ QString trimText(const QString &s)
     return s.mid(b, e - b);
 }
 
+QString keywordLineIn(const QString &text)
+{
+    // The sections are found by their first line equal to the keyword, in
+    // any letter case, wherever it stands; a text ends at "@#^end_str".
+    static const QString sections[] = {kVars,          kEndVars,   kStyles,     kEndStyles,
+                                       kQueries,       kEndQueries, kList,      kHeaderFooters,
+                                       kComponents,    kEndComponents};
+    for (const QString &line : splitLines(text)) {
+        if (line == kEndStr)
+            return line;
+        for (const QString &keyword : sections)
+            if (line.compare(keyword, Qt::CaseInsensitive) == 0)
+                return line;
+    }
+    return QString();
+}
+
+namespace {
+
+[[noreturn]] void refuseTextLine(const QString &line)
+{
+    throw EDocError(QStringLiteral("A text line \"%1\" cannot be stored!").arg(line));
+}
+
+[[noreturn]] void outOfRange(const QString &value, double lo, double hi)
+{
+    throw EDocError(QStringLiteral("'%1' is out of range (%2 to %3)").arg(value).arg(lo).arg(hi));
+}
+
+} // namespace
+
 TLineReader::TLineReader(const QStringList &lines, const QString &source)
     : m_lines(lines)
     , m_source(source)
@@ -48,7 +79,10 @@ int TLineReader::find(const QString &keyword) const
 
 void TLineReader::keyword(const QString &keyword, const QString &missing)
 {
-    if (at(pos) != keyword) {
+    // The text and width blocks are taken by position: their opening
+    // keywords are read in any letter case, like the lines of a font block.
+    const Qt::CaseSensitivity cs = keyword == kStr || keyword == kWidths ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    if (at(pos).compare(keyword, cs) != 0) {
         if (!missing.isEmpty())
             throw EDocError(missing);
         corrupt();
@@ -91,7 +125,17 @@ double TLineReader::toFraction(const QString &s)
     double v = 0;
     if (!parseNumber(s, v) || !std::isfinite(v))
         throw EDocError(QStringLiteral("'%1' is not a valid floating point value").arg(s));
+    if (std::abs(v) > kMaxLineSpacing)
+        outOfRange(s, -kMaxLineSpacing, kMaxLineSpacing);
     return v;
+}
+
+void TLineReader::integer(int &v, int lo, int hi)
+{
+    const QString &line = at(pos);
+    v = takeInt();
+    if (v < lo || v > hi)
+        outOfRange(line, lo, hi);
 }
 
 TFontSpec TLineReader::takeFont()
@@ -100,7 +144,9 @@ TFontSpec TLineReader::takeFont()
     TFontSpec f;
     ++pos; // "@#^font:", not checked
     f.name = take();
-    f.size = takeInt();
+    if (!keywordLineIn(f.name).isNull())
+        refuseTextLine(f.name);
+    integer(f.size, 0, kMaxFontSize);
     f.color = takeInt();
     f.bold = takeBool();
     f.italic = takeBool();
@@ -117,7 +163,11 @@ QString TLineReader::takeText()
     while (at(pos) != kEndStr)
         parts << take();
     ++pos;
-    return trimText(parts.join(QStringLiteral("\r\n")));
+    // What the writer could not store again is refused here already.
+    const QString text = trimText(parts.join(QStringLiteral("\r\n")));
+    if (const QString line = keywordLineIn(text); !line.isNull())
+        refuseTextLine(line);
+    return text;
 }
 
 TAnchor TLineReader::takeAnchor()
@@ -126,21 +176,39 @@ TAnchor TLineReader::takeAnchor()
     const qsizetype slash = s.indexOf(u'/');
     if (slash < 0)
         throw EDocError(QStringLiteral("'%1' is not a valid integer value").arg(s));
-    return TAnchor{toInt(s.left(slash)), toInt(s.mid(slash + 1))};
+    const TAnchor a{toInt(s.left(slash)), toInt(s.mid(slash + 1))};
+    if (a.Number < 0 || a.Offset < -kMaxGrid || a.Offset > kMaxGrid)
+        outOfRange(s, -kMaxGrid, kMaxGrid);
+    return a;
+}
+
+void TLineWriter::integer(int v, int lo, int hi)
+{
+    if (v < lo || v > hi)
+        outOfRange(QString::number(v), lo, hi);
+    integer(v);
 }
 
 void TLineWriter::fraction(double v)
 {
-    std::array<char, 64> buf{};
+    if (!std::isfinite(v) || std::abs(v) > kMaxLineSpacing)
+        outOfRange(QString::number(v), -kMaxLineSpacing, kMaxLineSpacing);
+    // The shortest fixed form of the smallest double has some 330 digits.
+    std::array<char, 512> buf{};
     const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), v, std::chars_format::fixed);
+    if (r.ec != std::errc())
+        outOfRange(QString::number(v), -kMaxLineSpacing, kMaxLineSpacing);
     add(QString::fromLatin1(buf.data(), r.ptr - buf.data()));
 }
 
 void TLineWriter::font(const TFontSpec &f)
 {
+    // The name stands alone on its line.
+    if (f.name.contains(u'\r') || f.name.contains(u'\n') || !keywordLineIn(f.name).isNull())
+        refuseTextLine(f.name);
     add(kFont);
     add(f.name);
-    integer(f.size);
+    integer(f.size, 0, kMaxFontSize);
     integer(f.color);
     boolean(f.bold);
     boolean(f.italic);
@@ -151,9 +219,10 @@ void TLineWriter::font(const TFontSpec &f)
 
 void TLineWriter::text(const QString &s)
 {
+    // Checked as the reader will see it, blanks at both ends trimmed.
+    if (const QString line = keywordLineIn(trimText(s)); !line.isNull())
+        refuseTextLine(line);
     const QStringList parts = splitLines(s);
-    if (parts.contains(kEndStr))
-        throw EDocError(QStringLiteral("A text line \"%1\" cannot be stored!").arg(kEndStr));
     add(kStr);
     if (parts.isEmpty())
         add(QString());
@@ -173,6 +242,17 @@ bool readMagicFile(const QString &path, const QString &magic, const QString &kin
         return false;
     }
     return true;
+}
+
+} // namespace docformat
+
+namespace docformat {
+
+void TLineWriter::anchor(const TAnchor &a)
+{
+    if (a.Number < 0 || a.Offset < -kMaxGrid || a.Offset > kMaxGrid)
+        outOfRange(QStringLiteral("%1/%2").arg(a.Number).arg(a.Offset), -kMaxGrid, kMaxGrid);
+    add(QStringLiteral("%1/%2").arg(a.Number).arg(a.Offset));
 }
 
 } // namespace docformat

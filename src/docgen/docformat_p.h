@@ -37,6 +37,19 @@ inline const QString kEndWidths = QStringLiteral("@#^end_widths:");
 inline const QString kCell = QStringLiteral("@#^cell:");
 inline const QString kEndCell = QStringLiteral("@#^end_cell");
 
+// The values a page can hold. A grid cell is at least a millimetre, so no
+// paper comes near these; they keep every sum of coordinates far from
+// overflowing. The reader refuses values outside, and so does the writer.
+inline constexpr int kMaxGrid = 10000;       // grid columns or rows of a position, size or offset
+inline constexpr int kMaxFrame = 1000;       // frame width, tenths of a millimetre
+inline constexpr int kMaxFontSize = 1000;    // points
+inline constexpr int kMaxMargin = 2000;      // millimetres
+inline constexpr double kMaxLineSpacing = 100; // line heights
+
+// A line of a text that a reader would take for the end of the text or for
+// a section keyword; empty when every line of the text can be stored.
+QString keywordLineIn(const QString &text);
+
 // Reads values line by line; every failure raises EDocError with the
 // message for the user. Running past the end of the lines is a damaged
 // file: the source name followed by " is corrupt!".
@@ -55,6 +68,9 @@ public:
     // " is corrupt!" message.
     void keyword(const QString &keyword, const QString &missing = QString());
     void integer(int &v) { v = takeInt(); }
+    // An integer that must lie in lo..hi.
+    void integer(int &v, int lo, int hi);
+    // A line spacing: a fraction in -kMaxLineSpacing..kMaxLineSpacing.
     void fraction(double &v) { v = takeFraction(); }
     void boolean(bool &v) { v = takeBool(); }
     void font(TFontSpec &f) { f = takeFont(); }
@@ -99,12 +115,15 @@ public:
 
     void keyword(const QString &keyword, const QString & = QString()) { add(keyword); }
     void integer(int v) { add(QString::number(v)); }
+    // Raises EDocError for a value the reader would refuse.
+    void integer(int v, int lo, int hi);
     void fraction(double v);
     void boolean(bool v) { add(v ? QStringLiteral("true") : QStringLiteral("false")); }
     void font(const TFontSpec &f);
-    // Raises EDocError for a text holding a line that would end the block.
+    // Raises EDocError for a text holding a line that a reader would take
+    // for a keyword (keywordLineIn).
     void text(const QString &s);
-    void anchor(const TAnchor &a) { add(QStringLiteral("%1/%2").arg(a.Number).arg(a.Offset)); }
+    void anchor(const TAnchor &a);
 };
 
 // Spaces and control characters at both ends go, as the reader trims texts.

@@ -1,5 +1,7 @@
 #include "pagebuilder.h"
 
+#include "docformat_p.h"
+
 #include "plaxcell.h"
 #include "plaxlabel.h"
 #include "plaxtable.h"
@@ -21,14 +23,18 @@ struct TPageState
     int totalRows;
 };
 
+// A chain of anchors may add up offsets; the sum stays within a range no
+// page reaches, far from overflowing.
+constexpr int kMaxTop = 100 * docformat::kMaxGrid;
+
 int anchoredTop(const TAnchor &a, const QHash<int, int> &bottoms)
 {
     if (a.Number == 0)
-        return a.Offset;
+        return std::clamp(a.Offset, 0, kMaxTop);
     const auto it = bottoms.constFind(a.Number);
     if (it == bottoms.constEnd())
         throw EDocError(QStringLiteral("Anchor component %1 not found!").arg(a.Number));
-    return *it + a.Offset;
+    return std::clamp(qint64(*it) + a.Offset, qint64(0), qint64(kMaxTop));
 }
 
 } // namespace

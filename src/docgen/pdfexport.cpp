@@ -1,5 +1,6 @@
 #include "pdfexport.h"
 
+#include "textfile.h"
 #include "workplace.h"
 
 #include <QSaveFile>
@@ -13,6 +14,8 @@ bool exportPdf(const QString &path, const QList<TWorkPlace *> &pages, bool asOnS
             *error = QStringLiteral("no pages");
         return false;
     }
+    if (!isRegularFileTarget(path, error))
+        return false;
     // Written beside the target and put in its place only when whole, so a
     // failed export leaves the previous file as it was.
     QSaveFile file(path);

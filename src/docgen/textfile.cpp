@@ -3,6 +3,7 @@
 #include "cp1251.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 QStringList splitLines(const QString &text)
@@ -24,8 +25,22 @@ QStringList splitLines(const QString &text)
     return lines;
 }
 
+bool isRegularFileTarget(const QString &path, QString *error)
+{
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return true;
+    if (info.isFile())
+        return true;
+    if (error)
+        *error = QStringLiteral("not a regular file");
+    return false;
+}
+
 bool readTextLines(const QString &path, QStringList &lines)
 {
+    if (!QFileInfo(path).isFile())
+        return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
@@ -43,6 +58,8 @@ bool writeTextLines(const QString &path, const QStringList &lines, QString *erro
         bytes += toCp1251(line);
         bytes += "\r\n";
     }
+    if (!isRegularFileTarget(path, error))
+        return false;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         if (error)

@@ -306,42 +306,36 @@ QRect TWorkPlace::pageToScreen(const QRect &page) const
     return QRect(l, t, r - l, b - t);
 }
 
+// Each clamp keeps the component on the body: in constant time, whatever
+// the stored value (a damaged file may hold any integer).
 int TWorkPlace::leftPx(int &gridLeft) const
 {
-    while (gridLeft > 0 && m_bodyLeft + m_eX * gridLeft + m_eX > m_bodyRight)
-        --gridLeft;
-    if (gridLeft < 0)
-        gridLeft = 0;
+    const auto fits = [this](int g) { return !(m_bodyLeft + m_eX * g + m_eX > m_bodyRight); };
+    gridLeft = clampToFit(gridLeft, 0, (m_bodyRight - m_bodyLeft - m_eX) / m_eX, fits);
     return roundPx(m_bodyLeft + m_eX * gridLeft);
 }
 
 int TWorkPlace::topPx(int &gridTop) const
 {
-    const double bottom = m_topMargin + m_eY * (HeaderRows + 1 + netHeight());
-    auto top = [this](int row) { return m_topMargin + m_eY * (row + HeaderRows + 1); };
-    while (gridTop > 0 && top(gridTop) + m_eY > bottom)
-        --gridTop;
-    if (gridTop < 0)
-        gridTop = 0;
+    const double bottom = m_topMargin + m_eY * (HeaderRows + 1 + double(netHeight()));
+    auto top = [this](int row) { return m_topMargin + m_eY * (double(row) + HeaderRows + 1); };
+    const auto fits = [&](int g) { return !(top(g) + m_eY > bottom); };
+    gridTop = clampToFit(gridTop, 0, double(netHeight()) - 1, fits);
     return roundPx(top(gridTop));
 }
 
 int TWorkPlace::widthPx(int &gridWidth) const
 {
-    while (gridWidth > 1 && m_eX * gridWidth > m_bodyRight - m_bodyLeft)
-        --gridWidth;
-    if (gridWidth < 1)
-        gridWidth = 1;
+    const auto fits = [this](int g) { return !(m_eX * g > m_bodyRight - m_bodyLeft); };
+    gridWidth = clampToFit(gridWidth, 1, (m_bodyRight - m_bodyLeft) / m_eX, fits);
     return roundPx(m_eX * gridWidth);
 }
 
 int TWorkPlace::heightPx(int &gridHeight) const
 {
     const double body = m_eY * std::max(netHeight(), 1);
-    while (gridHeight > 1 && m_eY * gridHeight > body)
-        --gridHeight;
-    if (gridHeight < 1)
-        gridHeight = 1;
+    const auto fits = [&](int g) { return !(m_eY * g > body); };
+    gridHeight = clampToFit(gridHeight, 1, body / m_eY, fits);
     return roundPx(m_eY * gridHeight);
 }
 

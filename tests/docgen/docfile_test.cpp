@@ -13,10 +13,13 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -144,6 +147,21 @@ TEST_F(DamagedFiles, GiveTheirMessageAndLeaveThePageAsItWas)
          QStringLiteral("%1 is corrupt!")},
         {"no end of the header and footer", [](QStringList &l) { l.removeAt(indexOfLine(l, u"@#^end_headerfooter"_qs)); },
          QStringLiteral("'@#^components:' is not a valid integer value")}, // read as the first-page numbers
+        // Values beyond any page, refused on reading.
+        {"line spacing far beyond any page",
+         [](QStringList &l) { l[indexOfLine(l, u"@#^end_font"_qs, 20) + 1] = u"1e100"_qs; },
+         QStringLiteral("'1e100' is out of range (-100 to 100)")},
+        {"grid left beyond any page", [](QStringList &l) { l[indexOfLine(l, u"@#^end_font"_qs, 20) + 2] = u"2147483647"_qs; },
+         QStringLiteral("'2147483647' is out of range (0 to 10000)")},
+        {"table width beyond any page", [](QStringList &l) { l[indexOfLine(l, u"@#^table:"_qs) + 6] = u"2147483647"_qs; },
+         QStringLiteral("'2147483647' is out of range (0 to 10000)")},
+        {"anchor offset beyond any page",
+         [](QStringList &l) { l[indexOfLine(l, u"@#^table:"_qs) + 2] = u"1/2147483647"_qs; },
+         QStringLiteral("'1/2147483647' is out of range (-10000 to 10000)")},
+        // A text the writer could not store again is refused on reading.
+        {"text ending in a keyword and a blank",
+         [](QStringList &l) { l.insert(indexOfLine(l, u"Ячейка"_qs) + 1, u"@#^end_str "_qs); },
+         QStringLiteral("A text line \"@#^end_str\" cannot be stored!")},
         {"first-page numbers without the end",
          [](QStringList &l) {
              const int at = indexOfLine(l, u"@#^end_headerfooter"_qs);
@@ -628,6 +646,118 @@ TEST(RoundTrip, FirstPageNumbersAreNotWritten)
     EXPECT_EQ(d.HeaderFooter.HeaderFromPage, 1);
     d.HeaderFooter.HeaderFromPage = 2;
     EXPECT_EQ(d, t.Page);
+}
+
+// Every text line that a reader would take for a section keyword (in any
+// letter case) or for the end of the text is refused on writing, whatever
+// text holds it; the file stays as it was.
+TEST(RoundTrip, KeywordLinesAreRefusedInEveryText)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"doc.dcm"_qs);
+    writeBytes(path, "old contents");
+    const QString lines[] = {u"@#^end_components"_qs, u"@#^END_COMPONENTS"_qs, u"@#^components:"_qs,
+                             u"@#^list:"_qs, u"@#^headerfooters:"_qs, u"@#^Vars:"_qs, u"@#^end_str"_qs};
+    for (const QString &line : lines) {
+        for (int where = 0; where < 3; ++where) {
+            TDocumentData d;
+            TLabelData l;
+            l.Number = 1;
+            TTableData t;
+            t.Number = 2;
+            t.ColWidths = {4};
+            t.Cells = {TCellData()};
+            const QString text = where == 2 ? line : u"до\r\n"_qs + line + u"\r\nпосле"_qs;
+            if (where == 0)
+                l.Text = text;
+            else if (where == 1)
+                t.Cells[0].Text = text;
+            else
+                d.HeaderFooter.HeaderText = text;
+            d.Components = {l, t};
+            const TFileResult r = TDocFile::write(path, d);
+            EXPECT_FALSE(r.ok) << line.toStdString() << " in text " << where;
+            EXPECT_EQ(r.message, u"A text line \""_qs + line.trimmed() + u"\" cannot be stored!"_qs);
+            EXPECT_EQ(bytesOf(path), QByteArray("old contents"));
+        }
+    }
+    // A whole text that is the end keyword once its blanks are trimmed, as
+    // the reader trims it, is refused too.
+    TDocumentData blank;
+    blank.HeaderFooter.FooterText = u"@#^end_str "_qs;
+    EXPECT_FALSE(TDocFile::write(path, blank).ok);
+    EXPECT_EQ(bytesOf(path), QByteArray("old contents"));
+
+    // A keyword with something else on its line is only a text.
+    TDocumentData d;
+    TLabelData l;
+    l.Number = 1;
+    l.Text = u"@#^list: и далее\r\n  @#^end_str\r\n@#^end_str!"_qs;
+    d.Components = {l};
+    ASSERT_TRUE(TDocFile::write(path, d).ok);
+    TDocumentData back;
+    ASSERT_TRUE(TDocFile::read(path, back).ok);
+    EXPECT_EQ(back, d);
+
+    // The text and width blocks open in any letter case.
+    QStringList file = TDocFile::toLines(d);
+    file.replaceInStrings(QRegularExpression(u"^@#\\^str:$"_qs), u"@#^STR:"_qs);
+    ASSERT_TRUE(writeTextLines(path, file));
+    ASSERT_TRUE(TDocFile::read(path, back).ok);
+    EXPECT_EQ(back, d);
+}
+
+// Numbers the reader would refuse are never written: a line spacing far
+// beyond a page once became a line of NUL bytes, a file that no longer opened.
+TEST(RoundTrip, NumbersBeyondAnyPageAreNeverWritten)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"doc.dcm"_qs);
+    writeBytes(path, "old contents");
+    for (const double spacing : {1e100, -1e100, 101.0, std::numeric_limits<double>::infinity()}) {
+        TDocumentData d;
+        TLabelData l;
+        l.Number = 1;
+        l.LineSpacing = spacing;
+        d.Components = {l};
+        EXPECT_FALSE(TDocFile::write(path, d).ok) << spacing;
+        EXPECT_EQ(bytesOf(path), QByteArray("old contents"));
+    }
+    TDocumentData d;
+    TLabelData l;
+    l.Number = 1;
+    l.LineSpacing = 1e-100; // tiny but in range: written whole and read back
+    TTableData t;
+    t.Number = 2;
+    t.GridLeft = 2147483647;
+    t.ColWidths = {4};
+    t.Cells = {TCellData()};
+    d.Components = {l, t};
+    EXPECT_FALSE(TDocFile::write(path, d).ok);
+    d.Components = {l};
+    ASSERT_TRUE(TDocFile::write(path, d).ok);
+    TDocumentData back;
+    ASSERT_TRUE(TDocFile::read(path, back).ok);
+    EXPECT_EQ(back, d);
+}
+
+// A device, a pipe or a folder is never replaced by a saved file.
+TEST(RoundTrip, OnlyRegularFilesAreWritten)
+{
+    QTemporaryDir dir;
+    TWorkPlace page;
+    page.addLabel()->setStr(u"текст"_qs);
+    const QString folder = dir.filePath(u"folder.dcm"_qs);
+    ASSERT_TRUE(QDir().mkdir(folder));
+    for (const QString &path : {folder, u"/dev/null"_qs}) {
+        const TFileResult r = TDocFile::save(path, page);
+        EXPECT_FALSE(r.ok) << path.toStdString();
+        EXPECT_EQ(r.message, path + u" cannot be written: not a regular file"_qs);
+    }
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_FALSE(QFileInfo(u"/dev/null"_qs).isFile());
+    TDocumentData d;
+    EXPECT_FALSE(TDocFile::read(u"/dev/zero"_qs, d).ok); // read without end otherwise
 }
 
 TEST(RoundTrip, TextsThatCannotBeStoredLeaveTheFileAsItWas)

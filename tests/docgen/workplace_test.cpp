@@ -111,6 +111,8 @@ TEST(WorkPlace, GridValuesAreClampedAndWrittenBack)
         {100, 1000, 35, 36}, // first column must fit; width at most the body
         {-3, 0, 0, 1},
         {35, 5, 35, 5},
+        {2147483647, 2147483647, 35, 36}, // in constant time: stepping took seconds per component
+        {-2147483647 - 1, -2147483647 - 1, 0, 1},
     };
     for (const auto &c : cases) {
         auto *l = wp.addLabel();
@@ -127,6 +129,20 @@ TEST(WorkPlace, GridValuesAreClampedAndWrittenBack)
     low->layout();
     EXPECT_EQ(low->GridTop, wp.netHeight() - 1);
     EXPECT_EQ(low->GridHeight, wp.netHeight());
+
+    // A thousand clamps of the largest values: a clamp that stepped one
+    // unit at a time would need some 10^12 steps here.
+    for (int i = 0; i < 1000; ++i) {
+        int left = 2147483647, top = 2147483647, width = 2147483647, height = 2147483647;
+        wp.leftPx(left);
+        wp.topPx(top);
+        wp.widthPx(width);
+        wp.heightPx(height);
+        ASSERT_EQ(left, 35);
+        ASSERT_EQ(top, wp.netHeight() - 1);
+        ASSERT_EQ(width, 36);
+        ASSERT_EQ(height, wp.netHeight());
+    }
 }
 
 // --- paper codes ---
