@@ -68,6 +68,7 @@ public:
     explicit TLinkCardStandIn(QWidget *parent = nullptr) : TRForm(parent)
     {
         cardCalls.append({Alias(), Params() ? *Params() : TFormParams(), Node() != nullptr});
+        deleteLater();
     }
     static TShowDecision ShowMode(const TResultCallback &) { return {true, smCreated}; }
 };
