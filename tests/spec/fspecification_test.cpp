@@ -8,6 +8,10 @@
 #include "testsession.h"
 
 #include "app/shellservices.h"
+#include "cards/cardregistration.h"
+#include "cards/cardwidgets.h"
+#include "cards/fcardarticle.h"
+#include "cards/kvoedits.h"
 #include "app/windowregistry.h"
 #include "db/connectionpool.h"
 #include "db/odbclistview.h"
@@ -283,6 +287,36 @@ TEST_P(SpecWindowTest, AnEntryChangedThroughTheLinkCardShowsAfterTheAncestorsNot
     ASSERT_EQ(cardCalls.size(), 2);
     EXPECT_EQ(cardCalls[1].alias, QStringLiteral("Новая деталь"));
     EXPECT_EQ(cardCalls[1].params.size(), 3);
+}
+
+TEST_P(SpecWindowTest, TheLinkCardOpenedFromTheWindowChangesAnEntry)
+{
+    ClearTavrelForms();
+    RegisterCardWindows();
+    RegisterSpecificationWindows();
+    SetCardErrorReporter([](QWidget *, const QString &text) { errors.append(text); });
+    TFSpecification *window = openCE(2);
+    ASSERT_NE(window, nullptr);
+    selectRow(window, TItemKind::Detailes, QStringLiteral("ВТР.111.002"));
+    window->Execute(TSpecCommand::cardUpdate);
+    settle();
+    TFCardArticle *card = nullptr;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *found = qobject_cast<TFCardArticle *>(widget))
+            card = found;
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->windowTitle(), QStringLiteral("Изменить деталь"));
+    EXPECT_EQ(card->EditCipher->text(), QStringLiteral("ВТР.111.002"));
+    card->SENum->setValue(4);
+    card->Execute(TCardCommand::Update);
+    settle();
+    EXPECT_EQ(db().value(QStringLiteral("SELECT num FROM CE_Detailes_tree WHERE id_parent = 2 AND id_child = 2")),
+              QStringLiteral("4"));
+    EXPECT_TRUE(rows(window, TItemKind::Detailes).contains(QStringLiteral("3|ВТР.111.002|Крышка корпуса|4")))
+        << rows(window, TItemKind::Detailes).join(u'\n').toStdString();
+    card->Execute(TCardCommand::Exit);
+    settle();
+    SetCardErrorReporter({});
 }
 
 TEST_P(SpecWindowTest, TheListsOfAProductFollowChangesAndOnlyItsOwnDeletionClosesIt)
