@@ -75,6 +75,11 @@ TEST_F(PrevFrmTest, ExecuteShowsThePagesModallyAndReturnsWhenClosed)
             EXPECT_GT(p->pageCount(), 1);
             EXPECT_EQ(p->currentPage(), 1);
             EXPECT_NE(p->findChild<QLabel *>(), nullptr);
+            const QString shots = qEnvironmentVariable("TAVREL_SHOTS");
+            if (!shots.isEmpty()) {
+                p->resize(1000, 900);
+                p->grab().save(shots + u"/preview-100.png"_qs);
+            }
             p->showPage(p->pageCount());
             EXPECT_EQ(p->currentPage(), p->pageCount());
             p->showPage(p->pageCount() + 5); // out of range: back to the first page
@@ -85,11 +90,8 @@ TEST_F(PrevFrmTest, ExecuteShowsThePagesModallyAndReturnsWhenClosed)
                 p->zoomOut();
             EXPECT_EQ(p->scalePercent(), 20);
             p->zoomIn();
-            const QString shots = qEnvironmentVariable("TAVREL_SHOTS");
-            if (!shots.isEmpty()) {
-                p->resize(1000, 900);
-                p->grab().save(shots + u"/preview.png"_qs);
-            }
+            if (!shots.isEmpty())
+                p->grab().save(shots + u"/preview-40.png"_qs);
             const QString pdf = m_dir.filePath(u"p.pdf"_qs);
             EXPECT_TRUE(p->writePdf(pdf));
             EXPECT_TRUE(QFile::exists(pdf));
