@@ -8,6 +8,7 @@
 #include "docgen/docbuilder.h"
 #include "docgen/dm.h"
 #include "docgen/moneywords.h"
+#include "docgen/paginator.h"
 #include "docgen/plaxcell.h"
 #include "docgen/plaxlabel.h"
 #include "docgen/plaxtable.h"
@@ -173,6 +174,34 @@ TEST_P(FillTest, RepeatModeOneBlanksRepeatsAndStartsAfreshInEachTable)
         EXPECT_EQ(tab->cell(0, 3)->FrameTop, 2);
         EXPECT_EQ(tab->cell(0, 4)->FrameTop, 0);
     }
+}
+
+TEST_P(FillTest, RepeatBlankedValuesShowAgainAtPageTops)
+{
+    m_sql.insert(u"n"_qs, u"WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 200) "
+                          "SELECT x, 'Г' || ((x - 1) / 5) AS g FROM n ORDER BY x"_qs);
+    TTemplateData t;
+    t.Queries << query(u"Q"_qs, -1, u"n"_qs, {out(u"x"_qs, u"x"_qs, vtInteger), out(u"g"_qs, u"g"_qs, vtString)});
+    TTableData tab = table(1, {0, 0}, {{u"Группа"_qs, u"№"_qs}, {u"{Q.g}"_qs, u"{Q.x}"_qs}}, 2);
+    tab.RepeatHeader = true;
+    tab.Cells[2].RepeatMode = 1;
+    t.Page.Components << tab;
+    ASSERT_TRUE(build(t));
+    const TPlaxTable &sheet = *m_builder.sheet().tables()[0];
+    EXPECT_EQ(sheet.cell(0, 2)->Text, QString()); // blanked on the sheet
+    TDocPages pages;
+    TPaginator paginator(m_builder.sheet(), m_builder.lists().Queries, m_builder.lists().Vars);
+    ASSERT_TRUE(paginator.paginate(pages));
+    ASSERT_GT(pages.count(), 2);
+    int blankTops = 0;
+    for (TWorkPlace *page : pages.pages()) {
+        const TPlaxTable &piece = *page->tables()[0];
+        EXPECT_EQ(piece.cell(0, 0)->Text, u"Группа"_qs);
+        const int x = piece.cell(1, 1)->Text.toInt();
+        EXPECT_EQ(piece.cell(0, 1)->Text, QStringLiteral("Г%1").arg((x - 1) / 5)) << "row " << x;
+        blankTops += sheet.cell(0, x)->Text.isEmpty();
+    }
+    EXPECT_GT(blankTops, 0); // some page tops were blanked on the sheet
 }
 
 TEST_P(FillTest, AValueThatDoesNotConvertLeavesAnEmptyCellInItsRow)
