@@ -50,6 +50,7 @@ TEST(Installed, ProgramsUseTheExtensionAndTemplatesBesideThem)
     const QString extension = installed(prefix, TAVREL_INSTALL_LIBDIR, QFileInfo(SqliteLikeExtensionPath()).fileName());
     EXPECT_TRUE(QFileInfo(extension).isFile()) << extension.toStdString();
     EXPECT_TRUE(QFileInfo(installed(prefix, TAVREL_INSTALL_DATADIR, "templates/sample.tpl")).isFile());
+    EXPECT_TRUE(QFileInfo(installed(prefix, TAVREL_INSTALL_DATADIR, "templates/Список.tpl")).isFile());
     EXPECT_TRUE(QFileInfo(installed(prefix, CMAKE_INSTALL_DATADIR, "applications/tavrel.desktop")).isFile());
     EXPECT_TRUE(QFileInfo(installed(prefix, CMAKE_INSTALL_DATADIR, "icons/hicolor/48x48/apps/tavrel.png")).isFile());
 
