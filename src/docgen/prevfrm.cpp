@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QSpinBox>
@@ -258,6 +259,10 @@ bool TPrevFrm::printDocument()
 {
     if (pageCount() == 0 || m_busy)
         return false;
+    // Without an installed printer the host hears of it; the print dialog
+    // still offers a PDF file.
+    if (QPrinterInfo::availablePrinters().isEmpty())
+        m_run->printerNotFound();
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(kJobTitle);
     printer.setCopyCount(1);
