@@ -216,6 +216,28 @@ TEST_P(FillTest, AValueThatDoesNotConvertLeavesAnEmptyCellInItsRow)
     EXPECT_EQ(column(tab, 1), (QStringList{u"12=50"_qs, QString(), u"7=00"_qs}));
 }
 
+TEST_P(FillTest, TheLongestSelectionOfAnInsertionRowSetsItsRows)
+{
+    TTemplateData t;
+    t.Queries << query(u"A"_qs, 0, QString(), {out(u"v"_qs, QString(), vtString)});
+    t.Queries << query(u"B"_qs, 0, QString(), {out(u"v"_qs, QString(), vtString)});
+    t.Queries << query(u"C"_qs, 0, QString(), {out(u"v"_qs, QString(), vtString)});
+    m_host = [](const QString &name, TVarList &vars) {
+        const int n = name == u"A" ? 5 : name == u"B" ? 7 : 1;
+        for (int i = 1; i <= n; ++i)
+            vars[0].Values << name + QString::number(i);
+    };
+    t.Page.Components << table(1, {0, 0}, {{u"{A.v}"_qs, u"{B.v}"_qs}}, 1);
+    t.Page.Components << table(2, {1, 1}, {{u"{C.v}"_qs, u"без выборки"_qs}}, 1);
+    t.Page.Components << table(3, {2, 1}, {{u"{Нумерация_выборки(1,1)}"_qs}}, 1);
+    ASSERT_TRUE(build(t));
+    const QList<TPlaxTable *> tabs = m_builder.sheet().tables();
+    EXPECT_EQ(column(*tabs[0], 0), (QStringList{u"A1"_qs, u"A2"_qs, u"A3"_qs, u"A4"_qs, u"A5"_qs, QString(), QString()}));
+    EXPECT_EQ(column(*tabs[0], 1).last(), u"B7"_qs);
+    EXPECT_EQ(tabs[1]->rowCount(), 1);
+    EXPECT_EQ(tabs[2]->rowCount(), 1);
+}
+
 TEST_P(FillTest, StylesNamedInValuesRestyleCells)
 {
     TTemplateData t;
