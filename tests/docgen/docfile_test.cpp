@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <functional>
 #include <limits>
 
@@ -749,13 +751,17 @@ TEST(RoundTrip, OnlyRegularFilesAreWritten)
     page.addLabel()->setStr(u"текст"_qs);
     const QString folder = dir.filePath(u"folder.dcm"_qs);
     ASSERT_TRUE(QDir().mkdir(folder));
-    for (const QString &path : {folder, u"/dev/null"_qs}) {
+    // A pipe of the test's own stands for a device: a test run as root must
+    // never risk replacing /dev/null when the refusal is broken.
+    const QString pipe = dir.filePath(u"pipe.dcm"_qs);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const QString &path : {folder, pipe}) {
         const TFileResult r = TDocFile::save(path, page);
         EXPECT_FALSE(r.ok) << path.toStdString();
         EXPECT_EQ(r.message, path + u" cannot be written: not a regular file"_qs);
     }
     EXPECT_TRUE(QFileInfo(folder).isDir());
-    EXPECT_FALSE(QFileInfo(u"/dev/null"_qs).isFile());
+    EXPECT_FALSE(QFileInfo(pipe).isFile());
     TDocumentData d;
     EXPECT_FALSE(TDocFile::read(u"/dev/zero"_qs, d).ok); // read without end otherwise
 }
