@@ -45,26 +45,28 @@ struct TBenchDatabase
 
 std::vector<std::unique_ptr<TBenchDatabase>> databases;
 
+std::unique_ptr<TODBCConnection> connect(TODBCEnvironment &environment, const QString &connectionString)
+{
+    auto connection = std::make_unique<TODBCConnection>();
+    connection->setODBCEnvironment(&environment);
+    connection->setConnectionMethod(cmDriverConnect);
+    connection->setConnectionString(connectionString);
+    connection->Connect();
+    return connection;
+}
+
 void open(TBenchDatabase &db)
 {
     db.environment = std::make_unique<TODBCEnvironment>();
-    db.connection = std::make_unique<TODBCConnection>();
-    db.connection->setODBCEnvironment(db.environment.get());
-    db.connection->setConnectionMethod(cmDriverConnect);
-    db.connection->setConnectionString(db.structure.ConnectionString);
-    db.connection->Connect();
+    db.connection = connect(*db.environment, db.structure.ConnectionString);
 }
 
 void execute(const QString &connectionString, const QString &sql)
 {
     TODBCEnvironment environment;
-    TODBCConnection connection;
-    connection.setODBCEnvironment(&environment);
-    connection.setConnectionMethod(cmDriverConnect);
-    connection.setConnectionString(connectionString);
-    connection.Connect();
+    const std::unique_ptr<TODBCConnection> connection = connect(environment, connectionString);
     TODBCStatement statement;
-    statement.setODBCConnection(&connection);
+    statement.setODBCConnection(connection.get());
     statement.setExecuteMethod(emExecDirect);
     statement.setSQLText(sql);
     statement.ExecSQL();

@@ -1,0 +1,75 @@
+// The where-used list from the main window: the tree's command opens it for
+// the selected part, and a row opens its parent in the tree.
+
+#include "mainwindowfixture.h"
+
+#include "reports/itemchooser.h"
+#include "reports/reportregistration.h"
+#include "reports/tfwhereused.h"
+
+#include "app/commands.h"
+#include "app/structuretree.h"
+#include "app/windowregistry.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace {
+
+class ReportsMenuTest : public MainWindowTest
+{
+};
+
+TEST_P(ReportsMenuTest, WhereUsedOpensForTheSelectedPartAndItsRowsOpenTheParentInTheTree)
+{
+    RegisterReportWindows();
+    startSession();
+    TStructureNode *body = openPumpBody();
+    ASSERT_NE(body, nullptr);
+    TStructureNode *detail = nullptr;
+    for (int i = 0; i < body->childCount() && !detail; ++i)
+        if (body->Child(i)->Izd.TableName == QLatin1String("Detailes"))
+            detail = body->Child(i);
+    ASSERT_NE(detail, nullptr);
+    const int detailId = detail->Izd.Id;
+    select(detail);
+    QAction *action = m_window->Action(TTavrelCommand::WhereUsed);
+    ASSERT_TRUE(action->isEnabled());
+    EXPECT_EQ(action->text(), QStringLiteral("Где применяется"));
+    action->trigger();
+
+    TFWhereUsed *window = nullptr;
+    for (QMdiSubWindow *frame : ChildWindowArea()->subWindowList())
+        if (auto *found = qobject_cast<TFWhereUsed *>(frame->widget()))
+            window = found;
+    ASSERT_NE(window, nullptr);
+    QApplication::processEvents(); // the initialisation message
+    window->WaitForWalk();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Где применяется"));
+    EXPECT_EQ(window->Childs()->CurrentId(), detailId);
+    ASSERT_FALSE(window->Result().Rows.isEmpty());
+
+    // The pump body that holds the detail opens (and is selected) in the tree.
+    int row = -1;
+    for (int i = 0; i < window->Result().Rows.size(); ++i)
+        if (window->Result().Rows[i].Kind == TItemKind::CE && window->Result().Rows[i].Id == body->Izd.Id)
+            row = i;
+    ASSERT_GE(row, 0);
+    m_window->Tree()->collapseAll();
+    m_window->Tree()->setCurrentItem(nullptr);
+    window->OpenInTree(row);
+    TStructureNode *selected = m_window->Tree()->SelectedNode();
+    ASSERT_NE(selected, nullptr);
+    EXPECT_EQ(selected->Izd.TableName, QStringLiteral("CE"));
+    EXPECT_EQ(selected->Izd.Id, body->Izd.Id);
+    EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join(u'\n').toStdString();
+}
+
+TAVREL_DB_TEST_SUITE(ReportsMenuTest);
+
+} // namespace
