@@ -123,7 +123,9 @@ TReportWindow::TReportWindow(QWidget *parent) : TRForm(parent), m_worker(new TSu
 TReportWindow::~TReportWindow()
 {
     m_stop.store(true, std::memory_order_release);
-    m_worker->Wait();
+    // The worker goes while this window is whole: it gives the close
+    // question back to the window.
+    delete m_worker;
     releaseConnection();
 }
 
