@@ -52,7 +52,10 @@ TFCardArticle::TFCardArticle(QWidget *parent)
     const int kind = m_logic.Card().KindCode;
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 6);
-    layout->setMenuBar(MakeCardToolBar(LinkCardCommands(), this, m_actions));
+    QToolBar *toolBar = MakeCardToolBar(LinkCardCommands(), this, m_actions);
+    layout->setMenuBar(toolBar);
+    // Every button stays visible: the card is never narrower than its tool bar.
+    setMinimumWidth(toolBar->sizeHint().width() + 12);
     // The signer and file commands have no button: their labels raise them.
     for (const TCardCommandInfo &info :
          {TCardCommandInfo{TCardCommand::ChoosePeople, "ChoosePeople", QStringLiteral("Выбор персоны")},

@@ -38,7 +38,10 @@ TFCardItem::TFCardItem(TItemKind kind, QWidget *parent) : TRForm(parent), m_logi
     setObjectName(ItemCard(kind).ClassName);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 6);
-    layout->setMenuBar(MakeCardToolBar(ItemCardCommands(m_logic.Card()), this, m_actions));
+    QToolBar *toolBar = MakeCardToolBar(ItemCardCommands(m_logic.Card()), this, m_actions);
+    layout->setMenuBar(toolBar);
+    // Every button stays visible: the card is never narrower than its tool bar.
+    setMinimumWidth(toolBar->sizeHint().width() + 12);
     for (const auto &[command, action] : m_actions)
         connect(action, &QAction::triggered, this, [this, command = command] { Execute(command); });
     if (m_logic.Card().Full)

@@ -214,11 +214,23 @@ void TFormPeoples::initialise()
 void TFormPeoples::readList()
 {
     LV->Query(Sql::PeopleList(), lendConnection, ReleaseConnection);
+    fitColumns();
 }
 
 void TFormPeoples::appendPerson(int id)
 {
     LV->AddQuery(Sql::Person(id), lendConnection, ReleaseConnection);
+    fitColumns();
+}
+
+void TFormPeoples::fitColumns()
+{
+    // The columns keep their widths unless a name needs more.
+    for (int i = 0; i + 1 < PeopleColumns().size(); ++i) {
+        const int width = LV->columnWidth(i);
+        LV->resizeColumnToContents(i);
+        LV->setColumnWidth(i, qMax(qMax(width, PeopleColumns().at(i).Width), LV->columnWidth(i)));
+    }
 }
 
 void TFormPeoples::removePerson(int id)

@@ -44,6 +44,7 @@ private:
     void initialise();
     void readList();
     void appendPerson(int id);
+    void fitColumns();
     void removePerson(int id);
     void namesChanged();
     void leaveReceivers();

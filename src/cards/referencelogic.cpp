@@ -148,18 +148,12 @@ QList<TReferenceRow> TReferenceLogic::read(const QString &sql, const QVariantLis
     TBusyCursor busy;
     TPooledConnection connection;
     TODBCStatement statement;
-    statement.setODBCConnection(pooled(connection));
-    statement.setSQLText(sql);
-    if (values.isEmpty())
-        statement.Open();
-    else
-        statement.OpenParams(values);
+    statement.OpenQuery(sql, pooled(connection), values);
     QList<TReferenceRow> rows;
-    for (statement.First(); !statement.Eof(); statement.Next()) {
+    while (statement.FetchRow()) {
         const TODBCField *text = statement.Fields(0);
         rows.append({text->IsNull() ? QString() : text->AsString(), statement.Fields(1)->AsString().toLongLong()});
     }
-    statement.Close();
     return rows;
 }
 

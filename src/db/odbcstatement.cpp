@@ -1352,32 +1352,6 @@ void TODBCStatement::ExecSQLParams(const QVariantList &values, int last)
     m_bof = m_eof = true;
 }
 
-void TODBCStatement::OpenParams(const QVariantList &values)
-{
-    if (m_executeMethod != emPrepareThenExecute)
-        throw EODBCFatalError(QStringLiteral("Для этой операции требуется ExecuteMethod = emPrepareAndExecute"));
-    checkConnection();
-    const int last = int(values.size()) - 1;
-    try {
-        const int used = prepareExecution(Mode::Query, &values, last);
-        SQLFreeStmt(m_handle, SQL_RESET_PARAMS);
-        executeBound(m_handle, m_paramSlots, values, used, last + 1 - used);
-    } catch (...) {
-        SQLFreeStmt(m_handle, SQL_CLOSE);
-        SQLFreeStmt(m_handle, SQL_RESET_PARAMS);
-        m_paramSlots.clear();
-        throw;
-    }
-    // The execution has taken the values; the result needs none of them.
-    SQLFreeStmt(m_handle, SQL_RESET_PARAMS);
-    m_paramSlots.clear();
-    m_recNo = -1;
-    m_terminated = false;
-    SQLLEN rows = 0;
-    SQLRowCount(m_handle, &rows);
-    markOpened(rows);
-}
-
 // --- catalogue -------------------------------------------------------------
 
 namespace {

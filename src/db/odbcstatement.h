@@ -134,9 +134,6 @@ public:
     // invalid QVariant for NULL.
     void ExecSQLParams(const QVariantList &values, int last);
     void ExecSQLParams(const QVariantList &values) { ExecSQLParams(values, int(values.size()) - 1); }
-    // The same for a query: executes the prepared SQL with the values bound
-    // to its markers and leaves its result open, read with First and Next.
-    void OpenParams(const QVariantList &values);
 
     // Catalogue listings (SQLTables, SQLColumns); an empty text is no
     // restriction. The result is open afterwards; read it with First and

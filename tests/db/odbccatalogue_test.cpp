@@ -123,20 +123,15 @@ TEST_P(ParamsTest, AQueryWithBoundValuesOpensItsResultAndTheValuesStayText)
     const QString hostile = QStringLiteral("Ё' OR '1'='1; -- /*");
     insert({1, 10, hostile, 0.5, QVariant(), QVariant()});
     insert({2, 20, QStringLiteral("другое"), 0.5, QVariant(), QVariant()});
+    TODBCStatement read;
     for (int round = 0; round < 2; ++round) { // a second run on the same statement
-        s.Close();
-        s.setSQLText(QStringLiteral("SELECT id, named FROM probe WHERE named = ? AND amount > ?"));
-        s.OpenParams({hostile, 5});
-        s.First();
-        ASSERT_FALSE(s.Eof());
-        EXPECT_EQ(s.FieldByName(QStringLiteral("id"))->AsInteger(), 1);
-        EXPECT_EQ(s.FieldByName(QStringLiteral("named"))->AsString(), hostile);
-        s.Next();
-        EXPECT_TRUE(s.Eof());
+        read.OpenQuery(QStringLiteral("SELECT id, named FROM probe WHERE named = ? AND amount > ?"),
+                       &session->connection(), {hostile, 5});
+        ASSERT_TRUE(read.FetchRow());
+        EXPECT_EQ(read.FieldByName(QStringLiteral("id"))->AsInteger(), 1);
+        EXPECT_EQ(read.FieldByName(QStringLiteral("named"))->AsString(), hostile);
+        EXPECT_FALSE(read.FetchRow());
     }
-    s.Close();
-    s.setExecuteMethod(emExecDirect);
-    EXPECT_THROW(s.OpenParams({1}), EODBCFatalError);
 }
 
 TEST_P(ParamsTest, FloatingValueBecomesTheDescribedDateOrTime)
