@@ -1,12 +1,9 @@
 #include "cataloguecolumns.h"
 
 #include "db/cataloguepattern.h"
-#include "db/connectionpool.h"
 #include "db/odbcfield.h"
 #include "db/odbcstatement.h"
-#include "db/sessionconnection.h"
 
-#include <QHash>
 
 namespace {
 
@@ -73,45 +70,4 @@ std::optional<TCatalogueColumn> FindCatalogueColumn(const QList<TCatalogueColumn
             found = column;
     }
     return found;
-}
-
-namespace {
-
-struct TColumnCache
-{
-    QString connectionString;
-    QHash<QString, QList<TCatalogueColumn>> tables;
-};
-
-TColumnCache &columnCache()
-{
-    static TColumnCache cache;
-    return cache;
-}
-
-} // namespace
-
-QList<TCatalogueColumn> SchemaTableColumns(const QString &table)
-{
-    TColumnCache &cache = columnCache();
-    if (cache.connectionString != SessionConnectionString()) {
-        cache.tables.clear();
-        cache.connectionString = SessionConnectionString();
-    }
-    const QString key = table.toLower();
-    if (const auto it = cache.tables.constFind(key); it != cache.tables.constEnd())
-        return *it;
-    TPooledConnection connection;
-    if (!connection)
-        return {};
-    QList<TCatalogueColumn> columns;
-    if (const std::optional<QString> name = CatalogueTableName(*connection.get(), table))
-        columns = CatalogueColumns(*connection.get(), *name);
-    cache.tables.insert(key, columns);
-    return columns;
-}
-
-void ForgetSchemaTableColumns()
-{
-    columnCache() = TColumnCache();
 }

@@ -28,10 +28,3 @@ QList<TCatalogueColumn> CatalogueColumns(TODBCConnection &connection, const QStr
                                          const QString &schema = QString());
 // The column of that name, nothing when there is none.
 std::optional<TCatalogueColumn> FindCatalogueColumn(const QList<TCatalogueColumn> &columns, const QString &name);
-
-// The same on the pooled connection with key 0, for a table of the program's
-// schema; cached per table for the run of the program (the schema does not
-// change under a running program). Empty when the table is unknown.
-QList<TCatalogueColumn> SchemaTableColumns(const QString &table);
-// Forgets the cache (a new session may reach another database).
-void ForgetSchemaTableColumns();

@@ -60,20 +60,6 @@ QList<TCardCommandInfo> ItemCardCommands(const TItemCardInfo &card)
     return commands;
 }
 
-TFieldCaptions ItemCardCaptions(const TItemCardInfo &card)
-{
-    if (card.Full)
-        return {{QStringLiteral("cipher"), QStringLiteral("Шифр чертежа")},
-                {QStringLiteral("named"), QStringLiteral("Наименование")},
-                {QStringLiteral("format"), QStringLiteral("Формат")},
-                {QStringLiteral("description"), QStringLiteral("Примечание")},
-                {QStringLiteral("FileName"), QStringLiteral("Путь к файлу с чертежем")}};
-    if (card.NameBox)
-        return {{QStringLiteral("cipher"), QStringLiteral("Обозначение")},
-                {QStringLiteral("named"), QStringLiteral("Наименование")}};
-    return {{QStringLiteral("named"), QStringLiteral("Обозначение")}};
-}
-
 TItemCardLogic::TItemCardLogic(const TItemCardInfo &card, const QString &alias)
     : m_card(card), m_changeMode(alias == card.ChangeAlias)
 {
@@ -101,14 +87,8 @@ TKVOInteger &TItemCardLogic::Signer(int tag)
     return SignerField(*m_record, tag);
 }
 
-void TItemCardLogic::checkLengths()
-{
-    CheckTextLengths(*m_record, ItemCardCaptions(m_card));
-}
-
 void TItemCardLogic::AddNew()
 {
-    checkLengths();
     InsertAsNew(*m_record);
 }
 
@@ -116,7 +96,6 @@ void TItemCardLogic::Update()
 {
     if (m_record->id.Value() == 0)
         return;
-    checkLengths();
     m_record->Update();
 }
 

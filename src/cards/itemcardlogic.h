@@ -1,7 +1,6 @@
 #pragma once
 
 #include "cardcommon.h"
-#include "textlimits.h"
 
 #include "model/itemkinds.h"
 
@@ -40,9 +39,6 @@ QString ItemCardAliases(const TItemCardInfo &card);
 // The tool bar of a card, left to right.
 QList<TCardCommandInfo> ItemCardCommands(const TItemCardInfo &card);
 
-// The captions of the bound boxes, by column.
-TFieldCaptions ItemCardCaptions(const TItemCardInfo &card);
-
 class TItemCardLogic
 {
 public:
@@ -76,8 +72,6 @@ public:
     bool ApplyPerson(int tag, const QStringList &results);
 
 private:
-    void checkLengths();
-
     const TItemCardInfo &m_card;
     bool m_changeMode;
     std::unique_ptr<TIzdCustom> m_record;

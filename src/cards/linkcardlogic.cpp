@@ -158,15 +158,6 @@ void TLinkCardLogic::check(const QString &quantityText)
 {
     if (!ParseQuantity(quantityText.trimmed(), kCardQuantityMax))
         throw EValueRefused(QuantityRefusal(quantityText, kCardQuantityMax).toStdString());
-    CheckTextLengths(*m_record,
-                     {{QStringLiteral("cipher"), QStringLiteral("Шифр чертежа")},
-                      {QStringLiteral("named"), m_card.NamedCaption},
-                      {QStringLiteral("format"), QStringLiteral("Формат")},
-                      {QStringLiteral("description"), QStringLiteral("Примечание")},
-                      {QStringLiteral("FileName"), QStringLiteral("Путь к файлу с чертежем")}});
-    const QString linkTable = m_record->LinkTable();
-    if (!linkTable.isEmpty())
-        CheckTextLength(linkTable, QStringLiteral("zone"), QStringLiteral("Зона"), m_record->zone.Value());
 }
 
 void TLinkCardLogic::AddNew(const QString &quantityText)

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "cardcommon.h"
-#include "textlimits.h"
 
 #include "model/dependent.h"
 #include "model/izd.h"

@@ -1,7 +1,6 @@
 #include "peopleslogic.h"
 
 #include "cardcommon.h"
-#include "textlimits.h"
 
 const QList<TPeopleColumn> &PeopleColumns()
 {
@@ -52,17 +51,8 @@ void TPeoplesLogic::Load(int id)
         m_record->Load();
 }
 
-void TPeoplesLogic::checkLengths()
-{
-    TFieldCaptions captions;
-    for (const TPeopleColumn &column : PeopleColumns())
-        captions.append({column.Column, column.Caption});
-    CheckTextLengths(*m_record, captions);
-}
-
 void TPeoplesLogic::Add()
 {
-    checkLengths();
     InsertAsNew(*m_record);
 }
 
@@ -70,6 +60,5 @@ void TPeoplesLogic::Update()
 {
     if (m_record->id.Value() <= 0)
         return;
-    checkLengths();
     m_record->Update();
 }

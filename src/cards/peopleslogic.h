@@ -52,6 +52,5 @@ public:
     void Update();
 
 private:
-    void checkLengths();
     std::unique_ptr<TPeopleOne> m_record;
 };

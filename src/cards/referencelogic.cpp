@@ -2,7 +2,6 @@
 
 #include "cataloguecolumns.h"
 #include "linkcardlogic.h"
-#include "textlimits.h"
 
 #include "db/connectionpool.h"
 #include "db/odbcconnection.h"
@@ -10,6 +9,7 @@
 #include "db/odbcfield.h"
 #include "db/odbcstatement.h"
 #include "model/busycursor.h"
+#include "model/columnlimits.h"
 
 #include <QLocale>
 
@@ -139,7 +139,7 @@ void TReferenceLogic::Open(const TReferenceParams &params)
         if (!found)
             throw EValueRefused(
                 QStringLiteral("В таблице «%1» нет столбца «%2».").arg(*tableName, name).toStdString());
-    m_table = {*tableName, text->Name, id->Name, text->DataType, BindsAsText(text->DataType) ? text->Size : 0};
+    m_table = {*tableName, text->Name, id->Name, text->DataType};
     m_open = true;
 }
 
@@ -162,21 +162,15 @@ QList<TReferenceRow> TReferenceLogic::ReadAll() const
     return m_open ? read(ReferenceSelect(m_table), {}) : QList<TReferenceRow>();
 }
 
-void TReferenceLogic::checkLength(const QString &text) const
-{
-    if (m_table.FieldSize > 0 && text.size() > m_table.FieldSize)
-        throw ETextTooLong(m_table.Field, m_table.FieldSize, int(text.size()));
-}
-
 QList<TReferenceRow> TReferenceLogic::Add(const QString &text) const
 {
     if (!m_open || !m_params.Complete())
         return {};
-    checkLength(text);
     const QVariant value = ReferenceValue(text, m_table.FieldType);
     {
         TBusyCursor busy;
         TPooledConnection connection;
+        CheckTextFits(*pooled(connection), m_table.Table, m_table.Field, text);
         TODBCStatement statement;
         statement.setODBCConnection(pooled(connection));
         statement.setSQLText(ReferenceInsert(m_table));
@@ -189,10 +183,10 @@ void TReferenceLogic::Rename(qint64 keyValue, const QString &text) const
 {
     if (!m_open || !CanEdit(keyValue))
         return;
-    checkLength(text);
     const QVariant value = ReferenceValue(text, m_table.FieldType);
     TBusyCursor busy;
     TPooledConnection connection;
+    CheckTextFits(*pooled(connection), m_table.Table, m_table.Field, text);
     TODBCStatement statement;
     statement.setODBCConnection(pooled(connection));
     statement.setSQLText(ReferenceUpdate(m_table, keyValue));

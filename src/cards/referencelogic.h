@@ -21,14 +21,13 @@ struct TReferenceParams
     bool Complete() const { return !Table.isEmpty() && !Field.isEmpty() && !IdField.isEmpty(); }
 };
 
-// The names checked against the catalogue, and the text column's type and size.
+// The names checked against the catalogue, and the text column's type.
 struct TReferenceTable
 {
     QString Table;
     QString Field;
     QString IdField;
     int FieldType = 0; // ODBC DATA_TYPE
-    int FieldSize = 0; // characters; 0 when unknown
 };
 
 struct TReferenceRow
@@ -72,7 +71,7 @@ public:
     QList<TReferenceRow> ReadAll() const;
     // Inserts a row with the text (the key is the database's) and returns
     // the rows whose text equals it; nothing when the parameters are
-    // incomplete. Refuses a text longer than the column.
+    // incomplete. A text longer than the column is refused (EValueTooLarge).
     QList<TReferenceRow> Add(const QString &text) const;
     // Only rows whose key is not 0 are edited in place.
     static bool CanEdit(qint64 key) { return key != 0; }
@@ -81,7 +80,6 @@ public:
 
 private:
     QList<TReferenceRow> read(const QString &sql, const QVariantList &values) const;
-    void checkLength(const QString &text) const;
 
     QString m_connectionString;
     TReferenceParams m_params;

@@ -159,7 +159,7 @@ TEST(Reference, ValuesBindAsTextForEveryCharacterTypeAndAsNumbersOtherwise)
     }
     EXPECT_EQ(QuotedIdentifier("Type_blank"), "\"Type_blank\"");
     EXPECT_EQ(QuotedIdentifier("a\"b"), "\"a\"\"b\"");
-    const TReferenceTable table{"Type_blank", "named", "id", 12, 255};
+    const TReferenceTable table{"Type_blank", "named", "id", 12};
     EXPECT_EQ(ReferenceSelect(table), "SELECT \"named\", \"id\" FROM \"Type_blank\" ORDER BY 1");
     EXPECT_EQ(ReferenceInsert(table), "INSERT INTO \"Type_blank\" (\"named\") VALUES (?)");
     EXPECT_EQ(ReferenceUpdate(table, 7), "UPDATE \"Type_blank\" SET \"named\" = ? WHERE \"id\" = 7");

@@ -155,6 +155,56 @@ TEST_P(ItemCardsTest, TheDrawingIsViewedOnlyForAPathThatIsNotBlankAndTheProductC
     EXPECT_EQ(unit->edFileName->text(), "/srv/drawings/chosen.dwg");
 }
 
+TEST_P(ItemCardsTest, HostileTextInEveryFieldIsStoredAsTypedAndTouchesNoOtherRow)
+{
+    const auto snapshot = [this] {
+        QList<QStringList> all;
+        for (const QString &table : QStringList{"Izdelie", "CE", "Detailes", "Standartes", "Materiales", "Shoping",
+                                                "Documents", "Peoples", "Type_blank"} + Schema::LinkTableNames())
+            for (const QStringList &row : db().rows("SELECT * FROM " + table + " ORDER BY 1"))
+                all.append(QStringList{table} + row);
+        return all;
+    };
+    const QList<QStringList> before = snapshot();
+    const QString note = QString("Ё'\";--/* ") + QString(991, u'ж');
+    ASSERT_EQ(note.size(), 1000);
+    const QStringList texts = {"ВТР'001\"; DROP TABLE Detailes; --", "Ёж /* не комментарий */ '' --", "А'4",
+                               note, "/srv/чертежи/Ё'; rm -rf ~/" + QString(960, u'п') + ".dwg"};
+    auto *card = openForm<TFCardDetail>(" Новая деталь");
+    ASSERT_NE(card, nullptr);
+    QLineEdit *boxes[] = {card->Edit2, card->Edit1, card->dseFormat, card->edDesc, card->edFileName};
+    for (int i = 0; i < 5; ++i)
+        boxes[i]->setText(texts[i]);
+    card->Execute(TCardCommand::AddNew);
+    ASSERT_TRUE(m_reported.isEmpty()) << m_reported.join('\n').toStdString();
+    const int id = card->Logic().Record().id.Value();
+    EXPECT_EQ(db().rows("SELECT cipher, named, format, description, FileName FROM Detailes WHERE id = "
+                        + QString::number(id)),
+              QList<QStringList>{texts});
+    // Read back through a card as a user opens it.
+    const TFormParams params = {NamedParam("id_item", id)};
+    auto *again = openForm<TFCardDetail>(" Изменить деталь", &params);
+    ASSERT_NE(again, nullptr);
+    QLineEdit *shown[] = {again->Edit2, again->Edit1, again->dseFormat, again->edDesc, again->edFileName};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(shown[i]->text(), texts[i]) << i;
+    QList<QStringList> after = snapshot();
+    after.removeIf([&](const QStringList &row) { return row[0] == "Detailes" && row[1] == QString::number(id); });
+    EXPECT_EQ(after, before) << "no other row changed";
+
+    // A note longer than its column is refused with a message naming it; nothing is written.
+    again->edDesc->setText(QString(5000, u'я'));
+    again->Execute(TCardCommand::Update);
+    ASSERT_EQ(m_reported.size(), 1);
+    EXPECT_TRUE(m_reported[0].contains("description")) << m_reported[0].toStdString();
+    EXPECT_EQ(db().value("SELECT description FROM Detailes WHERE id = " + QString::number(id)), note);
+    const int details = db().intValue("SELECT COUNT(*) FROM Detailes");
+    again->Execute(TCardCommand::AddNew);
+    EXPECT_EQ(m_reported.size(), 2);
+    EXPECT_EQ(db().intValue("SELECT COUNT(*) FROM Detailes"), details);
+    EXPECT_EQ(again->Logic().Record().id.Value(), id) << "a refused insert leaves the card on its item";
+}
+
 TAVREL_DB_TEST_SUITE(ItemCardsTest);
 
 } // namespace
