@@ -43,13 +43,24 @@ void appendValue(QString &out, const QString &value)
         out += value;
 }
 
+// A name inside a longer word leaves the rest of the word to start a token
+// of its own: "$" would open a dollar quote, "E'" an escape string, where
+// the word had none.
+bool restOpensQuoting(const QString &text, qsizetype at)
+{
+    if (at >= text.size())
+        return false;
+    const QChar c = text.at(at);
+    return c == u'$' || ((c == u'E' || c == u'e') && at + 1 < text.size() && text.at(at + 1) == u'\'');
+}
+
 // The variable whose name stands at `at` in code, the first in list order.
 const TVariable *variableAt(const QString &text, const QByteArray &classes, qsizetype at,
                             const QList<TVariable> &variables)
 {
     for (const TVariable &variable : variables) {
         const qsizetype end = at + variable.name.size();
-        if (end > text.size() || !QStringView(text).sliced(at).startsWith(variable.name))
+        if (end > text.size() || !QStringView(text).sliced(at).startsWith(variable.name) || restOpensQuoting(text, end))
             continue;
         bool code = true;
         for (qsizetype k = at; k < end && code; ++k)

@@ -83,6 +83,12 @@ INSTANTIATE_TEST_SUITE_P(
                       {QStringLiteral("SELECT /* /* */ ' */ @a ' AS x, `x' @a '`")},
                       {QStringLiteral("@a = 5")},
                       {QStringLiteral("SELECT /* /* */ ' */ @a ' AS x, `x' @a '`")}},
+        // Found by fuzzing: replaced inside a word, a name left "$$" to open a
+        // dollar quote, and a later value could close it.
+        ExpansionCase{"NotWhereTheRestOfTheWordWouldOpenAQuote",
+                      {QStringLiteral("SELECT T@a$$, @a, @aE'x', @ae, $$")},
+                      {QStringLiteral("@a = 5")},
+                      {QStringLiteral("SELECT T@a$$, 5, @aE'x', 5e, $$")}},
         ExpansionCase{"DollarNumbersAndWordsAreNoQuotes",
                       {QStringLiteral("SELECT $1, a$b$ + @a, @a")},
                       {QStringLiteral("@a = 5")},
