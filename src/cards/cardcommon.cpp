@@ -87,3 +87,10 @@ QString CardErrorText(const std::exception &error)
         return odbc->message();
     return QString::fromUtf8(error.what());
 }
+
+bool TCardSigners::ApplyPerson(int tag, const QStringList &results)
+{
+    if (!HasSigners() || tag < 0 || tag >= kSignerCount)
+        return false;
+    return ApplyPersonChoice(results, Signer(tag), m_names[size_t(tag)]);
+}

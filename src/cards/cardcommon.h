@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <optional>
 
 // What the item cards and the link card share: their commands, the four
@@ -80,6 +81,31 @@ struct TFileDialogStart
 TFileDialogStart DrawingDialogStart(const QString &boxPath, const QString &editorSetting);
 // A viewer starts only for a path that is not blank.
 bool CanViewDrawing(const QString &boxPath);
+
+// The four signers of a card's record and the names it shows for them.
+class TCardSigners
+{
+public:
+    virtual ~TCardSigners() = default;
+    virtual TKVOInteger &Signer(int tag) = 0;
+    // Cards of the short kinds have none.
+    virtual bool HasSigners() const { return true; }
+    const std::array<QString, kSignerCount> &SignerNames() const { return m_names; }
+    // The people chooser's results for a signer: its name and id go into
+    // the card (not yet saved). False when the results hold no id.
+    bool ApplyPerson(int tag, const QStringList &results);
+
+protected:
+    // The names the record looked up when it was loaded.
+    template <class Record>
+    void TakeSignerNames(const Record &record)
+    {
+        m_names = {record.AuthorName(), record.AuditorName(), record.CheckerName(), record.SupervisorName()};
+    }
+
+private:
+    std::array<QString, kSignerCount> m_names;
+};
 
 // "Добавить": id := 0 and insert, so that a shown item is stored again as a
 // new one; when the insert fails the record keeps the id it showed.

@@ -46,27 +46,16 @@ Box *named(Box *box, const char *name)
 } // namespace
 
 TFCardArticle::TFCardArticle(QWidget *parent)
-    : TRForm(parent), m_logic(cardOf(Alias()), Alias()), m_question(this)
+    : TCardWindow(parent), m_logic(cardOf(Alias()), Alias()), m_question(this)
 {
     setObjectName(QStringLiteral("TFCardArticle"));
     const int kind = m_logic.Card().KindCode;
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 6);
-    QToolBar *toolBar = MakeCardToolBar(LinkCardCommands(), this, m_actions);
-    layout->setMenuBar(toolBar);
-    // Every button stays visible: the card is never narrower than its tool bar.
-    setMinimumWidth(toolBar->sizeHint().width() + 12);
+    MakeToolBar(layout, LinkCardCommands());
     // The signer and file commands have no button: their labels raise them.
-    for (const TCardCommandInfo &info :
-         {TCardCommandInfo{TCardCommand::ChoosePeople, "ChoosePeople", QStringLiteral("Выбор персоны")},
-          TCardCommandInfo{TCardCommand::ChooseFileName, "ChooseFileName", QStringLiteral("Вберите файл")}}) {
-        auto *action = new QAction(info.Hint, this);
-        action->setObjectName(QString::fromLatin1(info.Name));
-        action->setToolTip(info.Hint);
-        m_actions[info.Command] = action;
-    }
-    for (const auto &[command, action] : m_actions)
-        connect(action, &QAction::triggered, this, [this, command = command] { Execute(command); });
+    AddCommand({TCardCommand::ChoosePeople, "ChoosePeople", QStringLiteral("Выбор персоны")});
+    AddCommand({TCardCommand::ChooseFileName, "ChooseFileName", QStringLiteral("Вберите файл")});
 
     Tabs = new QTabWidget(this);
     layout->addWidget(Tabs);
@@ -116,7 +105,7 @@ TFCardArticle::TFCardArticle(QWidget *parent)
     PersonLabels = signers.Labels;
     PersonBoxes = signers.Boxes;
     for (TClickLabel *label : PersonLabels)
-        connect(label, &TClickLabel::clicked, this, &TFCardArticle::ChoosePeople);
+        connect(label, &TClickLabel::clicked, this, &TCardWindow::ChoosePeople);
     moreLayout->addWidget(signers.Group);
     auto *form = new QFormLayout;
     DateEdit1 = named(new TKVODateEdit(more), "DateEdit1");
@@ -125,6 +114,7 @@ TFCardArticle::TFCardArticle(QWidget *parent)
     form->addRow(QStringLiteral("Листов"), SpinPages);
     FileNameLabel = new TClickLabel(QStringLiteral("Путь к файлу с чертежем"), 0, more);
     edFileName = named(new TKVOLineEdit(more), "edFileName");
+    FileBox = edFileName;
     form->addRow(FileNameLabel, edFileName);
     connect(FileNameLabel, &TClickLabel::clicked, this, [this] { Execute(TCardCommand::ChooseFileName); });
     moreLayout->addLayout(form);
@@ -140,23 +130,7 @@ TFCardArticle::TFCardArticle(QWidget *parent)
 
 TFCardArticle::~TFCardArticle() = default;
 
-QAction *TFCardArticle::Action(TCardCommand command) const
-{
-    const auto it = m_actions.find(command);
-    return it == m_actions.end() ? nullptr : it->second;
-}
-
-bool TFCardArticle::event(QEvent *event)
-{
-    if (const TMessageEvent *message = AsMessage(event)) {
-        if (message->Msg() == Msg::Initialize)
-            initialise();
-        return true;
-    }
-    return TRForm::event(event);
-}
-
-void TFCardArticle::initialise()
+void TFCardArticle::Initialise()
 {
     RunReporting(this, [this] {
         const int kind = m_logic.Card().KindCode;
@@ -186,22 +160,12 @@ void TFCardArticle::initialise()
         m_logic.Initialise(Params(), idItem, idTree);
         EditRoot->setText(m_logic.ParentText());
         if (!IsShortLinkKind(kind))
-            showSignerNames();
+            ShowSignerNames();
     });
 }
 
-void TFCardArticle::showSignerNames()
+void TFCardArticle::Run(TCardCommand command)
 {
-    for (int tag = 0; tag < kSignerCount; ++tag)
-        PersonBoxes[size_t(tag)]->setText(m_logic.SignerNames()[size_t(tag)]);
-}
-
-void TFCardArticle::Execute(TCardCommand command)
-{
-    if (QAction *action = Action(command); action && !action->isEnabled())
-        return;
-    if (!m_logic.HasRecord() && command != TCardCommand::Exit)
-        return;
     switch (command) {
     case TCardCommand::AddNew:
         RunReporting(this, [this] { m_logic.AddNew(SENum->cleanText()); });
@@ -212,29 +176,7 @@ void TFCardArticle::Execute(TCardCommand command)
     case TCardCommand::Delete:
         RunReporting(this, [this] { m_logic.Delete(); });
         break;
-    case TCardCommand::Exit:
-        CloseWindow();
-        break;
-    case TCardCommand::ChooseFileName:
-        ChooseDrawingFile(this, edFileName);
-        break;
-    case TCardCommand::LookPicture:
-        ViewDrawing(edFileName);
-        break;
-    case TCardCommand::ChoosePeople:
-    case TCardCommand::ChangeBloom:
+    default:
         break;
     }
-}
-
-void TFCardArticle::ChoosePeople(int tag)
-{
-    if (!m_logic.HasRecord() || !Action(TCardCommand::ChoosePeople)->isEnabled() || tag < 0 || tag >= kSignerCount)
-        return;
-    RunReporting(this, [this, tag] {
-        OpenPeopleChooser(this, m_logic.Signer(tag).Value(), [this, tag](const QStringList &results) {
-            if (m_logic.ApplyPerson(tag, results))
-                PersonBoxes[size_t(tag)]->setText(m_logic.SignerNames()[size_t(tag)]);
-        });
-    });
 }

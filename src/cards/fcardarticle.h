@@ -3,7 +3,7 @@
 #include "linkcardlogic.h"
 
 #include "app/duplicatequestionbox.h"
-#include "app/rform.h"
+#include "cardwindow.h"
 
 #include <array>
 #include <map>
@@ -21,7 +21,7 @@ class TKVOSpinBox;
 // The link card: an item with its link to one parent (quantity, zone,
 // position), created inside the parent or changed together with its link.
 // Opened under the aliases of LinkCards() with the parent's node.
-class TFCardArticle final : public TRForm
+class TFCardArticle final : public TCardWindow
 {
     Q_OBJECT
 public:
@@ -29,9 +29,6 @@ public:
     ~TFCardArticle() override;
 
     TLinkCardLogic &Logic() { return m_logic; }
-    QAction *Action(TCardCommand command) const;
-    void Execute(TCardCommand command);
-    void ChoosePeople(int tag);
 
     QTabWidget *Tabs = nullptr;
     QGroupBox *RootGroup = nullptr;
@@ -46,20 +43,18 @@ public:
     TKVOSpinBox *SENum = nullptr;
     TKVOLineEdit *dseDescription = nullptr;
     std::array<TClickLabel *, kSignerCount> PersonLabels{};
-    std::array<QLineEdit *, kSignerCount> PersonBoxes{};
     TKVODateEdit *DateEdit1 = nullptr;
     TKVOSpinBox *SpinPages = nullptr;
     TKVOLineEdit *edFileName = nullptr;
     TClickLabel *FileNameLabel = nullptr;
 
 protected:
-    bool event(QEvent *event) override;
+    bool HasRecord() const override { return m_logic.HasRecord(); }
+    void Initialise() override;
+    void Run(TCardCommand command) override;
+    TCardSigners &Signers() override { return m_logic; }
 
 private:
-    void initialise();
-    void showSignerNames();
-
     TLinkCardLogic m_logic;
     TDuplicateQuestionBox m_question;
-    std::map<TCardCommand, QAction *> m_actions;
 };

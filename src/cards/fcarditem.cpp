@@ -33,17 +33,12 @@ TKVOLineEdit *textBox(QWidget *parent, const QString &name)
 
 } // namespace
 
-TFCardItem::TFCardItem(TItemKind kind, QWidget *parent) : TRForm(parent), m_logic(ItemCard(kind), Alias())
+TFCardItem::TFCardItem(TItemKind kind, QWidget *parent) : TCardWindow(parent), m_logic(ItemCard(kind), Alias())
 {
     setObjectName(ItemCard(kind).ClassName);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 6);
-    QToolBar *toolBar = MakeCardToolBar(ItemCardCommands(m_logic.Card()), this, m_actions);
-    layout->setMenuBar(toolBar);
-    // Every button stays visible: the card is never narrower than its tool bar.
-    setMinimumWidth(toolBar->sizeHint().width() + 12);
-    for (const auto &[command, action] : m_actions)
-        connect(action, &QAction::triggered, this, [this, command = command] { Execute(command); });
+    MakeToolBar(layout, ItemCardCommands(m_logic.Card()));
     if (m_logic.Card().Full)
         buildFull(layout);
     else
@@ -87,7 +82,7 @@ void TFCardItem::buildFull(QVBoxLayout *layout)
     PersonLabels = signers.Labels;
     PersonBoxes = signers.Boxes;
     for (TClickLabel *label : PersonLabels)
-        connect(label, &TClickLabel::clicked, this, &TFCardItem::ChoosePeople);
+        connect(label, &TClickLabel::clicked, this, &TCardWindow::ChoosePeople);
     form->addRow(signers.Group);
 
     DateEdit1 = new TKVODateEdit(page);
@@ -112,6 +107,7 @@ void TFCardItem::buildFull(QVBoxLayout *layout)
     form->addRow(QStringLiteral("Примечание"), edDesc);
     FileNameLabel = new TClickLabel(QStringLiteral("Путь к файлу с чертежем"), 0, page);
     edFileName = textBox(page, QStringLiteral("edFileName"));
+    FileBox = edFileName;
     form->addRow(FileNameLabel, edFileName);
     connect(FileNameLabel, &TClickLabel::clicked, this, [this] { Execute(TCardCommand::ChooseFileName); });
 
@@ -144,25 +140,9 @@ void TFCardItem::buildFull(QVBoxLayout *layout)
     }
 }
 
-QAction *TFCardItem::Action(TCardCommand command) const
-{
-    const auto it = m_actions.find(command);
-    return it == m_actions.end() ? nullptr : it->second;
-}
-
-bool TFCardItem::event(QEvent *event)
-{
-    if (const TMessageEvent *message = AsMessage(event)) {
-        if (message->Msg() == Msg::Initialize)
-            initialise();
-        return true;
-    }
-    return TRForm::event(event);
-}
-
 void TFCardItem::showEvent(QShowEvent *event)
 {
-    TRForm::showEvent(event);
+    TCardWindow::showEvent(event);
     // The standard part card opens in the top left corner of the child-window area.
     if (!m_placed && m_logic.Card().Kind == TItemKind::Standartes)
         if (QMdiSubWindow *frame = SubWindow())
@@ -170,13 +150,14 @@ void TFCardItem::showEvent(QShowEvent *event)
     m_placed = true;
 }
 
-void TFCardItem::initialise()
+void TFCardItem::Initialise()
 {
-    run([this] {
+    RunReporting(this, [this] {
         m_logic.MakeRecord(SessionConnectionString());
         bind();
         m_logic.Load(IntParam(QStringLiteral("id_item")));
-        showSignerNames();
+        if (m_logic.Card().Full)
+            ShowSignerNames();
     });
 }
 
@@ -200,79 +181,31 @@ void TFCardItem::bind()
     }
 }
 
-void TFCardItem::showSignerNames()
+void TFCardItem::Run(TCardCommand command)
 {
-    if (!m_logic.Card().Full)
-        return;
-    for (int tag = 0; tag < kSignerCount; ++tag)
-        PersonBoxes[size_t(tag)]->setText(m_logic.SignerNames()[size_t(tag)]);
-}
-
-void TFCardItem::run(const std::function<void()> &work)
-{
-    RunReporting(this, work);
-}
-
-void TFCardItem::Execute(TCardCommand command)
-{
-    if (QAction *action = Action(command); action && !action->isEnabled())
-        return;
-    if (!m_logic.HasRecord() && command != TCardCommand::Exit)
-        return;
     switch (command) {
     case TCardCommand::AddNew:
-        run([this] { m_logic.AddNew(); });
+        RunReporting(this, [this] { m_logic.AddNew(); });
         break;
     case TCardCommand::Update:
-        run([this] { m_logic.Update(); });
+        RunReporting(this, [this] { m_logic.Update(); });
         break;
     case TCardCommand::Delete:
-        run([this] { m_logic.Delete(); });
-        break;
-    case TCardCommand::Exit:
-        CloseWindow();
-        break;
-    case TCardCommand::ChoosePeople:
-        break; // only a click on a signer's label chooses
-    case TCardCommand::ChooseFileName:
-        chooseFileName();
-        break;
-    case TCardCommand::LookPicture:
-        lookThroughPicture();
+        RunReporting(this, [this] { m_logic.Delete(); });
         break;
     case TCardCommand::ChangeBloom:
         changeBloom();
         break;
+    default: // a signer is chosen only by a click on its label
+        break;
     }
-}
-
-void TFCardItem::ChoosePeople(int tag)
-{
-    if (!m_logic.HasRecord() || tag < 0 || tag >= kSignerCount)
-        return;
-    run([this, tag] {
-        OpenPeopleChooser(this, m_logic.Signer(tag).Value(), [this, tag](const QStringList &results) {
-            if (m_logic.ApplyPerson(tag, results))
-                PersonBoxes[size_t(tag)]->setText(m_logic.SignerNames()[size_t(tag)]);
-        });
-    });
-}
-
-void TFCardItem::chooseFileName()
-{
-    ChooseDrawingFile(this, edFileName);
-}
-
-void TFCardItem::lookThroughPicture()
-{
-    ViewDrawing(edFileName);
 }
 
 void TFCardItem::changeBloom()
 {
     if (!Edit3)
         return;
-    run([this] {
+    RunReporting(this, [this] {
         const TFormParams params = BlankTypeParams();
         OpenTavrelForm(kReferenceAlias, &params, nullptr, [this](const QStringList &results) {
             if (const std::optional<QString> value = FirstResult(results))

@@ -2,7 +2,7 @@
 
 #include "itemcardlogic.h"
 
-#include "app/rform.h"
+#include "cardwindow.h"
 
 #include <array>
 #include <map>
@@ -19,7 +19,7 @@ class TKVOSpinBox;
 // An item card: a child window that shows one item of one kind, or an
 // empty one, and adds, changes or deletes it through the kind's record.
 // The seven cards below differ only in what TItemCardInfo says of them.
-class TFCardItem : public TRForm
+class TFCardItem : public TCardWindow
 {
     Q_OBJECT
 public:
@@ -27,15 +27,10 @@ public:
     ~TFCardItem() override;
 
     TItemCardLogic &Logic() { return m_logic; }
-    QAction *Action(TCardCommand command) const;
-    void Execute(TCardCommand command);
-    // A click on a signer's label (tags 0 to 3).
-    void ChoosePeople(int tag);
 
     // The controls, named as on the form.
     TKVOLineEdit *Edit2 = nullptr; // "Шифр чертежа" or "Обозначение"
     TKVOLineEdit *Edit1 = nullptr; // "Наименование "
-    std::array<QLineEdit *, kSignerCount> PersonBoxes{}; // edAuthor, edAuditor, edChecker, edSupervisor
     std::array<TClickLabel *, kSignerCount> PersonLabels{};
     TKVODateEdit *DateEdit1 = nullptr;
     TKVOLineEdit *dseFormat = nullptr;
@@ -47,22 +42,19 @@ public:
     QTabWidget *Tabs = nullptr; // detail only
 
 protected:
-    bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    bool HasRecord() const override { return m_logic.HasRecord(); }
+    void Initialise() override;
+    void Run(TCardCommand command) override;
+    TCardSigners &Signers() override { return m_logic; }
 
 private:
     void buildFull(QVBoxLayout *layout);
     void buildShort(QVBoxLayout *layout);
-    void initialise();
     void bind();
-    void showSignerNames();
-    void chooseFileName();
-    void lookThroughPicture();
     void changeBloom();
-    void run(const std::function<void()> &write);
 
     TItemCardLogic m_logic;
-    std::map<TCardCommand, QAction *> m_actions;
     bool m_placed = false;
 };
 

@@ -78,8 +78,7 @@ void TItemCardLogic::Load(int idItem)
     if (idItem <= 0)
         return;
     m_record->Load();
-    m_names = {m_record->AuthorName(), m_record->AuditorName(), m_record->CheckerName(),
-               m_record->SupervisorName()};
+    TakeSignerNames(*m_record);
 }
 
 TKVOInteger &TItemCardLogic::Signer(int tag)
@@ -104,11 +103,4 @@ void TItemCardLogic::Delete()
     if (m_record->id.Value() != 0)
         m_record->Delete();
     m_record->id.SetValue(0);
-}
-
-bool TItemCardLogic::ApplyPerson(int tag, const QStringList &results)
-{
-    if (tag < 0 || tag >= kSignerCount)
-        return false;
-    return ApplyPersonChoice(results, Signer(tag), m_names[size_t(tag)]);
 }

@@ -39,7 +39,7 @@ QString ItemCardAliases(const TItemCardInfo &card);
 // The tool bar of a card, left to right.
 QList<TCardCommandInfo> ItemCardCommands(const TItemCardInfo &card);
 
-class TItemCardLogic
+class TItemCardLogic : public TCardSigners
 {
 public:
     TItemCardLogic(const TItemCardInfo &card, const QString &alias);
@@ -55,9 +55,7 @@ public:
     void Load(int idItem);
     TIzdCustom &Record() { return *m_record; }
     bool HasRecord() const { return m_record != nullptr; }
-    // The display names of the four signers after a load or a choice.
-    const std::array<QString, kSignerCount> &SignerNames() const { return m_names; }
-    TKVOInteger &Signer(int tag);
+    TKVOInteger &Signer(int tag) override;
 
     // "Добавить": id := 0 and insert (a second item when one is shown).
     void AddNew();
@@ -67,13 +65,9 @@ public:
     // the values stay shown.
     void Delete();
 
-    // The people chooser's results for a signer: its name and id go into
-    // the card (not yet saved). False when the results hold no id.
-    bool ApplyPerson(int tag, const QStringList &results);
 
 private:
     const TItemCardInfo &m_card;
     bool m_changeMode;
     std::unique_ptr<TIzdCustom> m_record;
-    std::array<QString, kSignerCount> m_names;
 };

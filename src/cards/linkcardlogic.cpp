@@ -137,21 +137,13 @@ void TLinkCardLogic::Initialise(const TFormParams *params, int idItem, int idTre
     }
     if (m_record->id.Value() > 0) {
         m_record->Load();
-        m_names = {m_record->AuthorName(), m_record->AuditorName(), m_record->CheckerName(),
-                   m_record->SupervisorName()};
+        TakeSignerNames(*m_record);
     }
 }
 
 TKVOInteger &TLinkCardLogic::Signer(int tag)
 {
     return SignerField(*m_record, tag);
-}
-
-bool TLinkCardLogic::ApplyPerson(int tag, const QStringList &results)
-{
-    if (tag < 0 || tag >= kSignerCount || IsShortLinkKind(m_card.KindCode))
-        return false;
-    return ApplyPersonChoice(results, Signer(tag), m_names[size_t(tag)]);
 }
 
 void TLinkCardLogic::check(const QString &quantityText)

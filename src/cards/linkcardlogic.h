@@ -58,7 +58,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-class TLinkCardLogic
+class TLinkCardLogic : public TCardSigners
 {
 public:
     TLinkCardLogic(const TLinkCardInfo &card, const QString &alias);
@@ -83,9 +83,8 @@ public:
     // whose cipher and name are read. Then the item is loaded when its id
     // is above 0. A new card starts with the quantity 1.
     void Initialise(const TFormParams *params, int idItem, int idTree);
-    const std::array<QString, kSignerCount> &SignerNames() const { return m_names; }
-    TKVOInteger &Signer(int tag);
-    bool ApplyPerson(int tag, const QStringList &results);
+    TKVOInteger &Signer(int tag) override;
+    bool HasSigners() const override { return !IsShortLinkKind(m_card.KindCode); }
 
     // "Добавить": the quantity's text is checked first, then every text's
     // length; id := 0 and the record saves as new (the duplicate question,
@@ -103,5 +102,4 @@ private:
     bool m_changeMode;
     std::optional<TIzdNode> m_parent;
     std::unique_ptr<TDependent> m_record;
-    std::array<QString, kSignerCount> m_names;
 };

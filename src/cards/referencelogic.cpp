@@ -162,33 +162,29 @@ QList<TReferenceRow> TReferenceLogic::ReadAll() const
     return m_open ? read(ReferenceSelect(m_table), {}) : QList<TReferenceRow>();
 }
 
-QList<TReferenceRow> TReferenceLogic::Add(const QString &text) const
+QVariant TReferenceLogic::write(const QString &sql, const QString &text) const
 {
-    if (!m_open || !m_params.Complete())
-        return {};
-    const QVariant value = ReferenceValue(text, m_table.FieldType);
-    {
-        TBusyCursor busy;
-        TPooledConnection connection;
-        CheckTextFits(*pooled(connection), m_table.Table, m_table.Field, text);
-        TODBCStatement statement;
-        statement.setODBCConnection(pooled(connection));
-        statement.setSQLText(ReferenceInsert(m_table));
-        statement.ExecSQLParams({value});
-    }
-    return read(ReferenceSelectValue(m_table), {value});
-}
-
-void TReferenceLogic::Rename(qint64 keyValue, const QString &text) const
-{
-    if (!m_open || !CanEdit(keyValue))
-        return;
     const QVariant value = ReferenceValue(text, m_table.FieldType);
     TBusyCursor busy;
     TPooledConnection connection;
     CheckTextFits(*pooled(connection), m_table.Table, m_table.Field, text);
     TODBCStatement statement;
     statement.setODBCConnection(pooled(connection));
-    statement.setSQLText(ReferenceUpdate(m_table, keyValue));
+    statement.setSQLText(sql);
     statement.ExecSQLParams({value});
+    return value;
+}
+
+QList<TReferenceRow> TReferenceLogic::Add(const QString &text) const
+{
+    if (!m_open || !m_params.Complete())
+        return {};
+    const QVariant value = write(ReferenceInsert(m_table), text);
+    return read(ReferenceSelectValue(m_table), {value});
+}
+
+void TReferenceLogic::Rename(qint64 keyValue, const QString &text) const
+{
+    if (m_open && CanEdit(keyValue))
+        write(ReferenceUpdate(m_table, keyValue), text);
 }

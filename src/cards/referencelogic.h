@@ -80,6 +80,8 @@ public:
 
 private:
     QList<TReferenceRow> read(const QString &sql, const QVariantList &values) const;
+    // Runs the statement with the text bound to its marker; returns the value bound.
+    QVariant write(const QString &sql, const QString &text) const;
 
     QString m_connectionString;
     TReferenceParams m_params;
