@@ -1,5 +1,6 @@
 #include "componentdescription.h"
 
+#include "odbcenvironment.h"
 #include "odbcstatement.h"
 
 #include <QJsonArray>
@@ -24,6 +25,19 @@ void apply(QObject &component, const QMetaProperty &property, const QJsonValue &
     property.write(&component, value.toVariant());
 }
 
+// References to other components are stored by their object names and
+// found again among the components of the same owner.
+const QString kEnvironmentReference = QStringLiteral("ODBCEnvironment");
+const QString kConnectionReference = QStringLiteral("ODBCConnection");
+
+template <class T>
+T *findComponent(const QObject &component, const QJsonValue &name)
+{
+    if (!name.isString() || name.toString().isEmpty() || !component.parent())
+        return nullptr;
+    return component.parent()->findChild<T *>(name.toString());
+}
+
 } // namespace
 
 QJsonObject SaveDescription(const QObject &component)
@@ -36,11 +50,16 @@ QJsonObject SaveDescription(const QObject &component)
             continue;
         description.insert(QLatin1String(property.name()), QJsonValue::fromVariant(property.read(&component)));
     }
+    if (const auto *connection = qobject_cast<const TODBCConnection *>(&component); connection && connection->ODBCEnvironment())
+        description.insert(kEnvironmentReference, connection->ODBCEnvironment()->objectName());
     return description;
 }
 
 void LoadDescription(QObject &component, const QJsonObject &description)
 {
+    if (auto *connection = qobject_cast<TODBCConnection *>(&component))
+        if (auto *environment = findComponent<TODBCEnvironment>(component, description.value(kEnvironmentReference)))
+            connection->setODBCEnvironment(environment);
     const QMetaObject *meta = component.metaObject();
     for (int i = QObject::staticMetaObject.propertyCount(); i < meta->propertyCount(); ++i) {
         const QMetaProperty property = meta->property(i);
@@ -57,6 +76,8 @@ void LoadDescription(QObject &component, const QJsonObject &description)
 QJsonObject SaveStatementDescription(const TODBCStatement &statement)
 {
     QJsonObject description = SaveDescription(statement);
+    if (statement.ODBCConnection())
+        description.insert(kConnectionReference, statement.ODBCConnection()->objectName());
     QJsonArray names, columns;
     for (const auto &[name, column] : statement.ColumnEx()) {
         names.append(name);
@@ -83,5 +104,7 @@ void LoadStatementDescription(TODBCStatement &statement, const QJsonObject &desc
         columnEx.emplace(names.at(i).toString(), column);
     }
     statement.setColumnEx(columnEx);
+    if (auto *connection = findComponent<TODBCConnection>(statement, description.value(kConnectionReference)))
+        statement.setODBCConnection(connection);
     LoadDescription(statement, description);
 }

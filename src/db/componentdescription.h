@@ -8,7 +8,9 @@ class TODBCStatement;
 // The stored description of a component: its stored published properties
 // as a JSON object. Reading applies "Connected" and "Active" after every
 // other property, so that a stored open connection or statement opens with
-// its whole configuration in place.
+// its whole configuration in place. A connection's environment and a
+// statement's connection are stored by their object names and found again,
+// on reading, among the children of the component's owner (Qt parent).
 QJsonObject SaveDescription(const QObject &component);
 void LoadDescription(QObject &component, const QJsonObject &description);
 

@@ -248,8 +248,8 @@ void TODBCStatement::setActive(bool active)
         Close();
         return;
     }
-    if (AsyncRunning() || m_active)
-        return;
+    // An open statement is reported as Open reports it.
+    checkActive(false);
     if (m_asyncCall == acAsyncOn)
         OpenAsync();
     else
@@ -582,7 +582,6 @@ void TODBCStatement::executeOnce(Mode mode)
         Check(SQLExecute(m_handle));
     }
     m_recNo = -1;
-    m_terminated = false;
     if (mode == Mode::Query) {
         SQLLEN rows = 0;
         SQLRowCount(m_handle, &rows);
@@ -789,8 +788,23 @@ void TODBCStatement::PositionDriver()
     }
 }
 
+// An executed statement without result columns (a command) has no rows:
+// the cursor moves stand at both ends instead of raising.
+bool TODBCStatement::atEndsWithoutResult()
+{
+    if (m_active || !m_prepared || !m_rowStatus.empty() || AsyncRunning())
+        return false;
+    m_bof = m_eof = true;
+    return true;
+}
+
 void TODBCStatement::First()
 {
+    if (atEndsWithoutResult()) {
+        m_recNo = -1;
+        changed();
+        return;
+    }
     checkActive(true);
     m_recNo = -1;
     m_bof = true;
@@ -821,6 +835,8 @@ void TODBCStatement::First()
 
 void TODBCStatement::Next()
 {
+    if (atEndsWithoutResult())
+        return;
     checkActive(true);
     m_bof = false;
     if (m_uniDirectional) {
@@ -875,8 +891,14 @@ void TODBCStatement::Next()
 
 void TODBCStatement::Prior()
 {
+    if (atEndsWithoutResult())
+        return;
     checkActive(true);
     checkBidirectional();
+    if (m_rowStatus.empty()) { // open, but without result columns
+        m_bof = m_eof = true;
+        return;
+    }
     m_eof = false;
     for (;;) {
         if (m_index > 0) {

@@ -269,6 +269,7 @@ private:
     void bindFields();
     void markOpened(SQLLEN rows);
     void checkActive(bool expected) const;
+    bool atEndsWithoutResult();
     void checkBidirectional() const;
     void checkConnection() const;
     SQLRETURN fetch(SQLSMALLINT orientation, SQLLEN offset, SQLLEN blockStart);

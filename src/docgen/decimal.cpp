@@ -248,7 +248,6 @@ bool normalizeDecimal(QString &text, QChar skip, QChar decimalChar)
     const QString t = text.trimmed();
     QString out;
     bool seenPoint = false;
-    bool seenDigit = false;
     for (qsizetype i = 0; i < t.size(); ++i) {
         const QChar c = t[i];
         if (i == 0 && c == u'-') {
@@ -265,7 +264,6 @@ bool normalizeDecimal(QString &text, QChar skip, QChar decimalChar)
                 out += u'0';
             out += u'.';
         } else if (c >= u'0' && c <= u'9') {
-            seenDigit = true;
             if (c == u'0' && (out == u"0" || out == u"-0"))
                 continue;
             out += c;
@@ -273,7 +271,8 @@ bool normalizeDecimal(QString &text, QChar skip, QChar decimalChar)
             return false;
         }
     }
-    if (!seenDigit)
+    // "-" and a lone decimal character are numbers without digits (0).
+    if (t.isEmpty() || out.isEmpty())
         return false;
     text = out;
     return true;

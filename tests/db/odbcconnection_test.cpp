@@ -2,6 +2,7 @@
 // source taken from a driver connection string, errors and the environment.
 
 #include "db/componentdescription.h"
+#include "db/odbcenvironment.h"
 #include "db/odbcstatement.h"
 
 #include "dbtest.h"
@@ -265,6 +266,36 @@ TEST(ODBCStatementDescription, CarriesColumnOverridesAndSql)
     EXPECT_EQ(named.Width, 10);
     EXPECT_EQ(named.Caption, QString());
     EXPECT_TRUE(named.Visible);
+}
+
+// References are stored by name and found again among the owner's children.
+TEST(ODBCStatementDescription, CarriesItsConnectionAndTheConnectionsEnvironment)
+{
+    QObject form;
+    auto *env = new TODBCEnvironment(&form);
+    env->setObjectName(QStringLiteral("ODBCEnvironment1"));
+    auto *conn = new TODBCConnection(&form);
+    conn->setObjectName(QStringLiteral("ODBCConnection1"));
+    conn->setODBCEnvironment(env);
+    TODBCStatement stored;
+    stored.setODBCConnection(conn);
+    const QJsonObject statementDescription = SaveStatementDescription(stored);
+    const QJsonObject connectionDescription = SaveDescription(*conn);
+    EXPECT_EQ(statementDescription.value(QStringLiteral("ODBCConnection")).toString(), conn->objectName());
+    EXPECT_EQ(connectionDescription.value(QStringLiteral("ODBCEnvironment")).toString(), env->objectName());
+    stored.setODBCConnection(nullptr);
+
+    QObject other;
+    auto *env2 = new TODBCEnvironment(&other);
+    env2->setObjectName(QStringLiteral("ODBCEnvironment1"));
+    auto *conn2 = new TODBCConnection(&other);
+    conn2->setObjectName(QStringLiteral("ODBCConnection1"));
+    LoadDescription(*conn2, connectionDescription);
+    EXPECT_EQ(conn2->ODBCEnvironment(), env2);
+    auto *loaded = new TODBCStatement(&other);
+    LoadStatementDescription(*loaded, statementDescription);
+    EXPECT_EQ(loaded->ODBCConnection(), conn2);
+    delete loaded;
 }
 
 TAVREL_DB_TEST_SUITE(ConnectionOnBackend);

@@ -420,6 +420,45 @@ TEST_P(StatementTest, BatchRunsWholeAtEveryExecution)
     }
 }
 
+// A command leaves no result set: the cursor moves stand at both ends.
+// Writing Active true on an open statement is refused as Open refuses it;
+// Terminated stays as Close left it until an asynchronous execution.
+TEST_P(StatementTest, CursorWithoutResultActiveTwiceAndTerminated)
+{
+    makeSequence(2);
+    TODBCStatement s;
+    s.setODBCConnection(conn);
+    s.setSQLText(QStringLiteral("UPDATE seq SET t = 'x' WHERE v = 1"));
+    s.ExecSQL();
+    int changes = 0;
+    s.OnChange = [&](TODBCStatement *) { ++changes; };
+    s.First();
+    EXPECT_TRUE(s.Eof() && s.Bof());
+    s.Next();
+    s.Prior();
+    EXPECT_TRUE(s.Eof() && s.Bof());
+    EXPECT_EQ(changes, 1); // First notifies, as on an empty result
+
+    s.setSQLText(QStringLiteral("SELECT v FROM seq ORDER BY v"));
+    s.setActive(true);
+    try {
+        s.setActive(true);
+        FAIL() << "an open statement was opened again";
+    } catch (const EODBCFatalError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Не могу выполнить при открытом SQL предложении"));
+    }
+    EXPECT_TRUE(s.Active());
+    EXPECT_FALSE(s.Terminated());
+    s.Close();
+    EXPECT_TRUE(s.Terminated());
+    s.Open(); // only an asynchronous execution clears it
+    EXPECT_TRUE(s.Terminated());
+    s.First();
+    EXPECT_EQ(s.Fields(0)->AsInteger(), 1);
+    s.setTerminated(true);
+    EXPECT_FALSE(s.Active());
+}
+
 // Each statement of a batch takes the values of its own markers.
 TEST_P(StatementTest, BatchParametersGoToTheirStatements)
 {

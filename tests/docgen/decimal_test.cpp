@@ -124,6 +124,12 @@ TEST(Decimal, Normalize)
         {"", u' ', u'.', false, ""},
         {"1-2", u' ', u'.', false, "1-2"},
         {"5", QChar(), QChar(), true, "5"},
+        // Texts without digits: a sign, a decimal character; nothing left is invalid.
+        {"-", u' ', u'.', true, "-"},
+        {"=", u'.', u'=', true, "0."},
+        {"-=", u'.', u'=', true, "-0."},
+        {"+", u' ', u'.', false, "+"},
+        {" . ", u'.', u'=', false, " . "},
     };
     for (const auto &c : cases) {
         QString t = S(c.in);
