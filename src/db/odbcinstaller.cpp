@@ -84,6 +84,14 @@ bool CheckDataSourceName(const QString &name, QString *error)
         setError(error, QStringLiteral("invalid data source name %1").arg(shown(name)));
         return false;
     }
+    // The list of the data sources and the default data source are sections
+    // of odbc.ini under these names.
+    for (const QLatin1String reserved : {QLatin1String("ODBC Data Sources"), QLatin1String("Default")}) {
+        if (name.compare(reserved, Qt::CaseInsensitive) == 0) {
+            setError(error, QStringLiteral("%1 is a reserved name in odbc.ini, not a data source name").arg(shown(name)));
+            return false;
+        }
+    }
     return true;
 }
 

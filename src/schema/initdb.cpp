@@ -7,9 +7,12 @@
 #include "db/odbcerror.h"
 #include "db/odbcstatement.h"
 
+#include <sqlite3.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 
 namespace {
 
@@ -34,6 +37,26 @@ QStringList existingTables(TODBCStatement &statement, TDbBackend backend)
     return names;
 }
 
+// The tables of a SQLite file that may not be written, read without
+// touching it or its folder; false when it is no database.
+bool readOnlyTables(const QString &file, QStringList &names)
+{
+    const QByteArray uri = QByteArrayLiteral("file:") + QUrl::fromLocalFile(file).path(QUrl::FullyEncoded).toUtf8()
+                           + QByteArrayLiteral("?immutable=1");
+    sqlite3 *db = nullptr;
+    bool ok = sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK;
+    sqlite3_stmt *query = nullptr;
+    ok = ok && sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &query, nullptr)
+                   == SQLITE_OK;
+    int step = SQLITE_DONE;
+    while (ok && (step = sqlite3_step(query)) == SQLITE_ROW)
+        names.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(query, 0))));
+    ok = ok && step == SQLITE_DONE;
+    sqlite3_finalize(query);
+    sqlite3_close(db);
+    return ok;
+}
+
 // Removes a SQLite file that this run created, with its journal files,
 // unless the run succeeded: a failed run leaves the folder as it was.
 class TNewFileGuard
@@ -54,6 +77,12 @@ public:
 private:
     QString m_file;
 };
+
+QString existingSchemaMessage(const QStringList &present)
+{
+    return QStringLiteral("the database already holds the Tavrel tables (%1%2); use --force to drop and recreate them")
+        .arg(present.mid(0, 3).join(QLatin1String(", ")), present.size() > 3 ? QStringLiteral(", ...") : QString());
+}
 
 } // namespace
 
@@ -96,6 +125,27 @@ TInitDbResult InitDatabase(const TInitDbOptions &options)
             throw EInitDbError(QStringLiteral("%1 is not a file").arg(options.sqliteFile));
         if (!file.absoluteDir().exists())
             throw EInitDbError(QStringLiteral("folder %1 does not exist").arg(file.absolutePath()));
+        // The SQLite3 driver reads no braced values: these characters would
+        // end the file name inside the connection string.
+        for (const QChar c : {QChar(u';'), QChar(u'{'), QChar(u'}')})
+            if (file.absoluteFilePath().contains(c))
+                throw EInitDbError(QStringLiteral("the SQLite file name %1 holds \"%2\", which the SQLite ODBC "
+                                                  "driver cannot read in a connection string; choose another name")
+                                       .arg(file.absoluteFilePath(), c));
+        if (!file.exists() && !QFileInfo(file.absolutePath()).isWritable())
+            throw EInitDbError(QStringLiteral("folder %1 is not writable: the database file cannot be created there")
+                                   .arg(file.absolutePath()));
+        // A file that may not be written: the existing schema is reported as
+        // for any database; nothing else can be done with it.
+        if (file.exists() && !file.isWritable()) {
+            QStringList tables;
+            if (!readOnlyTables(file.absoluteFilePath(), tables))
+                throw EInitDbError(QStringLiteral("%1 is read-only and no SQLite database").arg(options.sqliteFile));
+            const QStringList present = SchemaTablesAmong(tables);
+            if (!present.isEmpty() && !options.force)
+                throw EInitDbError(existingSchemaMessage(present));
+            throw EInitDbError(QStringLiteral("%1 is read-only: the tables cannot be written").arg(options.sqliteFile));
+        }
         if (!QFileInfo::exists(SqliteLikeExtensionPath()))
             throw EInitDbError(QStringLiteral("SQLite extension %1 is missing; build the project first")
                                    .arg(SqliteLikeExtensionPath()));
@@ -123,7 +173,13 @@ TInitDbResult InitDatabase(const TInitDbOptions &options)
     statement.setODBCConnection(&connection);
 
     try {
-        connection.Connect();
+        try {
+            connection.Connect();
+        } catch (const EODBCException &error) {
+            if (!newFile.isEmpty())
+                throw EInitDbError(QStringLiteral("cannot create %1: %2").arg(newFile, oneLine(error.message())));
+            throw;
+        }
         switch (connection.Dialect().kind()) {
         case TDialect::SQLite: result.backend = TDbBackend::SQLite; break;
         case TDialect::PostgreSQL: result.backend = TDbBackend::PostgreSQL; break;
@@ -139,10 +195,7 @@ TInitDbResult InitDatabase(const TInitDbOptions &options)
         result.replaced = SchemaTablesAmong(existingTables(statement, result.backend));
         if (!result.replaced.isEmpty() && !options.force) {
             statement.Rollback();
-            throw EInitDbError(QStringLiteral("the database already holds the Tavrel tables (%1%2); "
-                                              "use --force to drop and recreate them")
-                                   .arg(result.replaced.mid(0, 3).join(QLatin1String(", ")),
-                                        result.replaced.size() > 3 ? QStringLiteral(", ...") : QString()));
+            throw EInitDbError(existingSchemaMessage(result.replaced));
         }
 
         QStringList statements;

@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+
+#include <unistd.h>
 #include <QTemporaryDir>
 
 namespace {
@@ -55,7 +57,29 @@ TEST(InitDbCommandLine, RejectsWrongUseWithOneLine)
     expectFailure(run({"--sqlite", dir.path()}), "is not a file");
     expectFailure(run({"--odbc", "DRIVER={No Such Driver};Database=x"}), "");
     expectFailure(run({"--sqlite", file, "--dsn", "bad[name]"}), "invalid data source name");
+    // Sections of odbc.ini, not data sources.
+    expectFailure(run({"--sqlite", file, "--dsn", "ODBC Data Sources"}), "reserved name");
+    expectFailure(run({"--sqlite", file, "--dsn", "default"}), "reserved name");
     EXPECT_FALSE(QFileInfo::exists(file)) << "nothing may be created on a refused run";
+    // Characters the SQLite driver cannot read in a connection string.
+    for (const char *name : {"a;b.db", "a{b.db", "a}b.db"}) {
+        expectFailure(run({"--sqlite", dir.filePath(name)}), "cannot read in a connection string");
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(name))) << name;
+    }
+    // A folder the user may not write to (root may write anywhere).
+    if (geteuid() != 0) {
+        const QString locked = dir.filePath("locked");
+        ASSERT_TRUE(QDir().mkdir(locked));
+        QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        expectFailure(run({"--sqlite", locked + "/t.db"}), "is not writable");
+        // A database that may not be written: its schema is reported as such.
+        const QString readOnly = dir.filePath("ro.db");
+        ASSERT_EQ(run({"--sqlite", readOnly}).exitCode, 0);
+        QFile::setPermissions(readOnly, QFileDevice::ReadOwner);
+        expectFailure(run({"--sqlite", readOnly}), "already holds the Tavrel tables");
+        expectFailure(run({"--sqlite", readOnly, "--force"}), "is read-only");
+        QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
 
     // A file that is not a database stays as it was.
     const QString text = dir.filePath("notes.txt");
