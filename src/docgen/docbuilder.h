@@ -69,6 +69,8 @@ public:
 
     // True once a build or a read has put a whole document on the sheet.
     bool complete() const { return m_complete; }
+    // The editor's sheet is a whole document as it stands, edited or not.
+    void markComplete() { m_complete = true; }
 
     // Stops a running build between two rows; the build then reports
     // Stopped and leaves no half document behind.

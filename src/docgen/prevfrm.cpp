@@ -1,6 +1,7 @@
 #include "prevfrm.h"
 
 #include "docrun.h"
+#include "editfrm.h"
 #include "genmessage.h"
 #include "workplace.h"
 
@@ -181,7 +182,7 @@ void TPrevFrm::start()
     m_busy = true;
     updateActions();
     setWindowTitle(kBusyCaption);
-    TDocStep step = m_run->prepare(m_mode);
+    TDocStep step = m_prepared ? TDocStep{} : m_run->prepare(m_mode);
     if (step && m_mode != TDocMode::ExecuteEdit && m_mode != TDocMode::ExecuteSave)
         step = m_run->paginate(this);
     setWindowTitle(kCaption);
@@ -369,36 +370,57 @@ bool TPrevFrm::event(QEvent *e)
 
 // --- the windows of TDoc ------------------------------------------------------
 
-namespace {
-
-QMdiArea *mdiAreaOf(QObject *mainWindow)
+QMdiArea *DocMdiArea(const TDocSettings &settings)
 {
+    if (!settings.MdiType)
+        return nullptr;
+    QObject *mainWindow = settings.MainWindow;
     if (auto *w = qobject_cast<QMainWindow *>(mainWindow))
         if (auto *area = qobject_cast<QMdiArea *>(w->centralWidget()))
             return area;
     return mainWindow ? mainWindow->findChild<QMdiArea *>() : nullptr;
 }
 
+QWidget *DocModalOwner(const TDocSettings &settings)
+{
+    QWidget *owner = qobject_cast<QWidget *>(settings.MainWindow);
+    return owner ? owner : QApplication::activeWindow();
+}
+
+void ShowDocMdiChild(QMdiArea *area, QWidget *window)
+{
+    QMdiSubWindow *sub = area->addSubWindow(window);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(window, &QObject::destroyed, sub, [sub] { sub->close(); });
+    sub->show();
+}
+
+TDocResult ShowPreview(std::unique_ptr<TDocRun> run, TDocMode mode, bool prepared)
+{
+    const TDocSettings settings = run->settings();
+    if (QMdiArea *area = DocMdiArea(settings)) {
+        auto *frm = new TPrevFrm(std::move(run), mode);
+        frm->setPrepared(prepared);
+        frm->setAttribute(Qt::WA_DeleteOnClose);
+        ShowDocMdiChild(area, frm);
+        return {};
+    }
+    TPrevFrm frm(std::move(run), mode, DocModalOwner(settings));
+    frm.setPrepared(prepared);
+    frm.exec();
+    return frm.result();
+}
+
+namespace {
+
 class TDocWindowsImpl : public TDocWindows
 {
 public:
     TDocResult start(std::unique_ptr<TDocRun> run, TDocMode mode) override
     {
-        const TDocSettings settings = run->settings();
-        QMdiArea *area = settings.MdiType ? mdiAreaOf(settings.MainWindow) : nullptr;
-        if (area) {
-            auto *frm = new TPrevFrm(std::move(run), mode);
-            frm->setAttribute(Qt::WA_DeleteOnClose);
-            QMdiSubWindow *sub = area->addSubWindow(frm);
-            sub->setAttribute(Qt::WA_DeleteOnClose);
-            QObject::connect(frm, &QObject::destroyed, sub, [sub] { sub->close(); });
-            sub->show();
-            return {};
-        }
-        QWidget *owner = qobject_cast<QWidget *>(settings.MainWindow);
-        TPrevFrm frm(std::move(run), mode, owner ? owner : QApplication::activeWindow());
-        frm.exec();
-        return frm.result();
+        if (mode == TDocMode::ExecuteOpen || mode == TDocMode::ExecuteEdit)
+            return OpenDocEditor(std::move(run), mode);
+        return ShowPreview(std::move(run), mode);
     }
 };
 

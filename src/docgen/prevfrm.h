@@ -8,6 +8,7 @@
 #include <memory>
 
 class QLabel;
+class QMdiArea;
 class QProgressBar;
 class QScrollArea;
 class QSpinBox;
@@ -39,6 +40,9 @@ public:
     int currentPage() const { return m_page; } // 1-based; 0 without pages
     int scalePercent() const { return m_scale; }
     bool busy() const { return m_busy; }
+    // The run's document is on its sheet already (the editor's): the
+    // preview only paginates, and prints in the print modes.
+    void setPrepared(bool on) { m_prepared = on; }
 
     // Toolbar commands.
     void zoomIn();
@@ -75,6 +79,7 @@ private:
     TDocMode m_mode;
     TDocResult m_result;
     bool m_started = false;
+    bool m_prepared = false;
     bool m_busy = false;
     bool m_closeRequested = false;
     int m_page = 0;
@@ -90,6 +95,17 @@ private:
     QList<QAction *> m_pageActions;
 };
 
-// Installs the generator's windows for TDoc: the preview (and, until the
-// document editor exists, the modes that need no editing window).
+// Opens the preview for a run: with MdiType as an MDI child of the main
+// window (returns at once), otherwise modally.
+TDocResult ShowPreview(std::unique_ptr<TDocRun> run, TDocMode mode, bool prepared = false);
+// Where the generator's windows go: the main window's MDI area when the
+// run asks for MDI children and there is one, else the owner of a modal
+// window.
+QMdiArea *DocMdiArea(const TDocSettings &settings);
+QWidget *DocModalOwner(const TDocSettings &settings);
+// Shows a window of the generator as an MDI child that goes with it.
+void ShowDocMdiChild(QMdiArea *area, QWidget *window);
+
+// Installs the generator's windows for TDoc: the editor for the modes that
+// show it (ExecuteOpen, ExecuteEdit), the preview for the others.
 void InstallDocWindows();

@@ -1,6 +1,7 @@
 #include "workplace.h"
 
 #include "drawsurface.h"
+#include "editrules.h"
 #include "genmessage.h"
 #include "geometry_p.h"
 #include "plaxcomponent.h"
@@ -606,8 +607,12 @@ void TWorkPlace::drawBand(const TDrawSurface &surface, const QRect &r, const QSt
 void TWorkPlace::mousePress(QPoint at, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
 {
     const QPoint page = screenToPage(at);
+    m_dragging = false;
+    m_narrowOnRelease = nullptr;
     if (TPlaxComponent *c = componentAt(page)) {
         c->mousePress(page, button, modifiers);
+        m_dragging = button == Qt::LeftButton && !c->Locked && m_selection.contains(c);
+        m_dragFrom = page;
         return;
     }
     if (button == Qt::LeftButton)
@@ -616,8 +621,52 @@ void TWorkPlace::mousePress(QPoint at, Qt::MouseButton button, Qt::KeyboardModif
         sendGenMessage(m_owner, GM_RBUTTONDOWN);
 }
 
+void TWorkPlace::select(const QList<TPlaxComponent *> &chosen)
+{
+    for (TPlaxComponent *c : std::as_const(m_components))
+        if (c->Selected && !chosen.contains(c))
+            sendGenMessage(c, GM_DESELECT, 0, asLParam(c));
+    m_selection = chosen;
+    for (TPlaxComponent *c : chosen)
+        c->Selected = true;
+    emit repaintNeeded();
+}
+
+void TWorkPlace::mouseMove(QPoint at, Qt::MouseButtons buttons)
+{
+    if (!m_dragging || !(buttons & Qt::LeftButton) || m_selection.isEmpty() || m_eX <= 0 || m_eY <= 0)
+        return;
+    const QPoint page = screenToPage(at);
+    int dx = int((page.x() - m_dragFrom.x()) / m_eX);
+    int dy = int((page.y() - m_dragFrom.y()) / m_eY);
+    // The group moves together and stops at the left and top edges.
+    for (const TPlaxComponent *c : std::as_const(m_selection)) {
+        dx = std::max(dx, -c->GridLeft);
+        dy = std::max(dy, -c->GridTop);
+    }
+    if (dx == 0 && dy == 0)
+        return;
+    m_dragFrom += QPoint(int(dx * m_eX), int(dy * m_eY));
+    m_narrowOnRelease = nullptr;
+    // The pressed component moves itself; the rest of the selection follows.
+    if (TPlaxComponent *c = m_current.data(); c && m_selection.contains(c)) {
+        c->GridLeft += dx;
+        c->GridTop += dy;
+        c->layout();
+    }
+    sendGenMessage(this, GM_MOVESELECTED, quintptr(qintptr(-dx)), -dy);
+    emit repaintNeeded();
+    if (m_current)
+        sendGenMessage(m_owner, GM_MOVED, asParam(m_current.data()), asLParam(m_current.data()));
+}
+
 void TWorkPlace::mouseRelease(QPoint at, Qt::MouseButton button)
 {
+    m_dragging = false;
+    if (TPlaxComponent *pressed = m_narrowOnRelease.data()) {
+        m_narrowOnRelease = nullptr;
+        select({pressed});
+    }
     const QPoint page = screenToPage(at);
     if (TPlaxComponent *c = componentAt(page))
         c->mouseRelease(page, button);
@@ -647,18 +696,16 @@ bool TWorkPlace::event(QEvent *e)
     auto *sender = m->lParamAs<TPlaxComponent>();
     switch (m->msg()) {
     case GM_CHOSEN:
+    {
         m_current = sender;
-        if (m->modifiers() & Qt::ControlModifier) {
-            if (!m_selection.contains(sender))
-                m_selection << sender;
-        } else {
-            m_selection.clear();
-            for (TPlaxComponent *c : std::as_const(m_components))
-                if (c != sender)
-                    sendGenMessage(c, GM_DESELECT, 0, asLParam(c));
+        const bool ctrl = m->modifiers().testFlag(Qt::ControlModifier);
+        if (editrules::keepsSelectionForDrag(m_selection, sender, ctrl)) {
+            m_narrowOnRelease = sender;
+            break;
         }
-        sender->Selected = true;
+        select(editrules::choose(m_selection, sender, ctrl));
         break;
+    }
     case GM_MOVESELECTED:
         // The component being dragged is the current one.
         for (TPlaxComponent *c : std::as_const(m_selection)) {

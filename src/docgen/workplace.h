@@ -198,6 +198,9 @@ public:
     // --- mouse input from the window, in control coordinates ---
     void mousePress(QPoint at, Qt::MouseButton button, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void mouseRelease(QPoint at, Qt::MouseButton button);
+    // Dragging with the left button from an unlocked component moves every
+    // selected component by whole grid cells.
+    void mouseMove(QPoint at, Qt::MouseButtons buttons);
     void mouseDoubleClick(QPoint at);
 
     // A component or the sheet itself failed to paint or lay out: the
@@ -224,6 +227,8 @@ private:
     friend class TPlaxTable;
 
     void changedGeometry();
+    // Marks exactly these components selected.
+    void select(const QList<TPlaxComponent *> &chosen);
     void sendToComponents(int msg, quintptr wParam = 0);
     void drawGrid(const TDrawSurface &surface);
     void drawBand(const TDrawSurface &surface, const QRect &r, const QString &text, int alignment,
@@ -271,6 +276,9 @@ private:
     QList<TPlaxTable *> m_tables;
     QPointer<TPlaxComponent> m_current;
     QList<TPlaxComponent *> m_selection;
+    bool m_dragging = false;
+    QPoint m_dragFrom; // page pixels of the last grid step taken
+    QPointer<TPlaxComponent> m_narrowOnRelease;
     bool m_paintFailed = false;
     struct TFontEntry
     {

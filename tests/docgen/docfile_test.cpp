@@ -788,6 +788,22 @@ TEST(RoundTrip, TextsThatCannotBeStoredLeaveTheFileAsItWas)
     EXPECT_TRUE(noFolder.message.startsWith(dir.filePath(u"missing/doc.dcm"_qs) + u" cannot be written"_qs));
 }
 
+// A link to a regular file is followed: the file it names is written and
+// the link stays.
+TEST(RoundTrip, ALinkWritesTheFileItNames)
+{
+    QTemporaryDir dir;
+    TWorkPlace page;
+    page.addLabel()->setStr(u"Текст"_qs);
+    const QString target = dir.filePath(u"real.dcm"_qs);
+    writeBytes(target, "old");
+    const QString link = dir.filePath(u"link.dcm"_qs);
+    ASSERT_TRUE(QFile::link(target, link));
+    ASSERT_TRUE(TDocFile::save(link, page).ok);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_TRUE(bytesOf(target).startsWith("*** KVO Document File ***"));
+}
+
 // Run by hand (--gtest_also_run_disabled_tests) to write the shipped
 // document fixture again after a deliberate change of the format.
 TEST(RoundTrip, DISABLED_WriteShippedDocument)

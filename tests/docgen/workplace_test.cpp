@@ -451,11 +451,12 @@ TEST(Messages, ChoosingUnlockedComponentsBuildsTheSelection)
     wp.mousePress(at(ls[1]), Qt::LeftButton, Qt::ControlModifier);
     wp.mousePress(at(ls[2]), Qt::LeftButton, Qt::ControlModifier);
     EXPECT_EQ(wp.current(), ls[2]);
-    EXPECT_EQ(wp.selection(), (QList<TPlaxComponent *>{ls[1], ls[2]}));
+    EXPECT_EQ(wp.selection(), (QList<TPlaxComponent *>{ls[0], ls[1], ls[2]}));
     EXPECT_TRUE(ls[0]->Selected && ls[1]->Selected && ls[2]->Selected);
 
     // Dragging the current one moves the others by the same amount.
     sendGenMessage(&wp, GM_MOVESELECTED, quintptr(qintptr(-2)), -1);
+    EXPECT_EQ(ls[0]->GridLeft, 2);
     EXPECT_EQ(ls[1]->GridLeft, 2);
     EXPECT_EQ(ls[1]->GridTop, 7);
     EXPECT_EQ(ls[2]->GridTop, 12);
@@ -463,14 +464,16 @@ TEST(Messages, ChoosingUnlockedComponentsBuildsTheSelection)
     wp.mouseRelease(at(ls[2]), Qt::LeftButton);
     EXPECT_EQ(owner.count(GM_FITSHEET), 1);
 
+    // A plain click (press and release) selects the clicked one only.
     wp.mousePress(at(ls[0]), Qt::LeftButton);
-    EXPECT_TRUE(wp.selection().isEmpty());
+    wp.mouseRelease(at(ls[0]), Qt::LeftButton);
+    EXPECT_EQ(wp.selection(), QList<TPlaxComponent *>{ls[0]});
     EXPECT_TRUE(ls[0]->Selected);
     EXPECT_FALSE(ls[1]->Selected || ls[2]->Selected) << "the others were told to deselect";
 
     wp.mousePress(at(ls[1]), Qt::LeftButton, Qt::ControlModifier);
     delete ls[1];
-    EXPECT_TRUE(wp.selection().isEmpty()) << "a destroyed component leaves the selection";
+    EXPECT_EQ(wp.selection(), QList<TPlaxComponent *>{ls[0]}) << "a destroyed component leaves the selection";
     EXPECT_EQ(wp.labels().size(), 2);
 }
 
