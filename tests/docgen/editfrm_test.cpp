@@ -9,6 +9,7 @@
 #include "docgen/docrun.h"
 #include "docgen/editfrm.h"
 #include "docgen/editrules.h"
+#include "docgen/genmessage.h"
 #include "docgen/memofrm.h"
 #include "docgen/plaxcell.h"
 #include "docgen/plaxlabel.h"
@@ -20,10 +21,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -481,6 +486,15 @@ TEST_F(EditFrmTest, PaginatingTheEditorsDocumentOpensThePreview)
             frm->resize(1100, 760);
             QApplication::processEvents();
             frm->grab().save(shots + u"/editor.png"_qs);
+            frm->progressShow(u"идет вставка выборки в таблицу..."_qs, 10);
+            frm->progressStep(4);
+            frm->grab().save(shots + u"/editor-progress.png"_qs);
+            frm->progressHide();
+            TMemoFrm memo(frm);
+            memo.setText(u"Ведомость покупных изделий\r\nстрок: {Количество_строк(Q)}"_qs);
+            memo.show();
+            QApplication::processEvents();
+            memo.grab().save(shots + u"/memo.png"_qs);
         }
         frm->openPreview();
     });
@@ -518,6 +532,69 @@ TEST_F(EditFrmTest, TheEditorBuildsAndHandsOverInTheTemplateModes)
     EXPECT_EQ(d.Components.size(), 1);
     EXPECT_EQ(m_savedKeys, QList<qintptr>{42});
     EXPECT_EQ(visibleWindow<TEditFrm>(), nullptr);
+}
+
+TEST_F(EditFrmTest, AStopDuringTheBuildClosesTheEditorWithoutAPreview)
+{
+    TTemplateData t;
+    t.Queries << query(u"Q"_qs, 0, QString(), {out(u"Номер"_qs, QString(), vtInteger)});
+    t.Page.Components << table(1, {0, 1}, {{u"Номер"_qs}, {u"{Q.Номер}"_qs}}, 2, 8);
+    const QString tpl = m_dir.filePath(u"t.tpl"_qs);
+    ASSERT_TRUE(writeTemplate(tpl, t));
+    m_doc.setTemplateName(tpl);
+    bool asked = false;
+    m_doc.OnExecuteQuery = [&](const QString &, TVarList &vars) {
+        TEditFrm *frm = visibleWindow<TEditFrm>();
+        ASSERT_NE(frm, nullptr);
+        EXPECT_TRUE(frm->busy());
+        asked = true;
+        sendGenMessage(frm, GM_STOP); // only sets the stop flag while the work runs
+        EXPECT_TRUE(frm->isVisible());
+        for (int i = 1; i <= 50; ++i)
+            vars[0].Values << QString::number(i);
+    };
+    const TDocResult r = OpenDocEditor(std::make_unique<TDocRun>(m_doc.settings(), &m_doc), TDocMode::Execute);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(r.state, TDocResult::Stopped);
+    EXPECT_EQ(visibleWindow<TEditFrm>(), nullptr);
+    EXPECT_EQ(visibleWindow<TPrevFrm>(), nullptr);
+    EXPECT_EQ(m_closed, 0);
+}
+
+TEST_F(EditFrmTest, AsMdiChildrenTheEditorAndThenThePreviewOpenInTheMainWindow)
+{
+    QMainWindow main;
+    auto *area = new QMdiArea(&main);
+    main.setCentralWidget(area);
+    main.resize(1200, 900);
+    main.show();
+    m_doc.setMdiType(true);
+    m_doc.setMainWindow(&main);
+    const TDocResult r = m_doc.ExecuteMode(TDocMode::ExecuteOpen, m_docPath);
+    EXPECT_TRUE(r);
+    ASSERT_EQ(area->subWindowList().size(), 1);
+    auto *frm = qobject_cast<TEditFrm *>(area->subWindowList().at(0)->widget());
+    ASSERT_NE(frm, nullptr);
+    for (int i = 0; i < 200 && !frm->ready(); ++i)
+        QTest::qWait(10);
+    ASSERT_TRUE(frm->ready());
+    EXPECT_EQ(frm->sheet()->components().size(), 3);
+    const QPointer<TEditFrm> editor(frm);
+    frm->openPreview();
+    for (int i = 0; i < 200 && (editor || area->subWindowList().size() != 1); ++i)
+        QTest::qWait(10);
+    EXPECT_TRUE(editor.isNull()) << "the editor closes once the preview has the document";
+    ASSERT_EQ(area->subWindowList().size(), 1);
+    auto *preview = qobject_cast<TPrevFrm *>(area->subWindowList().at(0)->widget());
+    ASSERT_NE(preview, nullptr);
+    for (int i = 0; i < 200 && (preview->busy() || preview->pageCount() == 0); ++i)
+        QTest::qWait(10);
+    EXPECT_EQ(preview->pageCount(), 1);
+    preview->close();
+    for (int i = 0; i < 100 && !area->subWindowList().isEmpty(); ++i)
+        QTest::qWait(10);
+    EXPECT_TRUE(area->subWindowList().isEmpty());
+    EXPECT_EQ(m_closed, 1);
 }
 
 } // namespace
