@@ -74,7 +74,14 @@ int runCommand(const TCliCommand &command, QStringList arguments)
     if (!parser.parse(arguments))
         return fail(2, parser.errorText() + QStringLiteral("; see --help"));
     if (parser.isSet(help)) {
-        printLine(stdout, parser.helpText().trimmed());
+        // The parser's usage line names the program by the path it was started
+        // with; the line names the program and the command instead.
+        QString text = parser.helpText().trimmed();
+        const QString usage = QStringLiteral("Usage: ");
+        const QString started = usage + QCoreApplication::arguments().constFirst();
+        if (text.startsWith(started))
+            text.replace(0, started.size(), usage + arguments.constFirst());
+        printLine(stdout, text);
         return 0;
     }
     if (!parser.positionalArguments().isEmpty())
