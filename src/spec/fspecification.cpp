@@ -134,7 +134,9 @@ TFSpecification::TFSpecification(QWidget *parent) : TRForm(parent)
         });
         connect(list, &QTreeWidget::itemDoubleClicked, this, [this] { Execute(TSpecCommand::cardUpdate); });
         splitter->addWidget(list);
-        splitter->setStretchFactor(s, s == kSpecSectionCount - 1 ? 1 : 0);
+        // Equal shares: a window lower than the six lists' preferred heights
+        // would otherwise squeeze the last list (purchased items) to its header.
+        splitter->setStretchFactor(s, 1);
         m_lists[size_t(s)] = list;
     }
 

@@ -35,6 +35,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -558,6 +559,28 @@ TEST_P(SpecWindowTest, TheCallersNodeIsReadAtTheFirstInitialisationOnly)
     SendInitialize(window);
     settle();
     EXPECT_EQ(window->windowTitle(), caption);
+}
+
+// In a window of ordinary height the six lists share the room: the last one
+// (purchased items) is not squeezed to a bare header while the others keep
+// their preferred height.
+TEST_P(SpecWindowTest, TheSixListsShareTheWindowsHeight)
+{
+    TIzdNode product;
+    product.Id = 1;
+    product.TableName = QStringLiteral("Izdelie");
+    TFSpecification *window = open({NamedParam(QStringLiteral("id_item"), 1)}, &product);
+    ASSERT_NE(window, nullptr);
+    window->resize(900, 700);
+    window->show();
+    settle();
+    QList<int> heights;
+    for (TItemKind kind : {TItemKind::Documents, TItemKind::CE, TItemKind::Detailes, TItemKind::Standartes,
+                           TItemKind::Materiales, TItemKind::Shoping})
+        heights.append(window->List(SpecSectionIndex(kind))->height());
+    const auto [smallest, largest] = std::minmax_element(heights.begin(), heights.end());
+    EXPECT_LE(*largest - *smallest, 4) << QString::number(heights.first()).toStdString() << " .. "
+                                       << QString::number(heights.last()).toStdString();
 }
 
 TAVREL_DB_TEST_SUITE(SpecWindowTest);
