@@ -225,12 +225,12 @@ void TEditFrm::start()
         clear();
     refresh();
     updateActions();
-    run(step);
+    finishMode(step);
     m_ready = true;
     emit workDone();
 }
 
-void TEditFrm::run(const TDocStep &step)
+void TEditFrm::finishMode(const TDocStep &step)
 {
     if (m_closeRequested || step.state == TDocStep::Stopped || step.state == TDocStep::Declined) {
         close();

@@ -87,7 +87,7 @@ protected:
 private:
     void start();
     // What the mode does once the document is built or read.
-    void run(const TDocStep &step);
+    void finishMode(const TDocStep &step);
     void refresh();
     void updateActions();
     void requestClose();

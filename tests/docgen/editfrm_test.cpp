@@ -21,6 +21,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListView>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -532,6 +535,75 @@ TEST_F(EditFrmTest, TheEditorBuildsAndHandsOverInTheTemplateModes)
     EXPECT_EQ(d.Components.size(), 1);
     EXPECT_EQ(m_savedKeys, QList<qintptr>{42});
     EXPECT_EQ(visibleWindow<TEditFrm>(), nullptr);
+}
+
+// Drives the next file dialog: checks it, picks the file name and the
+// filter, and accepts.
+void answerFileDialog(const QString &title, const QString &file, const QString &filter, QStringList *filters,
+                      QStringList *listed = nullptr)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, timer, [=] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        EXPECT_EQ(dialog->windowTitle(), title);
+        *filters = dialog->nameFilters();
+        dialog->selectNameFilter(filter);
+        if (listed) {
+            // The names the dialog's list shows in the file's folder.
+            dialog->setDirectory(QFileInfo(file).absolutePath());
+            auto *view = dialog->findChild<QListView *>(u"listView"_qs);
+            for (int i = 0; view && i < 300; ++i) {
+                const QModelIndex root = view->rootIndex();
+                if (view->model()->rowCount(root) > 0) {
+                    for (int r = 0; r < view->model()->rowCount(root); ++r)
+                        *listed << view->model()->index(r, 0, root).data().toString();
+                    break;
+                }
+                QTest::qWait(10);
+            }
+        }
+        dialog->selectFile(file);
+        if (auto *edit = dialog->findChild<QLineEdit *>(u"fileNameEdit"_qs))
+            edit->setText(QFileInfo(file).fileName());
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    timer->start();
+}
+
+TEST_F(EditFrmTest, TheFileDialogsShowUpperCaseDocumentsAndSaveWithTheSuffix)
+{
+    const QString upper = m_dir.filePath(u"ВЕДОМОСТЬ.DCM"_qs);
+    ASSERT_TRUE(QFile::copy(m_docPath, upper));
+    runEditor(TDocMode::ExecuteEdit, QString(), [&](TEditFrm *frm) {
+        QStringList filters;
+        QStringList listed;
+        ASSERT_TRUE(writeBytes(m_dir.filePath(u"прочее.txt"_qs), "x"));
+        answerFileDialog(u"Открыть документ..."_qs, upper, editrules::documentOpenFilter(), &filters, &listed);
+        frm->openDocumentAs();
+        listed.sort();
+        EXPECT_EQ(listed, (QStringList{u"small.dcm"_qs, u"ВЕДОМОСТЬ.DCM"_qs}));
+        EXPECT_EQ(filters, (QStringList{u"Документы - отчеты (*.dcm *.DCM)"_qs, u"Все файлы (*)"_qs}));
+        EXPECT_EQ(frm->documentPath(), upper);
+        EXPECT_EQ(frm->sheet()->components().size(), 3);
+
+        answerFileDialog(u"Сохранить документ как..."_qs, m_dir.filePath(u"отчет"_qs),
+                         editrules::documentSaveFilter(), &filters);
+        frm->saveDocumentAs();
+        EXPECT_EQ(frm->documentPath(), m_dir.filePath(u"отчет.dcm"_qs));
+        EXPECT_TRUE(QFileInfo(m_dir.filePath(u"отчет.dcm"_qs)).isFile());
+        EXPECT_FALSE(QFileInfo::exists(m_dir.filePath(u"отчет"_qs)));
+
+        answerFileDialog(u"Сохранить документ как..."_qs, m_dir.filePath(u"как есть"_qs),
+                         editrules::allFilesFilter(), &filters);
+        frm->saveDocumentAs();
+        EXPECT_TRUE(QFileInfo(m_dir.filePath(u"как есть"_qs)).isFile());
+        EXPECT_EQ(m_savedKeys.size(), 2);
+    });
 }
 
 TEST_F(EditFrmTest, AStopDuringTheBuildClosesTheEditorWithoutAPreview)
