@@ -23,6 +23,7 @@
 #endif
 
 #include "db/connectionpool.h"
+#include "db/driverconnection.h"
 #include "db/odbcstatement.h"
 #include "db/sessionconnection.h"
 
@@ -59,11 +60,8 @@ void execute(TODBCConnection &connection, const QString &sql)
 // The details, in a database whose schema exists.
 void fill(bool postgres)
 {
-    TODBCEnvironment environment;
-    TODBCConnection connection;
-    connection.setODBCEnvironment(&environment);
-    connection.setConnectionMethod(cmDriverConnect);
-    connection.setConnectionString(connectionString);
+    TDriverConnection own(connectionString);
+    TODBCConnection &connection = own.connection;
     connection.Connect();
     const QString numbers = postgres ? QStringLiteral("generate_series(1, %1) AS n(i)").arg(rowCount)
                                      : QStringLiteral("n");

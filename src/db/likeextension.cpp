@@ -2,6 +2,7 @@
 
 #include "datasources.h"
 #include "installlayout.h"
+#include "driverconnection.h"
 #include "odbcconnection.h"
 #include "odbcerror.h"
 #include "odbcstatement.h"
@@ -52,13 +53,9 @@ std::optional<TLikeExtensionProblem> FindLikeExtensionProblem(const QString &dat
         RefreshUserLikeExtension();
 
     try {
-        TODBCEnvironment environment;
-        TODBCConnection connection;
-        connection.setODBCEnvironment(&environment);
-        connection.setConnectionMethod(cmDriverConnect);
-        connection.setConnectionString(connectionString);
-        connection.Connect();
-        if (connection.Dialect().kind() != TDialect::SQLite || LikeIgnoresCase(connection))
+        TDriverConnection probe(connectionString);
+        probe->Connect();
+        if (probe->Dialect().kind() != TDialect::SQLite || LikeIgnoresCase(probe.connection))
             return std::nullopt;
     } catch (const EODBCError &) {
         return std::nullopt;

@@ -2,8 +2,7 @@
 
 #include "docerror.h"
 
-#include "db/odbcconnection.h"
-#include "db/odbcenvironment.h"
+#include "db/driverconnection.h"
 #include "db/odbcfield.h"
 #include "db/odbcquery.h"
 
@@ -156,11 +155,7 @@ TQBQuery TQBilderDM::Read(const QString &name, TODBCConnection &connection)
 
 QStringList TQBilderDM::Build(const QString &name, const QString &connectionString)
 {
-    TODBCEnvironment environment;
-    TODBCConnection connection;
-    connection.setODBCEnvironment(&environment);
-    connection.setConnectionMethod(cmDriverConnect);
-    connection.setConnectionString(connectionString);
-    connection.Connect();
-    return BuildQBuilderSql(Read(name, connection));
+    TDriverConnection own(connectionString);
+    own->Connect();
+    return BuildQBuilderSql(Read(name, own.connection));
 }

@@ -4,8 +4,7 @@
 
 #include "app/session.h"
 #include "datasource.h"
-#include "db/odbcconnection.h"
-#include "db/odbcenvironment.h"
+#include "db/driverconnection.h"
 #include "db/odbcerror.h"
 
 #include <QCommandLineParser>
@@ -61,13 +60,9 @@ void OpenCliSession(const QCommandLineParser &parser)
     const QString text = dsn ? DataSourceSession(parser.value(QStringLiteral("dsn")), parser.value(QStringLiteral("uid")))
                              : SqliteSession(parser.value(QStringLiteral("sqlite")));
 
-    TODBCEnvironment environment;
-    TODBCConnection probe;
-    probe.setODBCEnvironment(&environment);
-    probe.setConnectionMethod(cmDriverConnect);
-    probe.setConnectionString(text);
+    TDriverConnection probe(text);
     try {
-        probe.Connect();
+        probe->Connect();
     } catch (const EODBCException &error) {
         throw ECliFailure(QStringLiteral("cannot connect to the database:%1").arg(error.message()));
     }
