@@ -17,6 +17,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 namespace {
 
 TEST(CliItemRef, ReadsKindAndIdAndRefusesTheRest)
@@ -89,6 +91,17 @@ TEST(CliOutputFile, AppearsOnlyWhenCommitted)
     kept.close();
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), "new");
+
+    // A new file is as readable as any other the user makes, not private
+    // like the temporary file it was written as.
+    const mode_t mask = ::umask(022);
+    const QString fresh = dir.filePath("fresh.pdf");
+    {
+        TCliOutputFile file(fresh);
+        file.commit();
+    }
+    ::umask(mask);
+    EXPECT_TRUE(QFileInfo(fresh).permission(QFile::ReadGroup | QFile::ReadOther));
 
     {
         TCliTextOutput text(dir.filePath("out.csv"));

@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <sys/stat.h>
+
 void CheckOutputPath(const QString &path)
 {
     const QFileInfo info(path);
@@ -45,9 +47,32 @@ TCliOutputFile::~TCliOutputFile()
         QFile::remove(m_temporary);
 }
 
+namespace {
+
+// The process's file-creation mask, read without changing it (umask() would
+// change it for every thread for a moment).
+mode_t currentUmask()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine())
+            if (line.startsWith("Umask:"))
+                return mode_t(line.mid(6).trimmed().toUInt(nullptr, 8));
+    }
+    return 022;
+}
+
+} // namespace
+
 void TCliOutputFile::commit()
 {
     CheckOutputPath(m_path); // the target may have changed while we wrote
+    // The temporary file was made private; the result gets the permissions
+    // of the file it replaces, or those of a new file.
+    struct stat target;
+    const mode_t mode = ::stat(QFile::encodeName(m_path).constData(), &target) == 0 ? (target.st_mode & 07777)
+                                                                                   : (0666 & ~currentUmask());
+    ::chmod(QFile::encodeName(m_temporary).constData(), mode);
     if (std::rename(QFile::encodeName(m_temporary).constData(), QFile::encodeName(m_path).constData()) != 0)
         throw ECliFailure(QStringLiteral("cannot write \"%1\": %2").arg(m_path, QString::fromLocal8Bit(std::strerror(errno))));
     m_committed = true;
