@@ -152,8 +152,9 @@ TEST_P(SummaryPdfTest, TheStatementOfADemoProductPrints)
                                           .arg(r2.Quantity),
                                       QRegularExpression::MultilineOption);
         EXPECT_TRUE(line.match(text).hasMatch()) << number << " " << key.toStdString();
-        if (number == units + 1)
+        if (number == units + 1) {
             EXPECT_EQ(r2.Kind, TItemKind::Detailes);
+        }
     }
 }
 
