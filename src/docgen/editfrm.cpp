@@ -172,10 +172,9 @@ TEditFrm::TEditFrm(std::unique_ptr<TDocRun> run, TDocMode mode, QWidget *parent)
 
 TEditFrm::~TEditFrm()
 {
-    if (m_run) {
-        m_run->builder().setMonitor(nullptr);
-        m_run->builder().sheet().setOwnerWindow(&m_run->builder());
-    }
+    // The run goes before the view: the view lets go of the sheet first.
+    if (m_run)
+        takeRun().reset();
 }
 
 TWorkPlace *TEditFrm::sheet() const
@@ -194,8 +193,9 @@ std::unique_ptr<TDocRun> TEditFrm::takeRun()
     s.setOutScaleNet(false);
     s.setScale(100);
     m_run->builder().setMonitor(nullptr);
+    std::unique_ptr<TDocRun> run = std::move(m_run);
     updateActions();
-    return std::move(m_run);
+    return run;
 }
 
 void TEditFrm::showEvent(QShowEvent *e)

@@ -54,7 +54,7 @@ template<typename W> W *visibleWindow()
 // Polls, so that it works for windows opened from inside other modal loops.
 template<typename W> void whenShown(std::function<void(W *)> then)
 {
-    auto *timer = new QTimer;
+    auto *timer = new QTimer(qApp);
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, timer, [timer, then] {
         W *w = visibleWindow<W>();
@@ -81,7 +81,7 @@ struct BoxAnswers
 };
 void answerBoxes(BoxAnswers &answers, QList<QMessageBox::StandardButton> buttons = {QMessageBox::Ok})
 {
-    auto *timer = new QTimer;
+    auto *timer = new QTimer(qApp);
     timer->setInterval(10);
     auto last = std::make_shared<QPointer<QMessageBox>>();
     QObject::connect(timer, &QTimer::timeout, timer, [timer, &answers, buttons, last]() mutable {
@@ -106,7 +106,7 @@ void answerBoxes(BoxAnswers &answers, QList<QMessageBox::StandardButton> buttons
 // text it opened with.
 void answerNextMemo(const QString &text, QString *before = nullptr)
 {
-    auto *timer = new QTimer;
+    auto *timer = new QTimer(qApp);
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, timer, [timer, text, before] {
         auto *memo = qobject_cast<TMemoFrm *>(QApplication::activeModalWidget());
@@ -369,7 +369,7 @@ TEST_F(EditFrmTest, AnInPlaceEditEvaluatesARowCountExpression)
         EXPECT_TRUE(tab->Locked);
 
         // Cancel leaves the text.
-        auto *cancel = new QTimer;
+        auto *cancel = new QTimer(qApp);
         cancel->setInterval(10);
         QObject::connect(cancel, &QTimer::timeout, cancel, [cancel] {
             if (auto *memo = qobject_cast<TMemoFrm *>(QApplication::activeModalWidget())) {
@@ -542,7 +542,7 @@ TEST_F(EditFrmTest, TheEditorBuildsAndHandsOverInTheTemplateModes)
 void answerFileDialog(const QString &title, const QString &file, const QString &filter, QStringList *filters,
                       QStringList *listed = nullptr)
 {
-    auto *timer = new QTimer;
+    auto *timer = new QTimer(qApp);
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, timer, [=] {
         auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
