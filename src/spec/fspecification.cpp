@@ -24,6 +24,7 @@
 #include <QPointer>
 #include <QSplitter>
 #include <QToolBar>
+#include <QFocusEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -125,14 +126,21 @@ TFSpecification::TFSpecification(QWidget *parent) : TRForm(parent)
             item->setIcon(0, icon);
             item->setTextAlignment(5, Qt::AlignRight | Qt::AlignVCenter);
         };
-        connect(list, &QWidget::customContextMenuRequested, this, [this, list](const QPoint &at) {
+        connect(list, &QWidget::customContextMenuRequested, this, [this, list, s](const QPoint &at) {
             list->setFocus(Qt::MouseFocusReason);
+            m_chosen = s;
             if (QTreeWidgetItem *item = list->itemAt(at))
                 list->setCurrentItem(item);
             updateActions();
             m_contextMenu->exec(list->viewport()->mapToGlobal(at));
         });
         connect(list, &QTreeWidget::itemDoubleClicked, this, [this] { Execute(TSpecCommand::cardUpdate); });
+        // The list the commands act on is the one the user last worked in,
+        // not merely the one with the focus: activating the window hands the
+        // focus back to the list that had it before the click. Keys and Tab
+        // are watched by the event filter.
+        connect(list, &QTreeWidget::itemPressed, this, [this, s] { m_chosen = s; });
+        list->installEventFilter(this);
         splitter->addWidget(list);
         // Equal shares: a window lower than the six lists' preferred heights
         // would otherwise squeeze the last list (purchased items) to its header.
@@ -276,8 +284,27 @@ void TFSpecification::Assemble(TSpecification &spec) const
     AssembleSpecification(cipher, name, ListedRows(), spec);
 }
 
+bool TFSpecification::eventFilter(QObject *watched, QEvent *event)
+{
+    // A key pressed in a list, or the list reached by Tab, makes it the
+    // chosen one; a focus handed back by the window's activation does not
+    // (nor the current row that a list takes with the focus).
+    bool chosen = event->type() == QEvent::KeyPress;
+    if (event->type() == QEvent::FocusIn) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        chosen = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+    }
+    if (chosen)
+        for (int s = 0; s < kSpecSectionCount; ++s)
+            if (watched == m_lists[size_t(s)])
+                m_chosen = s;
+    return QWidget::eventFilter(watched, event);
+}
+
 int TFSpecification::ActiveSection() const
 {
+    if (m_chosen >= 0)
+        return m_chosen;
     // The window's focus child, also while another window is active.
     const QWidget *focused = focusWidget();
     for (int s = 0; s < kSpecSectionCount; ++s) {

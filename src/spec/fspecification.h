@@ -38,7 +38,8 @@ public:
     TIzdCustom *OwnerRecord() const { return m_owner.get(); }
 
     TODBCListView *List(int section) const { return m_lists[size_t(section)]; }
-    // The list with the keyboard focus; the assembly unit list otherwise.
+    // The list the user last pressed a row in, moved in or tabbed into; else
+    // the list with the keyboard focus; else the assembly unit list.
     int ActiveSection() const;
     // The row a list item carries.
     static TSpecListRow RowOf(const QTreeWidgetItem *item);
@@ -63,6 +64,7 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void initialise();
@@ -93,6 +95,7 @@ private:
     std::map<TSpecCommand, QAction *> m_actions;
     QMenu *m_contextMenu = nullptr;
     int m_remembered = -1; // the list last made active by a command
+    int m_chosen = -1;     // the list the user last worked in
     TSpecNotifications m_notifications;
     int m_reading = 0;
     bool m_rereadAfterReading = false;

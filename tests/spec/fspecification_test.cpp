@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QTest>
 #include <QPrinter>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -581,6 +582,40 @@ TEST_P(SpecWindowTest, TheSixListsShareTheWindowsHeight)
     const auto [smallest, largest] = std::minmax_element(heights.begin(), heights.end());
     EXPECT_LE(*largest - *smallest, 4) << QString::number(heights.first()).toStdString() << " .. "
                                        << QString::number(heights.last()).toStdString();
+}
+
+// A click on a row of an inactive window activates it, and the activation
+// gives the focus back to the list that had it; the commands must still act
+// on the list that was clicked.
+TEST_P(SpecWindowTest, CommandsActOnTheListLastClickedNotTheOneGivenTheFocusBack)
+{
+    TIzdNode product;
+    product.Id = 1;
+    product.TableName = QStringLiteral("Izdelie");
+    TFSpecification *window = open({NamedParam(QStringLiteral("id_item"), 1)}, &product);
+    ASSERT_NE(window, nullptr);
+    window->resize(900, 700);
+    window->show();
+    settle();
+    const int documents = SpecSectionIndex(TItemKind::Documents);
+    const int standard = SpecSectionIndex(TItemKind::Standartes);
+    TODBCListView *standardList = window->List(standard);
+    ASSERT_GT(standardList->topLevelItemCount(), 0);
+    window->List(documents)->setFocus(Qt::MouseFocusReason);
+
+    QTreeWidgetItem *row = standardList->topLevelItem(0);
+    QTest::mouseClick(standardList->viewport(), Qt::LeftButton, {},
+                      standardList->visualItemRect(row).center());
+    window->List(documents)->setFocus(Qt::ActiveWindowFocusReason);
+    EXPECT_EQ(window->ActiveSection(), standard);
+
+    standardList->setFocus(Qt::OtherFocusReason);
+    window->List(documents)->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(window->ActiveSection(), documents) << "reached by Tab";
+    QTest::mouseClick(standardList->viewport(), Qt::LeftButton, {},
+                      standardList->visualItemRect(row).center());
+    QTest::keyClick(window->List(documents), Qt::Key_Down);
+    EXPECT_EQ(window->ActiveSection(), documents) << "moved in with a key";
 }
 
 TAVREL_DB_TEST_SUITE(SpecWindowTest);
