@@ -38,10 +38,17 @@ TUnknownAliasNotice &unknownAliasNotice()
 void showAsChild(TRForm *form)
 {
     if (QMdiArea *area = childArea()) {
+        // A form that gave itself a size keeps it inside the frame (the frame
+        // would take the form's size hint instead), as far as the area holds it.
+        const QSize wanted = form->testAttribute(Qt::WA_Resized) ? form->size() : QSize();
         QMdiSubWindow *frame = area->addSubWindow(form); // frees itself (and the form) when closed
         TRForm::LocalizeSystemMenu(frame);
         frame->show();
         form->show();
+        if (wanted.isValid()) {
+            const QSize borders = frame->size() - form->size();
+            frame->resize((wanted + borders).boundedTo(area->viewport()->size()).expandedTo(frame->minimumSizeHint()));
+        }
     } else {
         form->setAttribute(Qt::WA_DeleteOnClose);
         form->show();

@@ -79,6 +79,20 @@ public:
     explicit TFailingForm(QWidget *parent = nullptr) : TRForm(parent) { throw std::runtime_error("no record"); }
 };
 
+// A form that gives itself a size, as the windows of the program do.
+class TSizedForm : public TRForm
+{
+    Q_OBJECT
+public:
+    explicit TSizedForm(QWidget *parent = nullptr) : TRForm(parent)
+    {
+        resize(wanted);
+        last = this;
+    }
+    static inline QSize wanted;
+    static inline QPointer<TSizedForm> last;
+};
+
 class WindowRegistryTest : public ::testing::Test
 {
 protected:
@@ -92,6 +106,7 @@ protected:
         RegisterTavrelForm<TNothingForm>(QStringLiteral("Ничего"));
         RegisterTavrelForm<TLeftAloneForm>(QStringLiteral("Сам по себе"));
         RegisterTavrelForm<TFailingForm>(QStringLiteral("Сбой"));
+        RegisterTavrelForm<TSizedForm>(QStringLiteral("Своего размера"));
         TModalForm::answer = QDialog::Accepted;
         TModalForm::results.clear();
     }
@@ -174,6 +189,30 @@ TEST_F(WindowRegistryTest, AChildWindowGetsAliasParametersAndNodeAndAFrameOfItsO
     EXPECT_EQ(direct.Node(), nullptr);
     EXPECT_EQ(direct.Alias(), "");
     TProbeForm::last = nullptr;
+}
+
+TEST_F(WindowRegistryTest, AChildWindowKeepsItsOwnSizeWithinTheArea)
+{
+    QMdiArea area;
+    area.resize(1200, 800);
+    area.show();
+    SetChildWindowArea(&area);
+
+    TSizedForm::wanted = QSize(820, 500);
+    OpenTavrelForm("Своего размера");
+    ASSERT_TRUE(TSizedForm::last);
+    EXPECT_EQ(TSizedForm::last->size(), QSize(820, 500));
+    TSizedForm::last->SubWindow()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // Taller than the area: the frame stays inside it.
+    TSizedForm::wanted = QSize(640, 2000);
+    OpenTavrelForm("Своего размера");
+    ASSERT_TRUE(TSizedForm::last);
+    EXPECT_LE(TSizedForm::last->SubWindow()->height(), area.viewport()->height());
+    EXPECT_EQ(TSizedForm::last->width(), 640);
+    TSizedForm::last->SubWindow()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(WindowRegistryTest, WithoutParametersIntegerParametersAreMinusOne)
