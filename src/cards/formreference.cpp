@@ -104,6 +104,14 @@ QTreeWidgetItem *TFormReference::appendRow(const TReferenceRow &row)
     return item;
 }
 
+QTreeWidgetItem *TFormReference::rowWithKey(qint64 key) const
+{
+    for (int i = 0; i < LV->topLevelItemCount(); ++i)
+        if (RowKey(LV->topLevelItem(i)) == key)
+            return LV->topLevelItem(i);
+    return nullptr;
+}
+
 void TFormReference::initialise()
 {
     const TReferenceParams params{StrParam(QStringLiteral("TableName")), StrParam(QStringLiteral("FieldName")),
@@ -126,8 +134,11 @@ void TFormReference::AddNewValue()
     if (EdNew->text().isEmpty())
         return;
     RunReporting(this, [this] {
-        for (const TReferenceRow &row : m_logic.Add(EdNew->text()))
-            LV->setCurrentItem(appendRow(row));
+        // The rows read back hold the same text stored before as well: those are listed already.
+        for (const TReferenceRow &row : m_logic.Add(EdNew->text())) {
+            QTreeWidgetItem *listed = rowWithKey(row.Key);
+            LV->setCurrentItem(listed ? listed : appendRow(row));
+        }
     });
 }
 

@@ -40,6 +40,7 @@ protected:
 private:
     void initialise();
     QTreeWidgetItem *appendRow(const TReferenceRow &row);
+    QTreeWidgetItem *rowWithKey(qint64 key) const;
     void edited(QTreeWidgetItem *item);
 
     TReferenceLogic m_logic;

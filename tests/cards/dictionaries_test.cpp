@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -182,11 +183,18 @@ TEST_P(DictionariesTest, TheBlankTypeComesFromTheDictionaryWhichAddsAndEditsItsV
                   form->EdNew->setText(typed);
                   form->AddValue->click();
                   ASSERT_EQ(form->LV->topLevelItemCount(), before + 1);
+                  // The same text again: a second row in the table, listed once beside the first.
+                  form->AddValue->click();
+                  ASSERT_EQ(form->LV->topLevelItemCount(), before + 2);
+                  QSet<qint64> keys;
+                  for (int i = 0; i < form->LV->topLevelItemCount(); ++i)
+                      keys.insert(TFormReference::RowKey(form->LV->topLevelItem(i)));
+                  EXPECT_EQ(keys.size(), before + 2) << "no row is listed twice";
                   form->ChooseButton->click();
               });
     EXPECT_EQ(card->Edit3->text(), typed);
-    EXPECT_EQ(db().intValue("SELECT COUNT(*) FROM Type_blank"), before + 1);
-    EXPECT_EQ(db().intValue("SELECT COUNT(*) FROM Type_blank WHERE named = '" + QString(typed).replace("'", "''") + "'"), 1);
+    EXPECT_EQ(db().intValue("SELECT COUNT(*) FROM Type_blank"), before + 2);
+    EXPECT_EQ(db().intValue("SELECT COUNT(*) FROM Type_blank WHERE named = '" + QString(typed).replace("'", "''") + "'"), 2);
     EXPECT_TRUE(m_reported.isEmpty()) << m_reported.join('\n').toStdString();
 
     // Editing in place: an empty text keeps the old one, a new one is written, a key 0 row is fixed.
