@@ -27,6 +27,18 @@ QString SignerBoxName(int tag)
     }
 }
 
+void CheckPagesText(const QString &text)
+{
+    bool ok = false;
+    const int pages = text.trimmed().toInt(&ok);
+    if (!ok || pages < 0 || pages > kPagesMax)
+        throw EValueRefused(QStringLiteral("«Листов» должно быть целым числом от 0 до %1; «%2» не подходит. "
+                                           "Ничего не записано.")
+                                .arg(kPagesMax)
+                                .arg(text)
+                                .toStdString());
+}
+
 TFormParams PeopleChooserParams(int currentId)
 {
     return {NamedParam(QStringLiteral("Id"), currentId), NamedParam(QStringLiteral("TableName"), QStringLiteral("Peoples"))};

@@ -9,10 +9,23 @@
 
 #include <array>
 #include <optional>
+#include <stdexcept>
 
 // What the item cards and the link card share: their commands, the four
 // signers, the people chooser's parameters and results, the drawing file.
 // Plain data and logic; the windows make their actions and dialogs from it.
+
+// A value the card refuses before anything is written.
+class EValueRefused : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// "Листов": a whole number from 0 to kPagesMax. An emptied box is refused
+// (EValueRefused, naming the field) before anything is written.
+inline constexpr int kPagesMax = 99999;
+void CheckPagesText(const QString &text);
 
 enum class TCardCommand { AddNew, Update, Delete, LookPicture, Exit, ChoosePeople, ChooseFileName, ChangeBloom };
 

@@ -1,6 +1,7 @@
 #include "cardwindow.h"
 
 #include "cardwidgets.h"
+#include "kvoedits.h"
 
 #include <QStringList>
 
@@ -51,6 +52,11 @@ void TCardWindow::Execute(TCardCommand command)
         break;
     case TCardCommand::LookPicture:
         ViewDrawing(FileBox);
+        break;
+    case TCardCommand::AddNew:
+    case TCardCommand::Update:
+        if (!PagesBox || RunReporting(this, [this] { CheckPagesText(PagesBox->cleanText()); }))
+            Run(command);
         break;
     default:
         Run(command);

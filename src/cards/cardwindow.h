@@ -12,6 +12,7 @@
 class QAction;
 class QLineEdit;
 class QVBoxLayout;
+class TKVOSpinBox;
 
 // What the item cards and the link card share as windows: the tool bar of
 // their commands, the start-up work on the initialisation message, the
@@ -29,6 +30,7 @@ public:
 
     std::array<QLineEdit *, kSignerCount> PersonBoxes{}; // edAuthor, edAuditor, edChecker, edSupervisor
     QLineEdit *FileBox = nullptr; // edFileName: the drawing's path
+    TKVOSpinBox *PagesBox = nullptr; // SpinPages, when bound: checked before a write
 
 protected:
     explicit TCardWindow(QWidget *parent) : TRForm(parent) {}

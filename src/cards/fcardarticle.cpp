@@ -110,7 +110,7 @@ TFCardArticle::TFCardArticle(QWidget *parent)
     auto *form = new QFormLayout;
     DateEdit1 = named(new TKVODateEdit(more), "DateEdit1");
     form->addRow(QStringLiteral("Дата выпуска"), DateEdit1);
-    SpinPages = named(new TKVOSpinBox(0, 99999, more), "SpinPages");
+    SpinPages = named(new TKVOSpinBox(0, kPagesMax, more), "SpinPages");
     form->addRow(QStringLiteral("Листов"), SpinPages);
     FileNameLabel = new TClickLabel(QStringLiteral("Путь к файлу с чертежем"), 0, more);
     edFileName = named(new TKVOLineEdit(more), "edFileName");
@@ -152,6 +152,7 @@ void TFCardArticle::Initialise()
         } else {
             record.format.Bind(dseFormat);
             record.pages.Bind(SpinPages);
+            PagesBox = SpinPages;
             record.fdate.Bind(DateEdit1);
             record.FileName.Bind(edFileName);
         }

@@ -90,8 +90,9 @@ void TFCardItem::buildFull(QVBoxLayout *layout)
     dseFormat = new TKVOLineEdit(page);
     dseFormat->setObjectName(QStringLiteral("dseFormat"));
     dseFormat->setMaximumWidth(80);
-    SpinPages = new TKVOSpinBox(0, 99999, page);
+    SpinPages = new TKVOSpinBox(0, kPagesMax, page);
     SpinPages->setObjectName(QStringLiteral("SpinPages"));
+    PagesBox = SpinPages;
     auto *row = new QHBoxLayout;
     row->addWidget(DateEdit1);
     row->addSpacing(12);

@@ -51,13 +51,6 @@ inline constexpr int kDropQuantityMax = 99999999;
 std::optional<int> ParseQuantity(const QString &text, int maximum);
 QString QuantityRefusal(const QString &text, int maximum);
 
-// A value the card refuses before anything is written.
-class EValueRefused : public std::runtime_error
-{
-public:
-    using std::runtime_error::runtime_error;
-};
-
 class TLinkCardLogic : public TCardSigners
 {
 public:

@@ -2,6 +2,7 @@
 #include "cardstest.h"
 
 #include "cards/cardwidgets.h"
+#include "cards/fcardarticle.h"
 #include "cards/fcarditem.h"
 #include "cards/kvoedits.h"
 
@@ -89,6 +90,37 @@ TEST_P(ItemCardsTest, EveryCardAddsChangesAndDeletesItsKind)
         QTest::qWait(0);
     }
     EXPECT_TRUE(childForms().isEmpty());
+}
+
+TEST_P(ItemCardsTest, AnEmptiedPagesBoxIsRefusedNamingItAndWritesNothing)
+{
+    const TFormParams params = {NamedParam("id_item", 1), NamedParam("id_tree", 1)};
+    const int details = count("Detailes");
+    const QStringList stored = db().rows("SELECT named, pages FROM Detailes WHERE id = 1").value(0);
+    auto *card = openForm<TFCardDetail>(" Изменить деталь", &params);
+    ASSERT_NE(card, nullptr);
+    card->Edit1->setText("Не записать");
+    card->SpinPages->clear();
+    for (TCardCommand command : {TCardCommand::Update, TCardCommand::AddNew}) {
+        m_reported.clear();
+        card->Execute(command);
+        ASSERT_EQ(m_reported.size(), 1);
+        EXPECT_TRUE(m_reported[0].contains("«Листов»")) << m_reported[0].toStdString();
+    }
+    EXPECT_EQ(count("Detailes"), details);
+    EXPECT_EQ(db().rows("SELECT named, pages FROM Detailes WHERE id = 1").value(0), stored);
+    EXPECT_EQ(card->Logic().Record().id.Value(), 1);
+
+    // The link card's "Листов" on its second tab likewise.
+    auto *link = openForm<TFCardArticle>("Изменить деталь", &params);
+    ASSERT_NE(link, nullptr);
+    link->EditNamed->setText("Не записать");
+    link->SpinPages->clear();
+    m_reported.clear();
+    link->Execute(TCardCommand::Update);
+    ASSERT_EQ(m_reported.size(), 1);
+    EXPECT_TRUE(m_reported[0].contains("«Листов»")) << m_reported[0].toStdString();
+    EXPECT_EQ(db().rows("SELECT named, pages FROM Detailes WHERE id = 1").value(0), stored);
 }
 
 TEST_P(ItemCardsTest, TheChangeAliasLoadsTheItemWithItsSignersAndWithoutAnIdInsertsOnUpdate)
