@@ -487,21 +487,6 @@ void TEditFrm::resizeEvent(QResizeEvent *e)
     placeProgress();
 }
 
-bool TEditFrm::confirm(const QString &caption, const QString &question)
-{
-    return QMessageBox::question(this, caption, question, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
-}
-
-void TEditFrm::warning(const QString &caption, const QString &text)
-{
-    QMessageBox::warning(this, caption, text);
-}
-
-void TEditFrm::processEvents()
-{
-    QApplication::processEvents();
-}
-
 void TEditFrm::requestClose()
 {
     if (m_busy) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "doc.h"
-#include "docmonitor.h"
+#include "windowmonitor.h"
 
 #include <QDialog>
 
@@ -25,7 +25,7 @@ class TWorkPlace;
 //
 // The window owns its run until it hands it to the preview: then the run
 // goes with the preview and the editor closes.
-class TEditFrm : public QDialog, public TDocMonitor
+class TEditFrm : public QDialog, public TWindowDocMonitor
 {
     Q_OBJECT
 
@@ -69,15 +69,13 @@ public:
     void progressShow(const QString &caption, int steps) override;
     void progressStep(int position) override;
     void progressHide() override;
-    bool confirm(const QString &caption, const QString &question) override;
-    void warning(const QString &caption, const QString &text) override;
-    void processEvents() override;
 
 signals:
     // The mode's work has ended.
     void workDone();
 
 protected:
+    QWidget *monitorWindow() override { return this; }
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;

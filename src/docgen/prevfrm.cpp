@@ -311,21 +311,6 @@ void TPrevFrm::progressHide()
     m_progressPanel->hide();
 }
 
-bool TPrevFrm::confirm(const QString &caption, const QString &question)
-{
-    return QMessageBox::question(this, caption, question, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
-}
-
-void TPrevFrm::warning(const QString &caption, const QString &text)
-{
-    QMessageBox::warning(this, caption, text);
-}
-
-void TPrevFrm::processEvents()
-{
-    QApplication::processEvents();
-}
-
 void TPrevFrm::requestClose()
 {
     if (m_busy) {

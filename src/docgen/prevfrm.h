@@ -1,7 +1,7 @@
 #pragma once
 
 #include "doc.h"
-#include "docmonitor.h"
+#include "windowmonitor.h"
 
 #include <QDialog>
 
@@ -26,7 +26,7 @@ class TWorkPlace;
 // during the build or pagination (the close button or message 0x07F5) only
 // sets the stop flag; the window closes when that work has returned, and
 // the run is never printed or shown as if complete.
-class TPrevFrm : public QDialog, public TDocMonitor
+class TPrevFrm : public QDialog, public TWindowDocMonitor
 {
     Q_OBJECT
 
@@ -55,15 +55,13 @@ public:
     void progressShow(const QString &caption, int steps) override;
     void progressStep(int position) override;
     void progressHide() override;
-    bool confirm(const QString &caption, const QString &question) override;
-    void warning(const QString &caption, const QString &text) override;
-    void processEvents() override;
 
 signals:
     // The pages are ready (or the work ended without them).
     void workDone();
 
 protected:
+    QWidget *monitorWindow() override { return this; }
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
     bool event(QEvent *e) override;

@@ -144,6 +144,20 @@ protected:
             }
         return nullptr;
     }
+    // The specification of demo product 1, shown at 900 x 700.
+    TFSpecification *openDemoProductShown()
+    {
+        TIzdNode product;
+        product.Id = 1;
+        product.TableName = QStringLiteral("Izdelie");
+        TFSpecification *window = open({NamedParam(QStringLiteral("id_item"), 1)}, &product);
+        if (window) {
+            window->resize(900, 700);
+            window->show();
+            settle();
+        }
+        return window;
+    }
     TFSpecification *openCE(int id)
     {
         return open({NamedParam(QStringLiteral("table"), QStringLiteral("CE")), NamedParam(QStringLiteral("id_item"), id)});
@@ -567,14 +581,8 @@ TEST_P(SpecWindowTest, TheCallersNodeIsReadAtTheFirstInitialisationOnly)
 // their preferred height.
 TEST_P(SpecWindowTest, TheSixListsShareTheWindowsHeight)
 {
-    TIzdNode product;
-    product.Id = 1;
-    product.TableName = QStringLiteral("Izdelie");
-    TFSpecification *window = open({NamedParam(QStringLiteral("id_item"), 1)}, &product);
+    TFSpecification *window = openDemoProductShown();
     ASSERT_NE(window, nullptr);
-    window->resize(900, 700);
-    window->show();
-    settle();
     QList<int> heights;
     for (TItemKind kind : {TItemKind::Documents, TItemKind::CE, TItemKind::Detailes, TItemKind::Standartes,
                            TItemKind::Materiales, TItemKind::Shoping})
@@ -589,14 +597,8 @@ TEST_P(SpecWindowTest, TheSixListsShareTheWindowsHeight)
 // on the list that was clicked.
 TEST_P(SpecWindowTest, CommandsActOnTheListLastClickedNotTheOneGivenTheFocusBack)
 {
-    TIzdNode product;
-    product.Id = 1;
-    product.TableName = QStringLiteral("Izdelie");
-    TFSpecification *window = open({NamedParam(QStringLiteral("id_item"), 1)}, &product);
+    TFSpecification *window = openDemoProductShown();
     ASSERT_NE(window, nullptr);
-    window->resize(900, 700);
-    window->show();
-    settle();
     const int documents = SpecSectionIndex(TItemKind::Documents);
     const int standard = SpecSectionIndex(TItemKind::Standartes);
     TODBCListView *standardList = window->List(standard);
