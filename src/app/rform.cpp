@@ -1,5 +1,7 @@
 #include "rform.h"
 
+#include "superthread.h"
+
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -41,7 +43,13 @@ TRForm::TRForm(QWidget *parent) : QDialog(parent)
     setWindowTitle(m_alias);
 }
 
-TRForm::~TRForm() = default;
+// The workers go first, while the window is still whole: freeing one waits
+// for its procedure and gives the window its own close question back, which
+// ~QWidget's freeing of the children would write into a destroyed window.
+TRForm::~TRForm()
+{
+    qDeleteAll(findChildren<TSuperThread *>(Qt::FindDirectChildrenOnly));
+}
 
 TShowDecision TRForm::ShowMode(const TResultCallback &)
 {
