@@ -67,9 +67,12 @@ TRForm *CardsTest::openWindow(const QString &alias, const TFormParams *params, T
 QString CardsTest::answerBox(QMessageBox::StandardButton button, const std::function<void()> &act)
 {
     auto text = std::make_shared<QString>();
-    auto timer = std::make_shared<QTimer>();
+    // The timer lives as long as this call; the handler must not own it
+    // (a timer holding its own last reference is never freed).
+    QTimer ticker;
+    QTimer *timer = &ticker;
     timer->setInterval(20);
-    QObject::connect(timer.get(), &QTimer::timeout, [text, button, timer] {
+    QObject::connect(timer, &QTimer::timeout, [text, button, timer] {
         for (QWidget *widget : QApplication::topLevelWidgets()) {
             auto *box = qobject_cast<QMessageBox *>(widget);
             if (box && box->isVisible()) {
@@ -89,9 +92,10 @@ QString CardsTest::answerBox(QMessageBox::StandardButton button, const std::func
 void CardsTest::withModal(const std::function<void()> &act, const std::function<void(QWidget *dialog)> &handle,
                           const std::function<bool(QWidget *dialog)> &ready)
 {
-    auto timer = std::make_shared<QTimer>();
+    QTimer ticker;
+    QTimer *timer = &ticker;
     timer->setInterval(20);
-    QObject::connect(timer.get(), &QTimer::timeout, [handle, ready, timer] {
+    QObject::connect(timer, &QTimer::timeout, [handle, ready, timer] {
         if (QWidget *modal = QApplication::activeModalWidget(); modal && (!ready || ready(modal))) {
             timer->stop();
             handle(modal);
