@@ -6,38 +6,62 @@
 
 namespace {
 
-void readText(const TODBCStatement &row, const char *column, QString &target)
+void readText(const TODBCField *field, QString &target)
 {
-    if (const TODBCField *field = row.FindField(QLatin1String(column)))
+    if (field)
         target = FieldText(*field);
 }
 
-void readInteger(const TODBCStatement &row, const char *column, int &target)
+void readInteger(const TODBCField *field, int &target)
 {
-    if (const TODBCField *field = row.FindField(QLatin1String(column)))
+    if (field)
         target = FieldInteger(*field);
 }
 
 } // namespace
 
+TIzdColumns::TIzdColumns(const TODBCStatement &result)
+    : m_id(result.FindField(QStringLiteral("id"))), m_author(result.FindField(QStringLiteral("author"))),
+      m_cipher(result.FindField(QStringLiteral("cipher"))), m_named(result.FindField(QStringLiteral("named"))),
+      m_tableName(result.FindField(QStringLiteral("TableName"))),
+      m_format(result.FindField(QStringLiteral("format"))),
+      m_fileName(result.FindField(QStringLiteral("FileName"))),
+      m_description(result.FindField(QStringLiteral("description"))),
+      m_idTree(result.FindField(QStringLiteral("id_tree"))),
+      m_idParent(result.FindField(QStringLiteral("id_parent"))),
+      m_idChild(result.FindField(QStringLiteral("id_child"))), m_num(result.FindField(QStringLiteral("num"))),
+      m_treeTableName(result.FindField(QStringLiteral("TreeTableName")))
+{
+}
+
+void TIzdColumns::Read(TIzd &izd) const
+{
+    readInteger(m_id, izd.Id);
+    readInteger(m_author, izd.Author);
+    readText(m_cipher, izd.Cipher);
+    readText(m_named, izd.Named);
+    readText(m_tableName, izd.TableName);
+    readText(m_format, izd.Format);
+    readText(m_fileName, izd.FileName);
+    readText(m_description, izd.Description);
+}
+
+void TIzdColumns::Read(TIzdNode &node) const
+{
+    Read(static_cast<TIzd &>(node));
+    readInteger(m_idTree, node.IdTree);
+    readInteger(m_idParent, node.IdParent);
+    readInteger(m_idChild, node.IdChild);
+    readInteger(m_num, node.Num);
+    readText(m_treeTableName, node.TreeTableName);
+}
+
 void ReadIzd(TIzd &izd, const TODBCStatement &row)
 {
-    readInteger(row, "id", izd.Id);
-    readInteger(row, "author", izd.Author);
-    readText(row, "cipher", izd.Cipher);
-    readText(row, "named", izd.Named);
-    readText(row, "TableName", izd.TableName);
-    readText(row, "format", izd.Format);
-    readText(row, "FileName", izd.FileName);
-    readText(row, "description", izd.Description);
+    TIzdColumns(row).Read(izd);
 }
 
 void ReadIzdNode(TIzdNode &node, const TODBCStatement &row)
 {
-    ReadIzd(node, row);
-    readInteger(row, "id_tree", node.IdTree);
-    readInteger(row, "id_parent", node.IdParent);
-    readInteger(row, "id_child", node.IdChild);
-    readInteger(row, "num", node.Num);
-    readText(row, "TreeTableName", node.TreeTableName);
+    TIzdColumns(row).Read(node);
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class TODBCField;
 class TODBCStatement;
 
 // The item data that a list row carries (item lists).
@@ -34,3 +35,19 @@ public:
 // children query; columns the row lacks leave their fields as they are.
 void ReadIzd(TIzd &izd, const TODBCStatement &row);
 void ReadIzdNode(TIzdNode &node, const TODBCStatement &row);
+
+// The columns of the item data in an open result, looked up by name once
+// (without regard to case) for all its rows: for reading many rows. Valid
+// until the result is closed.
+class TIzdColumns
+{
+public:
+    explicit TIzdColumns(const TODBCStatement &result);
+    // The current row, as ReadIzd and ReadIzdNode read it.
+    void Read(TIzd &izd) const;
+    void Read(TIzdNode &node) const;
+
+private:
+    const TODBCField *m_id, *m_author, *m_cipher, *m_named, *m_tableName, *m_format, *m_fileName, *m_description;
+    const TODBCField *m_idTree, *m_idParent, *m_idChild, *m_num, *m_treeTableName;
+};
