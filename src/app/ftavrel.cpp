@@ -34,6 +34,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProcess>
+#include <QSet>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -89,6 +90,9 @@ TFTavrel::TFTavrel(QWidget *parent) : QMainWindow(parent)
 
     m_tree = new TStructureTree;
     m_tree->OnChildrenNeeded = [this](TStructureNode *node) { childrenNeeded(node); };
+    // A node is opened or read again only after a pending root-level read
+    // has been shown, which frees every node.
+    m_tree->OnSettle = [this] { return finishRootRead(); };
     m_childArea = new QMdiArea;
     m_childArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_childArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -355,10 +359,11 @@ namespace {
 QList<TIzdNode> fetchNodes(TODBCStatement &statement)
 {
     QList<TIzdNode> rows;
+    const TIzdColumns columns(statement); // looked up once for all rows
     for (statement.First(); !statement.Eof(); statement.Next()) {
         TIzdNode node;
-        ReadIzdNode(node, statement);
-        rows.append(node);
+        columns.Read(node);
+        rows.append(std::move(node));
     }
     statement.Close();
     return rows;
@@ -417,16 +422,18 @@ void TFTavrel::startRootRead()
 
 // Waits for a running root-level read and shows its result now, so that the
 // statement is free for the next read.
-void TFTavrel::finishRootRead()
+bool TFTavrel::finishRootRead()
 {
     if (!m_rootPending)
-        return;
+        return false;
     while (m_treeStatement.AsyncRunning())
         QThread::msleep(1);
-    if (m_treeStatement.Active())
-        rootOpened(m_rootSerial);
-    else
+    if (!m_treeStatement.Active()) {
         rootFailed(m_rootSerial, std::make_shared<EODBCException>(m_treeStatement.AsyncError()));
+        return false;
+    }
+    rootOpened(m_rootSerial);
+    return true;
 }
 
 void TFTavrel::rootOpened(int serial)
@@ -463,9 +470,18 @@ void TFTavrel::rootLevelRead(const QList<TIzdNode> &rows)
 
 void TFTavrel::addProducts(const QList<TIzdNode> &rows)
 {
-    m_tree->AddNodes(nullptr, rows);
-    for (const TIzdNode &row : rows)
+    QSet<int> shown;
+    for (int i = 0; i < m_tree->RootCount(); ++i)
+        shown.insert(m_tree->RootNode(i)->Izd.Id);
+    QList<TIzdNode> added;
+    for (const TIzdNode &row : rows) {
+        if (shown.contains(row.Id))
+            continue;
+        shown.insert(row.Id);
+        added.append(row);
         m_maxProductId = std::max(m_maxProductId, row.Id);
+    }
+    m_tree->AddNodes(nullptr, added);
     showProductCount();
 }
 
@@ -474,6 +490,8 @@ void TFTavrel::showProductCount()
     m_countPanel->setText(QString::number(m_tree->RootCount()));
 }
 
+// The tree has settled a pending root-level read before it hands the node
+// over (OnSettle), so the node stays while its children are read.
 void TFTavrel::childrenNeeded(TStructureNode *node)
 {
     if (!node)
@@ -528,10 +546,7 @@ void TFTavrel::openAlias(const QString &alias, const TPathList *params, TIzdNode
 
 TPathList TFTavrel::PathOfNode(const TStructureNode *node)
 {
-    TPathList path;
-    for (; node; node = node->ParentNode())
-        path.append({node->Izd.TableName, node->Izd.Id});
-    return path;
+    return TStructureTree::PathOf(node);
 }
 
 void TFTavrel::Execute(TTavrelCommand command)
@@ -624,9 +639,20 @@ void TFTavrel::Execute(TTavrelCommand command)
     }
 }
 
+TStructureNode *TFTavrel::settledSelection()
+{
+    TStructureNode *selected = m_tree->SelectedNode();
+    TStructureNode *node = m_tree->Settle(selected);
+    if (node && node != selected) {
+        m_tree->setCurrentItem(node);
+        node->setSelected(true);
+    }
+    return node;
+}
+
 void TFTavrel::newInParent(TTavrelCommand command)
 {
-    TStructureNode *node = m_tree->SelectedNode();
+    TStructureNode *node = settledSelection();
     if (!node)
         return;
     const TPathList path = PathOfNode(node);
@@ -635,7 +661,7 @@ void TFTavrel::newInParent(TTavrelCommand command)
 
 void TFTavrel::changeInParent(TTavrelCommand command)
 {
-    TStructureNode *node = m_tree->SelectedNode();
+    TStructureNode *node = settledSelection();
     if (!node || !node->ParentNode())
         return;
     TPathList params = PathOfNode(node);
@@ -646,7 +672,7 @@ void TFTavrel::changeInParent(TTavrelCommand command)
 
 void TFTavrel::openForNode(const QString &alias)
 {
-    TStructureNode *node = m_tree->SelectedNode();
+    TStructureNode *node = settledSelection();
     if (!node)
         return;
     const TPathList params = {NamedParam(QStringLiteral("id_item"), node->Izd.Id)};
@@ -655,22 +681,27 @@ void TFTavrel::openForNode(const QString &alias)
 
 void TFTavrel::deleteFromTree()
 {
-    TStructureNode *node = m_tree->SelectedNode();
+    const TStructureNode *node = settledSelection();
     if (!node)
         return;
+    // The question and the deletion's notifications may change the tree:
+    // the node is found again by its path afterwards.
+    const TPathList path = PathOfNode(node);
+    const TIzdNode izd = node->Izd;
     if (!Ask(QStringLiteral("Удалить ") + node->text(0) + QStringLiteral(" ?"),
              QStringLiteral("Удаление узла из дерева"), true))
         return;
-    const bool isLink = !node->Izd.TreeTableName.isEmpty();
+    node = nullptr;
+    const bool isLink = !izd.TreeTableName.isEmpty();
     try {
         if (isLink) {
             // Only this link row goes; the item stays.
-            QueryExecute(QStringLiteral("DELETE FROM ") + node->Izd.TreeTableName + QStringLiteral(" WHERE id = ")
-                         + QString::number(node->Izd.IdTree));
+            QueryExecute(QStringLiteral("DELETE FROM ") + izd.TreeTableName + QStringLiteral(" WHERE id = ")
+                         + QString::number(izd.IdTree));
         } else {
             // A product with its cascade; its notification removes the node.
             TIzdelieOne product(SessionConnectionString());
-            product.id.SetValue(node->Izd.Id);
+            product.id.SetValue(izd.Id);
             product.Load();
             product.Delete();
         }
@@ -678,17 +709,16 @@ void TFTavrel::deleteFromTree()
         ShowDatabaseError(error);
         return;
     }
+    finishRootRead();
     if (!isLink) {
-        // The node may be gone already: look for it without touching it.
-        for (int i = 0; i < m_tree->RootCount(); ++i)
-            if (m_tree->RootNode(i) == node) {
-                qDeleteAll(node->takeChildren());
-                node->SetExpander(true);
-            }
+        // Normally gone already, with the notification.
+        if (TStructureNode *product = m_tree->FindNode(path)) {
+            qDeleteAll(product->takeChildren());
+            product->SetExpander(true);
+        }
         return;
     }
-    if (TStructureNode *parent = node->ParentNode()) {
-        m_tree->UpdateNode(parent); // frees the node
+    if (TStructureNode *parent = m_tree->UpdateNode(m_tree->FindNode(path.mid(1)))) {
         if (parent->CanHaveChildren())
             parent->SetExpander(true);
     }
@@ -707,10 +737,15 @@ bool TFTavrel::AcceptsDrop(TStructureNode *target, const QMimeData *data) const
 
 void TFTavrel::Drop(TStructureNode *target, const QMimeData *data)
 {
+    target = m_tree->Settle(target);
     const std::optional<TIzd> item = DraggedItem(data);
     if (!AcceptsDrop(target, data) || !item)
         return;
-    const std::optional<TItemKind> parentKind = Schema::KindFromTableName(target->Izd.TableName);
+    // The quantity dialog runs an event loop that may change the tree: the
+    // target's data is kept, the node itself is not used after it.
+    const TIzdNode parent = target->Izd;
+    target = nullptr;
+    const std::optional<TItemKind> parentKind = Schema::KindFromTableName(parent.TableName);
     const std::optional<TItemKind> childKind = Schema::KindFromTableName(item->TableName);
     if (!parentKind || !childKind)
         return;
@@ -718,20 +753,20 @@ void TFTavrel::Drop(TStructureNode *target, const QMimeData *data)
     if (linkTable.isEmpty())
         return; // a product enters nothing
     try {
-        if (QueryLinkId(linkTable, target->Izd.Id, item->Id) != 0)
+        if (QueryLinkId(linkTable, parent.Id, item->Id) != 0)
             return;
-        CheckLinkCycle(target->Izd.TableName, target->Izd.Id, item->TableName, item->Id);
+        CheckLinkCycle(parent.TableName, parent.Id, item->TableName, item->Id);
         const TQuantityDialog &dialog = QuantityDialog();
         if (!dialog) {
             ShowMessage(UnknownAliasText(QStringLiteral("Количество вхождений")));
             return;
         }
-        const std::optional<TQuantityAnswer> answer = dialog(QuantityRequestFor(*item, target->Izd), this);
+        const std::optional<TQuantityAnswer> answer = dialog(QuantityRequestFor(*item, parent), this);
         if (!answer)
             return;
         bool isNumber = false;
         const int position = answer->Position.trimmed().toInt(&isNumber);
-        LinkExistingItem(target->Izd.TableName, target->Izd.Id, item->TableName, item->Id, isNumber ? position : 0,
+        LinkExistingItem(parent.TableName, parent.Id, item->TableName, item->Id, isNumber ? position : 0,
                          answer->Zone, answer->Quantity);
     } catch (const EODBCException &error) {
         ShowDatabaseError(error);
@@ -798,6 +833,11 @@ bool TFTavrel::event(QEvent *event)
 
 void TFTavrel::handleNotification(quint32 number, TLParam lParam)
 {
+    // A root level still being read would be shown after the change, and
+    // might be without it.
+    if (number == Msg::IzdelieInserted || number == Msg::IzdelieDeleted || number == Msg::IzdelieUpdated
+        || number == Msg::PathChanged)
+        finishRootRead();
     switch (number) {
     case Msg::IzdelieInserted:
         productInserted();
@@ -879,30 +919,38 @@ void TFTavrel::productUpdated(int id)
 
 void TFTavrel::refreshDeletedItems()
 {
+    if (m_tree->Reading()) {
+        // Reached from an event loop inside a read (a message box): later.
+        QMetaObject::invokeMethod(this, &TFTavrel::refreshDeletedItems, Qt::QueuedConnection);
+        return;
+    }
     m_deletedRefreshPosted = false;
     const QList<TPathEntry> deleted = std::exchange(m_deleted, {});
-    // The parents that show a deleted item, outermost first, each read again.
-    QList<TStructureNode *> parents;
+    finishRootRead();
+    // The paths of the parents that show a deleted item, outermost first.
+    // Reading a parent again frees the nodes below it, so each is found
+    // again by its path, and one inside a parent read already is skipped.
+    QList<TPathList> parents;
     std::function<void(TStructureNode *)> visit = [&](TStructureNode *node) {
-        for (int i = 0; i < node->childCount(); ++i) {
-            TStructureNode *child = node->Child(i);
+        bool shows = false;
+        for (int i = 0; i < node->childCount(); ++i)
             for (const TPathEntry &entry : deleted)
-                if (sameItem(child->Izd, entry) && !parents.contains(node))
-                    parents.append(node);
-            visit(child);
-        }
+                shows = shows || sameItem(node->Child(i)->Izd, entry);
+        if (shows)
+            parents.append(PathOfNode(node));
+        for (int i = 0; i < node->childCount(); ++i)
+            visit(node->Child(i));
     };
     for (int i = 0; i < m_tree->RootCount(); ++i)
         visit(m_tree->RootNode(i));
-    QList<TStructureNode *> updated;
-    for (TStructureNode *parent : parents) {
-        bool insideUpdated = false;
-        for (const TStructureNode *up = parent->ParentNode(); up && !insideUpdated; up = up->ParentNode())
-            insideUpdated = updated.contains(up);
-        if (insideUpdated)
-            continue; // re-read already, with all below it
-        m_tree->UpdateNode(parent);
-        updated.append(parent);
+    QList<TPathList> updated;
+    for (const TPathList &parent : parents) {
+        // The path of a node inside an updated one ends with that one's path.
+        const bool insideUpdated = std::any_of(updated.cbegin(), updated.cend(), [&](const TPathList &outer) {
+            return parent.size() > outer.size() && parent.sliced(parent.size() - outer.size()) == outer;
+        });
+        if (!insideUpdated && m_tree->UpdateNode(m_tree->FindNode(parent)))
+            updated.append(parent);
     }
 }
 
@@ -914,34 +962,23 @@ void TFTavrel::ExpandPath(const TPathList &path)
             entries.append(entry);
     if (entries.isEmpty())
         return;
-    // A node shown open already is read again when the change is below it.
-    const auto open = [this](TStructureNode *node, bool changedBelow) {
+    finishRootRead();
+    // From the product down, each level found again by its path, as opening
+    // a node reads its children anew. A node shown open already is read
+    // again when the change is below it (the lowest level of the path).
+    for (qsizetype level = entries.size() - 1; level >= 0; --level) {
+        const TPathList upToProduct = entries.sliced(level);
+        TStructureNode *node = m_tree->FindNode(upToProduct);
+        if (!node)
+            break;
         if (!node->isExpanded())
             node->setExpanded(true);
-        else if (changedBelow)
+        else if (level == 0)
             m_tree->UpdateNode(node);
-    };
-    const TPathEntry product = entries.takeLast();
-    TStructureNode *current = nullptr;
-    for (int i = 0; i < m_tree->RootCount() && !current; ++i)
-        if (sameItem(m_tree->RootNode(i)->Izd, product))
-            current = m_tree->RootNode(i);
-    if (!current)
-        return;
-    open(current, entries.isEmpty());
-    for (;;) {
-        m_tree->setCurrentItem(current);
-        if (entries.isEmpty())
+        node = m_tree->FindNode(upToProduct);
+        if (!node)
             break;
-        const TPathEntry entry = entries.takeLast();
-        TStructureNode *next = nullptr;
-        for (int i = 0; i < current->childCount() && !next; ++i)
-            if (sameItem(current->Child(i)->Izd, entry))
-                next = current->Child(i);
-        if (!next)
-            break;
-        open(next, entries.isEmpty());
-        current = next;
+        m_tree->setCurrentItem(node);
     }
 }
 

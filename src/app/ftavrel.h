@@ -118,9 +118,11 @@ private:
     void startRootRead();
     void rootOpened(int serial);
     void rootFailed(int serial, const std::shared_ptr<EODBCException> &error);
-    void finishRootRead();
+    // Carries out a pending root-level read now; true when it rebuilt the tree.
+    bool finishRootRead();
     void rootLevelRead(const QList<TIzdNode> &rows);
-    // Appends products to the root level and keeps the highest id and the count panel.
+    // Appends the products not shown yet to the root level and keeps the
+    // highest id and the count panel.
     void addProducts(const QList<TIzdNode> &rows);
     void showProductCount();
     void childrenNeeded(TStructureNode *node);
@@ -133,6 +135,9 @@ private:
     QList<QObject *> childWindows() const;
 
     // commands
+    // The selected node once a pending root-level read is shown: found
+    // again at its path in the new level, and selected there.
+    TStructureNode *settledSelection();
     void newInParent(TTavrelCommand command);
     void changeInParent(TTavrelCommand command);
     void openForNode(const QString &alias);

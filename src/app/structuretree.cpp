@@ -114,6 +114,52 @@ bool TStructureTree::Contains(const QTreeWidgetItem *node) const
     return indexOfTopLevelItem(const_cast<QTreeWidgetItem *>(node)) >= 0;
 }
 
+TPathList TStructureTree::PathOf(const TStructureNode *node)
+{
+    TPathList path;
+    for (; node; node = node->ParentNode())
+        path.append({node->Izd.TableName, node->Izd.Id});
+    return path;
+}
+
+TStructureNode *TStructureTree::FindNode(const TPathList &path) const
+{
+    TStructureNode *node = nullptr;
+    for (qsizetype level = path.size() - 1; level >= 0; --level) {
+        const TPathEntry &entry = path[level];
+        const int count = node ? node->childCount() : RootCount();
+        TStructureNode *next = nullptr;
+        for (int i = 0; i < count && !next; ++i) {
+            TStructureNode *candidate = node ? node->Child(i) : RootNode(i);
+            if (candidate->Izd.Id == entry.second && candidate->Izd.TableName == entry.first)
+                next = candidate;
+        }
+        if (!next)
+            return nullptr;
+        node = next;
+    }
+    return node;
+}
+
+TStructureNode *TStructureTree::Settle(TStructureNode *node)
+{
+    if (!OnSettle)
+        return node;
+    const TPathList path = PathOf(node);
+    if (!OnSettle())
+        return node;
+    // Read anew: the levels above the node open again, so that it is shown
+    // as before.
+    for (qsizetype level = path.size() - 1; level >= 1; --level) {
+        TStructureNode *above = FindNode(path.sliced(level));
+        if (!above)
+            return nullptr;
+        if (!above->isExpanded())
+            above->setExpanded(true);
+    }
+    return path.isEmpty() ? nullptr : FindNode(path);
+}
+
 void TStructureTree::readChildren(TStructureNode *node)
 {
     const bool wasReading = m_reading;
@@ -142,10 +188,13 @@ void TStructureTree::readChildren(TStructureNode *node)
         OnError(error);
 }
 
-void TStructureTree::UpdateNode(TStructureNode *node)
+TStructureNode *TStructureTree::UpdateNode(TStructureNode *node)
 {
     if (node)
+        node = Settle(node);
+    if (node)
         readChildren(node);
+    return node;
 }
 
 void TStructureTree::Reset()
@@ -156,6 +205,12 @@ void TStructureTree::Reset()
 void TStructureTree::nodeExpanded(QTreeWidgetItem *item)
 {
     auto *node = static_cast<TStructureNode *>(item);
+    if (TStructureNode *settled = Settle(node); settled != node) {
+        // The tree was read anew meanwhile: open the node that took this one's place.
+        if (settled)
+            settled->setExpanded(true);
+        return;
+    }
     node->UpdateImage();
     if (node->CanHaveChildren())
         readChildren(node);

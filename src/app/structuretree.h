@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/izd.h"
+#include "model/pathlist.h"
 
 #include <QTreeWidget>
 
@@ -49,6 +50,10 @@ private:
 // Before a node is shown open the tree deletes its children and raises
 // OnChildrenNeeded under the busy cursor; an error that escapes the handler
 // is shown in a message box; a node that got no children loses its expander.
+//
+// Any call that reads a level again frees the nodes below it, and reading
+// the root level frees them all: code keeps no node across such a call but
+// its path of item ids (PathOf), and finds the node again with FindNode.
 class TStructureTree : public QTreeWidget
 {
     Q_OBJECT
@@ -57,6 +62,11 @@ public:
 
     // null: the root level.
     std::function<void(TStructureNode *node)> OnChildrenNeeded;
+    // Raised before the tree works on a node it was handed (opening it,
+    // reading it again): the owner carries out there what would otherwise
+    // rebuild the tree in the middle of that work, such as a pending read of
+    // the root level. True when the tree was rebuilt.
+    std::function<bool()> OnSettle;
     // Shows the text of an error that escaped OnChildrenNeeded (a message
     // box unless replaced).
     std::function<void(const QString &text)> OnError;
@@ -66,8 +76,10 @@ public:
     std::function<bool(TStructureNode *target, const QMimeData *data)> OnDragOver;
     std::function<void(TStructureNode *target, const QMimeData *data)> OnDrop;
 
-    // Deletes the node's children and reads them again.
-    void UpdateNode(TStructureNode *node);
+    // Deletes the node's children and reads them again. Returns the node
+    // read: `node`, or the one that took its place when the tree was
+    // rebuilt first (OnSettle); null when there is none.
+    TStructureNode *UpdateNode(TStructureNode *node);
     // The same for the root level.
     void Reset();
 
@@ -80,6 +92,18 @@ public:
     // Whether the node is still in the tree (it may have gone while a
     // command ran).
     bool Contains(const QTreeWidgetItem *node) const;
+    // Whether children are being read (OnChildrenNeeded runs).
+    bool Reading() const { return m_reading; }
+
+    // (table, id) from the node up to its product, the node first.
+    static TPathList PathOf(const TStructureNode *node);
+    // The node at the end of a path list (the node first, its product
+    // last), found from the root level by item ids; null when not shown.
+    TStructureNode *FindNode(const TPathList &path) const;
+    // Raises OnSettle; returns `node` when the tree stayed, else the node at
+    // its path in the rebuilt tree, the levels above it opened again (null
+    // when there is none).
+    TStructureNode *Settle(TStructureNode *node);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;

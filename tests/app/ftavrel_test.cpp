@@ -21,10 +21,12 @@
 #include <QScrollBar>
 #include <QPointer>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -361,6 +363,120 @@ TEST_P(TFTavrelTest, AReadOfTheTreeWhileTheRootLevelIsReadWaitsForIt)
     QCoreApplication::processEvents(); // the late completion changes nothing
     EXPECT_EQ(reads, 1);
     EXPECT_EQ(m_window->Tree()->RootCount(), roots + 1);
+    EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join('\n').toStdString();
+}
+
+// What the user does to nodes while the root level is read again (a reload
+// on a slow server): the read is shown first, and the node is found again in
+// the new level by its path, its levels above open again.
+TEST_P(TFTavrelTest, NodesUsedWhileTheRootLevelIsReadAreFoundAgainInTheNewLevel)
+{
+    startSession();
+    TStructureTree *tree = m_window->Tree();
+
+    // Opening a product, and a unit inside it.
+    ASSERT_TRUE(m_window->ReloadRootLevel());
+    open(rootNode(1));
+    EXPECT_FALSE(m_window->RootLevelPending());
+    ASSERT_NE(rootNode(1), nullptr);
+    EXPECT_TRUE(rootNode(1)->isExpanded());
+    EXPECT_EQ(childrenInTree(rootNode(1)), childrenInDatabase(db(), 1, true));
+    TStructureNode *unit = childNode(openDown({{"Izdelie", 1}}), "CE", 1);
+    ASSERT_NE(unit, nullptr);
+    ASSERT_TRUE(m_window->ReloadRootLevel());
+    open(unit);
+    unit = childNode(rootNode(1), "CE", 1);
+    ASSERT_NE(unit, nullptr);
+    EXPECT_TRUE(unit->isExpanded());
+    EXPECT_EQ(childrenInTree(unit), childrenInDatabase(db(), 1, false));
+
+    // A path change.
+    ASSERT_TRUE(m_window->ReloadRootLevel());
+    const TPathList path = {{"CE", 2}, {"CE", 1}, {"Izdelie", 1}};
+    SendNotification(Msg::PathChanged, PointerParam(&path));
+    TStructureNode *body = tree->FindNode(path);
+    ASSERT_NE(body, nullptr);
+    EXPECT_TRUE(body->isExpanded());
+    EXPECT_EQ(tree->SelectedNode(), body);
+
+    // Deleting a link row of the selected node.
+    TStructureNode *detail = childNode(body, "Detailes", 4);
+    ASSERT_NE(detail, nullptr);
+    const int linkId = detail->Izd.IdTree;
+    select(detail);
+    ASSERT_TRUE(m_window->ReloadRootLevel());
+    m_window->Execute(C::DeleteFromTree);
+    EXPECT_EQ(db().intValue("SELECT COUNT(*) FROM CE_Detailes_tree WHERE id = " + QString::number(linkId)), 0);
+    body = tree->FindNode(path);
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(childrenInTree(body), childrenInDatabase(db(), 2, false));
+
+    // A drop into a unit.
+    TIzd item;
+    item.Id = 40;
+    item.TableName = "Detailes";
+    item.Cipher = "ВТР.320.002";
+    item.Named = "Косынка";
+    std::unique_ptr<QMimeData> data(MakeItemDrag(item));
+    SetQuantityDialog([](const TQuantityRequest &, QWidget *) { return std::optional(TQuantityAnswer{"", "", "2"}); });
+    select(body);
+    ASSERT_TRUE(m_window->ReloadRootLevel());
+    m_window->Drop(body, data.get());
+    SetQuantityDialog({});
+    EXPECT_EQ(db().intValue("SELECT COUNT(*) FROM CE_Detailes_tree WHERE id_parent = 2 AND id_child = 40"), 1);
+    EXPECT_NE(childNode(tree->FindNode(path), "Detailes", 40), nullptr);
+    EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join('\n').toStdString();
+}
+
+// A deleted item shown under an open unit and under an open unit inside it,
+// read before the inner unit (documentation is read first): reading the
+// outer unit again frees the inner one, which must not be used afterwards.
+TEST_P(TFTavrelTest, ADeletedItemShownAtTwoNestedLevelsLeavesBoth)
+{
+    const int document = db().intValue("SELECT MAX(id) FROM Documents");
+    db().exec(QStringLiteral("INSERT INTO CE_Documents_tree (id_parent, id_child, num) VALUES (1, %1, 1)").arg(document));
+    db().exec(QStringLiteral("INSERT INTO CE_Documents_tree (id_parent, id_child, num) VALUES (2, %1, 1)").arg(document));
+    startSession();
+    TStructureNode *body = openPumpBody();
+    TStructureNode *unit = body->ParentNode();
+    ASSERT_NE(childNode(unit, "Documents", document), nullptr);
+    ASSERT_NE(childNode(body, "Documents", document), nullptr);
+
+    TDocumentsOne record(connectionString());
+    record.id.SetValue(document);
+    record.Load();
+    record.Delete();
+    QCoreApplication::processEvents();
+    unit = m_window->Tree()->FindNode({{"CE", 1}, {"Izdelie", 1}});
+    ASSERT_NE(unit, nullptr);
+    EXPECT_TRUE(unit->isExpanded());
+    EXPECT_EQ(childNode(unit, "Documents", document), nullptr);
+    EXPECT_EQ(childrenInTree(unit), childrenInDatabase(db(), 1, false));
+    EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join('\n').toStdString();
+}
+
+// The asynchronous root read may or may not have seen a product inserted
+// meanwhile; either way it is shown once. Many rounds, the insert early and
+// late against the read.
+TEST_P(TFTavrelTest, AProductInsertedWhileTheRootLevelIsReadIsShownOnce)
+{
+    startSession();
+    for (int round = 0; round < 30; ++round) {
+        ASSERT_TRUE(m_window->ReloadRootLevel());
+        QThread::usleep(500 * (round % 6));
+        db().exec(QStringLiteral("INSERT INTO Izdelie (cipher, named) VALUES ('ВТР.9%1.000', 'Изделие %1')")
+                      .arg(round, 2, 10, QLatin1Char('0')));
+        SendNotification(Msg::IzdelieInserted, db().intValue("SELECT MAX(id) FROM Izdelie"));
+        QCoreApplication::processEvents();
+        QList<int> shown;
+        for (int i = 0; i < m_window->Tree()->RootCount(); ++i)
+            shown.append(m_window->Tree()->RootNode(i)->Izd.Id);
+        std::sort(shown.begin(), shown.end());
+        QList<int> stored;
+        for (const QStringList &row : db().rows("SELECT id FROM Izdelie ORDER BY id"))
+            stored.append(row[0].toInt());
+        ASSERT_EQ(shown, stored) << "round " << round;
+    }
     EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join('\n').toStdString();
 }
 
