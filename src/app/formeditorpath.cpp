@@ -17,11 +17,12 @@ namespace {
 
 QString chooseProgram(QWidget *parent, const QString &startFolder)
 {
-    // Programs here are files with the executable bit, whatever their name.
+    // Programs here are files with the executable bit, whatever their name:
+    // the filter keeps its word and shows every file.
     QFileDialog dialog(parent, QStringLiteral("Выберите программу для редакторивания чертежей"), startFolder);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilter(QStringLiteral("Программы (*)"));
+    dialog.setNameFilter(QStringLiteral("Applications (*)"));
     dialog.setFilter(QDir::AllDirs | QDir::Executable | QDir::NoDotAndDotDot | QDir::Files);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();

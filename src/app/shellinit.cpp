@@ -16,8 +16,9 @@
 
 void InitTavrelApplication(QApplication &app)
 {
+    // No display name: the window system would append it to every caption
+    // (" — Tavrel"), and captions are exactly the windows' own.
     QApplication::setApplicationName(App::kTitle);
-    QApplication::setApplicationDisplayName(App::kTitle);
     QApplication::setOrganizationName(TTavrelSettings::kOrganization);
     QApplication::setApplicationVersion(App::kVersion);
     // The installed desktop entry, tavrel.desktop, for the shell's icon and grouping.

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QThread>
 
 namespace {
@@ -16,9 +17,13 @@ bool onGuiThread()
 
 bool askRetry()
 {
-    return QMessageBox::warning(nullptr, QApplication::applicationDisplayName(), kLostConnectionText,
-                                QMessageBox::Retry | QMessageBox::Ignore, QMessageBox::Retry)
-        == QMessageBox::Retry;
+    QMessageBox box(QMessageBox::Warning, QApplication::applicationDisplayName(), kLostConnectionText,
+                    QMessageBox::Retry | QMessageBox::Ignore);
+    box.setDefaultButton(QMessageBox::Retry);
+    // The text names the buttons by these words, in every language.
+    box.button(QMessageBox::Retry)->setText(QStringLiteral("Retry"));
+    box.button(QMessageBox::Ignore)->setText(QStringLiteral("Ignore"));
+    return box.exec() == QMessageBox::Retry;
 }
 
 bool lostConnectionPrompt()

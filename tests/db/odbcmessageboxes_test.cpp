@@ -59,7 +59,10 @@ TEST_P(MessageBoxesTest, LostConnectionIsAskedOnTheInterfaceThread)
         auto *box = qobject_cast<QMessageBox *>(modal);
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->icon(), QMessageBox::Warning);
-        EXPECT_NE(box->button(QMessageBox::Ignore), nullptr);
+        ASSERT_NE(box->button(QMessageBox::Ignore), nullptr);
+        // The text says "нажмите Retry, либо Ignore": the buttons say so too.
+        EXPECT_EQ(box->button(QMessageBox::Retry)->text(), "Retry");
+        EXPECT_EQ(box->button(QMessageBox::Ignore)->text(), "Ignore");
         box->button(QMessageBox::Retry)->click();
     });
 
