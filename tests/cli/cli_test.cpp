@@ -9,6 +9,8 @@
 #include "tempodbcini.h"
 #include "testdatabase.h"
 
+#include "programrun.h"
+
 #include <gtest/gtest.h>
 
 #include <QCommandLineParser>
@@ -149,20 +151,9 @@ TEST(CliSession, OpensASqliteFileAndRefusesWrongChoices)
     EXPECT_THROW(openWith({"--dsn", "No Such Source"}), ECliFailure);
 }
 
-struct TRun
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
 TRun runCli(const QStringList &arguments)
 {
-    QProcess process;
-    process.start(QStringLiteral(TAVREL_CLI_EXE), arguments);
-    process.waitForFinished(60000);
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+    return RunProgram(QStringLiteral(TAVREL_CLI_EXE), arguments);
 }
 
 TEST(CliProgram, HelpAndWrongUse)

@@ -6,6 +6,8 @@
 
 #include "datasource.h"
 
+#include "programrun.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -18,20 +20,9 @@
 
 namespace {
 
-struct TRun
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
 TRun run(const QStringList &arguments)
 {
-    QProcess process;
-    process.start(QStringLiteral(TAVREL_INITDB_EXE), arguments);
-    process.waitForFinished(60000);
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+    return RunProgram(QStringLiteral(TAVREL_INITDB_EXE), arguments);
 }
 
 // A failure is a non-zero exit with exactly one line of reason.

@@ -6,6 +6,8 @@
 
 #include "dbtest.h"
 
+#include "programrun.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -15,20 +17,9 @@
 
 namespace {
 
-struct TRun
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
 TRun cli(const QStringList &arguments)
 {
-    QProcess process;
-    process.start(QStringLiteral(TAVREL_CLI_EXE), QStringList{QStringLiteral("spec")} + arguments);
-    process.waitForFinished(60000);
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+    return RunProgram(QStringLiteral(TAVREL_CLI_EXE), QStringList{QStringLiteral("spec")} + arguments);
 }
 
 class SpecCliTest : public ::testing::Test
