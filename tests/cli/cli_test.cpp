@@ -8,18 +8,21 @@
 
 #include "tempodbcini.h"
 #include "testdatabase.h"
+#include "testsession.h"
 
 #include "programrun.h"
 
 #include <gtest/gtest.h>
 
 #include <QCommandLineParser>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -188,6 +191,108 @@ TEST(CliProgram, EveryCommandAnswersHelpAndRefusesAWrongUse)
         EXPECT_EQ(wrong.exitCode, 2) << name.toStdString();
         EXPECT_EQ(wrong.err.count('\n'), 1) << wrong.err.toStdString();
     }
+}
+
+QByteArray contentHash(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+// No output may be one of the command's inputs: the database, its journal
+// files or a template, named directly or reached through a link; an output
+// that is a symbolic link is refused as well, not replaced by a file.
+TEST(CliProgram, NeverWritesOverItsInputs)
+{
+    TTestDatabase db(TDbBackend::SQLite, TTestContent::Demo);
+    QTemporaryDir dir;
+    const QString file = db.name();
+    const QString product = QStringLiteral("Izdelie:%1").arg(TTestSession(db.connectionString()).intValue(
+        "SELECT MIN(id) FROM Izdelie"));
+    const QString tpl = dir.filePath("t.tpl");
+    {
+        QFile t(tpl);
+        ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+        t.write("шаблон, который никто не должен перезаписать\n");
+    }
+    const QString fileLink = dir.filePath("db-link.pdf");
+    const QString hardLink = dir.filePath("db-hard.pdf");
+    const QString tplHard = dir.filePath("t-hard.pdf");
+    const QString folderLink = dir.filePath("folder");
+    const QString other = dir.filePath("other.pdf");
+    const QString otherLink = dir.filePath("other-link.pdf");
+    const QString newLink = dir.filePath("new-link.pdf");
+    const QString dbLink = dir.filePath("link.db");
+    ASSERT_EQ(::symlink(QFile::encodeName(file).constData(), QFile::encodeName(fileLink).constData()), 0);
+    ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(hardLink).constData()), 0);
+    ASSERT_EQ(::link(QFile::encodeName(tpl).constData(), QFile::encodeName(tplHard).constData()), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(QFileInfo(file).absolutePath()).constData(),
+                        QFile::encodeName(folderLink).constData()),
+              0);
+    ASSERT_TRUE(QFile(other).open(QIODevice::WriteOnly));
+    ASSERT_EQ(::symlink(QFile::encodeName(other).constData(), QFile::encodeName(otherLink).constData()), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(dir.filePath("absent.pdf")).constData(), QFile::encodeName(newLink).constData()), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(file).constData(), QFile::encodeName(dbLink).constData()), 0);
+    const QString inFolderLink = QDir(folderLink).filePath(QFileInfo(file).fileName());
+
+    const QByteArray dbBefore = contentHash(file);
+    const QByteArray tplBefore = contentHash(tpl);
+    ASSERT_FALSE(dbBefore.isEmpty());
+
+    const QStringList spec = {"spec", "--sqlite", file, "--item", product, "--pdf"};
+    const QStringList summaryCsv = {"summary", "--sqlite", file, "--owner", product, "--csv"};
+    const QStringList summaryPdf = {"summary", "--sqlite", file, "--owner", product, "--pdf"};
+    const QStringList whereUsed = {"where-used", "--sqlite", file, "--part", "Detailes:1", "--csv"};
+    const QStringList doc = {"doc", "--sqlite", file, "--template", tpl, "--pdf"};
+    const QString isInput = QStringLiteral("входной файл");
+    const QString isLink = QStringLiteral("символическая ссылка");
+    struct Case
+    {
+        const char *what;
+        QStringList arguments;
+        QString reason;
+    } cases[] = {
+        {"the database", spec + QStringList{file}, isInput},
+        {"the database through a symbolic link", spec + QStringList{fileLink}, isLink},
+        {"the database through a hard link", spec + QStringList{hardLink}, isInput},
+        {"the database through a linked folder", spec + QStringList{inFolderLink}, isInput},
+        {"its -wal", spec + QStringList{file + "-wal"}, isInput},
+        {"its -shm", spec + QStringList{file + "-shm"}, isInput},
+        {"its -journal", spec + QStringList{file + "-journal"}, isInput},
+        {"the database opened through a link", QStringList{"spec", "--sqlite", dbLink, "--item", product, "--pdf", file},
+         isInput},
+        {"the -wal of a database opened through a link",
+         QStringList{"spec", "--sqlite", dbLink, "--item", product, "--pdf", file + "-wal"}, isInput},
+        {"summary CSV over the database", summaryCsv + QStringList{file}, isInput},
+        {"summary PDF over the -wal", summaryPdf + QStringList{file + "-wal"}, isInput},
+        {"where-used CSV over the database", whereUsed + QStringList{hardLink}, isInput},
+        {"doc over its template", doc + QStringList{tpl}, isInput},
+        {"doc over its template through a hard link", doc + QStringList{tplHard}, isInput},
+        {"doc over the database", doc + QStringList{file}, isInput},
+        {"a link to another file", spec + QStringList{otherLink}, isLink},
+        {"a link to no file", spec + QStringList{newLink}, isLink},
+    };
+    for (const Case &c : cases) {
+        const TRun r = runCli(c.arguments);
+        EXPECT_EQ(r.exitCode, 1) << c.what << ": " << r.err.toStdString();
+        EXPECT_TRUE(r.err.startsWith("tavrel-cli: ")) << c.what << ": " << r.err.toStdString();
+        EXPECT_EQ(r.err.count('\n'), 1) << c.what << ": " << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(c.reason)) << c.what << ": " << r.err.toStdString();
+        EXPECT_EQ(contentHash(file), dbBefore) << c.what;
+        EXPECT_EQ(contentHash(tpl), tplBefore) << c.what;
+    }
+    for (const QString &link : {fileLink, otherLink, newLink})
+        EXPECT_TRUE(QFileInfo(link).isSymLink()) << link.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("absent.pdf")));
+    EXPECT_EQ(QFileInfo(other).size(), 0);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::System).filter(".part").size(), 0);
+
+    // The same commands write a file of their own.
+    const TRun written = runCli(spec + QStringList{dir.filePath("spec.pdf")});
+    EXPECT_EQ(written.exitCode, 0) << written.err.toStdString();
+    EXPECT_GT(QFileInfo(dir.filePath("spec.pdf")).size(), 0);
 }
 
 } // namespace

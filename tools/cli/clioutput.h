@@ -11,7 +11,28 @@ class QTextStream;
 // Output files of tavrel-cli. A named file appears, or is replaced, only
 // when the command has finished writing it: a failed command leaves no
 // half-written file and keeps an older one as it was. Only regular files
-// (or new files in an existing folder) are written.
+// (or new files in an existing folder) are written, never a symbolic link
+// and never a file the command reads.
+
+// The files a command reads: no output may be one of them, by name or
+// through a link (the same device and inode).
+class TCliInputs
+{
+public:
+    // A file read as it is (a template).
+    void addFile(const QString &path);
+    // A SQLite database: the file and the journal files beside it
+    // ("-wal", "-shm", "-journal"), also those that do not exist yet.
+    void addDatabase(const QString &file);
+    // The input that `output` would overwrite, empty when none.
+    QString clash(const QString &output) const;
+
+private:
+    QStringList m_paths;
+};
+
+// The inputs of the running command.
+TCliInputs &CliInputs();
 
 // Raises ECliFailure when `path` cannot be an output file.
 void CheckOutputPath(const QString &path);

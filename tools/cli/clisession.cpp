@@ -1,11 +1,13 @@
 #include "clisession.h"
 
 #include "clicommand.h"
+#include "clioutput.h"
 
 #include "app/session.h"
 #include "datasource.h"
 #include "db/driverconnection.h"
 #include "db/odbcerror.h"
+#include "db/odbcstatement.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -34,6 +36,7 @@ QString SqliteSession(const QString &file)
         throw ECliFailure(QStringLiteral("\"%1\" is not a database file").arg(file));
     if (!info.isReadable())
         throw ECliFailure(QStringLiteral("the database file \"%1\" cannot be read").arg(file));
+    CliInputs().addDatabase(file);
     const QString text = SqliteConnectionString(file);
     UseSessionConnectionString(text);
     return text;
@@ -50,6 +53,24 @@ QString DataSourceSession(const QString &name, const QString &user)
     return ConnectSession(logon);
 }
 
+// The file of a SQLite database as SQLite itself opened it, also when a
+// data source names it: no output may overwrite it.
+void protectSqliteFile(TODBCConnection &connection)
+{
+    if (connection.Dialect().kind() != TDialect::SQLite)
+        return;
+    TODBCStatement statement;
+    statement.setODBCConnection(&connection);
+    statement.setSQLText(QStringLiteral("PRAGMA database_list"));
+    statement.Open();
+    for (statement.First(); !statement.Eof(); statement.Next()) {
+        const QString file = statement.FieldByName(QStringLiteral("file"))->AsString();
+        if (!file.isEmpty())
+            CliInputs().addDatabase(file);
+    }
+    statement.Close();
+}
+
 } // namespace
 
 void OpenCliSession(const QCommandLineParser &parser)
@@ -63,6 +84,7 @@ void OpenCliSession(const QCommandLineParser &parser)
     TDriverConnection probe(text);
     try {
         probe->Connect();
+        protectSqliteFile(*probe.get());
     } catch (const EODBCException &error) {
         throw ECliFailure(QStringLiteral("cannot connect to the database:%1").arg(error.message()));
     }

@@ -21,6 +21,7 @@ int runDoc(TCliRun &run)
     const QString pdfPath = run.required(QStringLiteral("pdf"));
     if (!QFileInfo(templatePath).isFile())
         throw ECliFailure(QStringLiteral("%1: no such template file").arg(templatePath));
+    CliInputs().addFile(templatePath);
     CheckOutputPath(pdfPath);
 
     TDoc doc;

@@ -18,10 +18,11 @@ namespace {
 // The printed statement through "Список.tpl", as the window prints it.
 void printSummary(const QString &pdfPath, const TSummaryStatement &statement)
 {
-    CheckOutputPath(pdfPath);
     const QString templatePath = SummaryTemplatePath();
     if (templatePath.isEmpty())
         throw ECliFailure(SummaryTemplateMissingText());
+    CliInputs().addFile(templatePath);
+    CheckOutputPath(pdfPath);
     TSummaryPrint print;
     print.OwnerKind = statement.OwnerKind;
     print.OwnerText = statement.OwnerCipher + u' ' + statement.OwnerNamed;
