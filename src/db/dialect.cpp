@@ -32,10 +32,13 @@ bool isWord(const Token *token, QLatin1String word)
     return token && token->type == TokenType::Word && token->text.compare(word, Qt::CaseInsensitive) == 0;
 }
 
-// "#name" of a server batch names a temporary table of the session.
-QString temporaryName(const QString &text)
+// "#name" of a server batch names a temporary table of the session. Here it
+// is always named in the schema of the session's temporary tables, so that
+// a batch never reads, writes or drops a permanent table of that name.
+QString temporaryName(const QString &text, TDialect::Kind kind)
 {
-    return QStringLiteral("tmp_") + text.mid(1);
+    const QLatin1String schema = kind == TDialect::PostgreSQL ? QLatin1String("pg_temp.") : QLatin1String("temp.");
+    return schema + QStringLiteral("tmp_") + text.mid(1);
 }
 
 TSqlRules lexerRules(TDialect::Kind kind)
@@ -58,9 +61,9 @@ QList<Token> adaptedTokens(const QString &sql, TDialect::Kind kind)
         } else if (isWord(&token, QLatin1String("TABLE")) && isWord(neighbour(tokens, i, -1), QLatin1String("CREATE"))) {
             const Token *next = neighbour(tokens, i, +1);
             if (next && next->type == TokenType::Temporary)
-                token.text = QStringLiteral("TEMPORARY ") + token.text;
+                token.text = QStringLiteral("TEMP ") + token.text;
         } else if (token.type == TokenType::Temporary) {
-            token.text = temporaryName(token.text);
+            token.text = temporaryName(token.text, kind);
         }
     }
     return tokens;

@@ -18,14 +18,18 @@ QString identifier(const QString &name, const char *what)
     return name;
 }
 
-// A type is one or more words ("int", "double precision").
+// A type is one or more words ("int", "double precision"), maybe followed
+// by a list of numbers in parentheses ("decimal(12,2)"), and nothing else.
 QString typeName(const QString &sql)
 {
+    static const QRegularExpression precision(QStringLiteral("^([^(]*)\\(\\s*[0-9]+(\\s*,\\s*[0-9]+)*\\s*\\)$"));
     const QString trimmed = sql.trimmed();
-    const QStringList words = trimmed.split(u' ', Qt::SkipEmptyParts);
+    const QRegularExpressionMatch withPrecision = precision.match(trimmed);
+    const QString name = withPrecision.hasMatch() ? withPrecision.captured(1) : trimmed;
+    const QStringList words = name.split(u' ', Qt::SkipEmptyParts);
     if (words.isEmpty() || !std::all_of(words.begin(), words.end(), IsPlainIdentifier))
         throw EDocError(QStringLiteral("Построитель запросов: тип \"%1\" не является простым именем").arg(sql));
-    return words.join(u' ');
+    return withPrecision.hasMatch() ? trimmed : words.join(u' ');
 }
 
 QString tableRef(const QString &table)

@@ -248,7 +248,7 @@ const TStorageRow kStorage[] = {
 
 // Reference rows of the query builder: data types (1, 3 and 4 are quoted in
 // conditions) and operators.
-const QStringView kDataTypes[] = {u"VARCHAR", u"int", u"datetime", u"char"};
+const QStringView kDataTypes[] = {u"VARCHAR", u"int", u"timestamp", u"char"};
 const QStringView kOperators[] = {u"=", u"<>", u">", u"<", u">=", u"<=", u"LIKE", u"LIKE%", u"%LIKE",
                                   u"NOT LIKE", u"IS NULL", u"IS NOT NULL"};
 

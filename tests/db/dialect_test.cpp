@@ -29,9 +29,11 @@ TEST(Dialect, RewritesPerDatabase)
         {"SELECT 'LIKE' + 'it''s' -- + 'x'", "SELECT 'LIKE' || 'it''s' -- + 'x'",
          "SELECT 'LIKE' || 'it''s' -- + 'x'"},
         {"SELECT likeness FROM t", "SELECT likeness FROM t", "SELECT likeness FROM t"},
-        {"CREATE TABLE #obj (a int)", "CREATE TEMPORARY TABLE tmp_obj (a int)",
-         "CREATE TEMPORARY TABLE tmp_obj (a int)"},
-        {"SELECT #obj.a FROM #obj", "SELECT tmp_obj.a FROM tmp_obj", "SELECT tmp_obj.a FROM tmp_obj"},
+        {"CREATE TABLE #obj (a int)", "CREATE TEMP TABLE temp.tmp_obj (a int)",
+         "CREATE TEMP TABLE pg_temp.tmp_obj (a int)"},
+        {"SELECT #obj.a FROM #obj", "SELECT temp.tmp_obj.a FROM temp.tmp_obj",
+         "SELECT pg_temp.tmp_obj.a FROM pg_temp.tmp_obj"},
+        {"DROP TABLE IF EXISTS #obj", "DROP TABLE IF EXISTS temp.tmp_obj", "DROP TABLE IF EXISTS pg_temp.tmp_obj"},
     };
     const TDialect sqlite(TDialect::SQLite), postgres(TDialect::PostgreSQL), generic;
     for (const auto &c : cases) {
@@ -47,19 +49,20 @@ TEST(Dialect, SplitsBatchesOutsideLiterals)
     const TDialect sqlite(TDialect::SQLite);
     EXPECT_EQ(sqlite.statements(QStringLiteral("SET NOCOUNT ON;\r\nCREATE TABLE #a (x int);\r\nINSERT INTO #a "
                                               "VALUES (';');\r\nSELECT x FROM #a;\r\n")),
-              (QStringList{QStringLiteral("CREATE TEMPORARY TABLE tmp_a (x int)"),
-                           QStringLiteral("INSERT INTO tmp_a VALUES (';')"), QStringLiteral("SELECT x FROM tmp_a")}));
+              (QStringList{QStringLiteral("CREATE TEMP TABLE temp.tmp_a (x int)"),
+                           QStringLiteral("INSERT INTO temp.tmp_a VALUES (';')"),
+                           QStringLiteral("SELECT x FROM temp.tmp_a")}));
     EXPECT_EQ(sqlite.statements(QStringLiteral("SELECT 1\r\n")), QStringList{QStringLiteral("SELECT 1")});
     // A server batch separates its statements by nothing but their keywords.
     EXPECT_EQ(sqlite.statements(QStringLiteral("SET NOCOUNT ON\r\n/* Создание */\r\nCREATE TABLE #p ( id int NULL )\r\n"
                                               "INSERT INTO #p SELECT id FROM CE WHERE id IN (SELECT id_child FROM "
                                               "CE_CE_tree)\r\nUPDATE #p SET id = id\r\nSET NOCOUNT OFF\r\n\r\nSELECT\t"
                                               "#p.id AS p_id\r\nFROM\t#p UNION ALL SELECT 1\r\n")),
-              (QStringList{QStringLiteral("CREATE TEMPORARY TABLE tmp_p ( id int NULL )"),
-                           QStringLiteral("INSERT INTO tmp_p SELECT id FROM CE WHERE id IN (SELECT id_child FROM "
+              (QStringList{QStringLiteral("CREATE TEMP TABLE temp.tmp_p ( id int NULL )"),
+                           QStringLiteral("INSERT INTO temp.tmp_p SELECT id FROM CE WHERE id IN (SELECT id_child FROM "
                                           "CE_CE_tree)"),
-                           QStringLiteral("UPDATE tmp_p SET id = id"),
-                           QStringLiteral("SELECT\ttmp_p.id AS p_id\r\nFROM\ttmp_p UNION ALL SELECT 1")}));
+                           QStringLiteral("UPDATE temp.tmp_p SET id = id"),
+                           QStringLiteral("SELECT\ttemp.tmp_p.id AS p_id\r\nFROM\ttemp.tmp_p UNION ALL SELECT 1")}));
     // Each server's own quoting and comments hide their ";".
     EXPECT_EQ(sqlite.statements(QStringLiteral("SELECT [a;b] FROM t; SELECT `c;d`, \"e;f\" FROM t")),
               (QStringList{QStringLiteral("SELECT [a;b] FROM t"), QStringLiteral("SELECT `c;d`, \"e;f\" FROM t")}));
@@ -97,12 +100,30 @@ TEST_P(DialectOnBackend, BuiltTextsRunUnchanged)
     EXPECT_EQ(s.FieldByName(QStringLiteral("FullName"))->AsString(), QStringLiteral("Иванов Пётр"));
     s.Close();
 
+    // A permanent table of the name a temporary one gets here is never
+    // read, written or dropped by a batch.
+    s.setSQLText(QStringLiteral("CREATE TABLE tmp_tmp (v integer)"));
+    s.ExecSQL();
+    s.setSQLText(QStringLiteral("INSERT INTO tmp_tmp (v) VALUES (7)"));
+    s.ExecSQL();
     s.setExecuteMethod(emExecDirect);
-    s.setSQLText(QStringLiteral("SET NOCOUNT ON\r\nCREATE TABLE #tmp (v integer);\r\nINSERT INTO #tmp VALUES (5);\r\n"
-                                "SELECT v FROM #tmp"));
-    s.Open();
-    s.First();
-    EXPECT_EQ(s.Fields(0)->AsInteger(), 5);
+    s.setSQLText(QStringLiteral("SET NOCOUNT ON\r\nDROP TABLE IF EXISTS #tmp\r\nCREATE TABLE #tmp (v integer);\r\n"
+                                "INSERT INTO #tmp VALUES (5);\r\nSELECT v FROM #tmp"));
+    for (int run = 0; run < 2; ++run) {
+        s.Open();
+        s.First();
+        EXPECT_EQ(s.Fields(0)->AsInteger(), 5);
+        s.Close();
+    }
+    // Seen from another connection: on this one the temporary table hides it.
+    TDriverConnection other(connectionString());
+    TODBCStatement check;
+    check.setODBCConnection(other.get());
+    check.setSQLText(QStringLiteral("SELECT v FROM tmp_tmp"));
+    check.Open();
+    check.First();
+    ASSERT_FALSE(check.Eof()) << "the permanent table keeps its row";
+    EXPECT_EQ(check.Fields(0)->AsInteger(), 7);
 }
 
 TAVREL_DB_TEST_SUITE(DialectOnBackend);

@@ -139,6 +139,41 @@ TEST(QBuilderSql, NamesThatAreNoPlainIdentifiersStopTheBuild)
     EXPECT_FALSE(IsPlainIdentifier("2x"));
 }
 
+TEST(QBuilderSql, TypesAreNamesWithAtMostAListOfNumbers)
+{
+    const struct
+    {
+        const char *type;
+        const char *written; // nullptr: refused
+    } cases[] = {
+        {"int", "int"},
+        {" double  precision ", "double precision"},
+        {"decimal(12,2)", "decimal(12,2)"},
+        {"numeric ( 10 )", "numeric ( 10 )"},
+        {"decimal( 12 , 2 )", "decimal( 12 , 2 )"},
+        {"decimal(12,2) NOT NULL", nullptr},
+        {"decimal(12,2)) ; DROP TABLE Izdelie --", nullptr},
+        {"decimal(a)", nullptr},
+        {"decimal()", nullptr},
+        {"decimal(12,)", nullptr},
+        {"(12)", nullptr},
+        {"decimal(1e3)", nullptr},
+    };
+    for (const auto &c : cases) {
+        TQBQuery q = oneObject();
+        q.objects[0].columns[2].typeSql = QString::fromUtf8(c.type);
+        if (!c.written) {
+            EXPECT_THROW(BuildQBuilderSql(q), EDocError) << c.type;
+            continue;
+        }
+        QStringList lines;
+        EXPECT_NO_THROW(lines = BuildQBuilderSql(q)) << c.type;
+        EXPECT_TRUE(lines.contains(QStringLiteral("CREATE TABLE #T ( id int NULL ,col VARCHAR(50) NULL ,n %1 NULL)")
+                                       .arg(QString::fromUtf8(c.written))))
+            << c.type;
+    }
+}
+
 // A(1) - B(2) - C(3): C links to B and to A, B links to A. C's link to B is
 // listed first, yet B and C come in only through links to what is already
 // joined, and the link between them extends the join of C, the later one.
@@ -237,6 +272,48 @@ TEST_P(QBuilderDbTest, TheBatchRunsTwiceWithTheSameResult)
     const QList<QStringList> first = session->rows(batch);
     EXPECT_EQ(first, expected);
     EXPECT_EQ(session->rows(batch), first) << "a second run on the same connection";
+}
+
+// The temporary tables are the session's own: a permanent table of the
+// name one gets on the server keeps its rows, and a date and a decimal
+// column of the shipped and of a precise type run on both.
+TEST_P(QBuilderDbTest, TemporaryTablesLeavePermanentTablesOfTheirNameAlone)
+{
+    session->exec(QStringLiteral("CREATE TABLE tmp_Parts (id int, cipher varchar(50))"));
+    session->exec(QStringLiteral("INSERT INTO tmp_Parts (id, cipher) VALUES (77, 'моя таблица')"));
+    for (const char *sql : {
+             "INSERT INTO vqb_datatype (id_vqb_datatype, vqb_datatype_sql) VALUES (5, 'decimal(12,2)')",
+             "INSERT INTO vqb_query (id_vqb_query, vqb_query_name, vqb_query_type) VALUES (8, 'Документы', 0)",
+             "INSERT INTO vqb_object (id_vqb_object, vqb_table_name, vqb_select, vqb_object_name) VALUES "
+             "(3, 'Docs', 'INSERT INTO #Docs SELECT id, fdate, pages FROM Documents WHERE fdate IS NOT NULL', "
+             "'Документы')",
+             "INSERT INTO vqb_query_object (id_vqb_query, id_vqb_object) VALUES (8, 3)",
+             "INSERT INTO vqb_field (id_vqb_field, id_vqb_object, vqb_field_name, vqb_column_name, "
+             "id_vqb_field_link, id_vqb_datatype, vqb_datatype_length) VALUES "
+             "(30, 3, 'Код', 'id', NULL, 2, 0), (31, 3, 'Дата', 'fdate', NULL, 3, 0), "
+             "(32, 3, 'Листов', 'pages', NULL, 5, 0)",
+             "INSERT INTO vqb_query_field (id_vqb_query, id_vqb_field, field_out, field_sort) VALUES "
+             "(8, 30, 1, 1), (8, 31, 1, 0), (8, 32, 1, 0)",
+         })
+        session->exec(QString::fromUtf8(sql));
+
+    const QString parts = TQBilderDM::Build(QStringLiteral("Детали в узлах"), connectionString())
+                              .join(QStringLiteral("\r\n"))
+                              .replace(QStringLiteral("@part@"), QStringLiteral("'.'"));
+    EXPECT_FALSE(session->rows(parts).isEmpty());
+    EXPECT_FALSE(session->rows(parts).isEmpty());
+    // Seen from another session: on this one the temporary table hides it.
+    EXPECT_EQ(TTestSession(connectionString()).rows(QStringLiteral("SELECT id, cipher FROM tmp_Parts")),
+              (QList<QStringList>{{QStringLiteral("77"), QStringLiteral("моя таблица")}}));
+
+    const QString docs =
+        TQBilderDM::Build(QStringLiteral("Документы"), connectionString()).join(QStringLiteral("\r\n"));
+    const QList<QStringList> rows = session->rows(docs);
+    EXPECT_EQ(rows.size(), session->intValue(QStringLiteral("SELECT COUNT(*) FROM Documents WHERE fdate IS NOT NULL")));
+    ASSERT_FALSE(rows.isEmpty());
+    EXPECT_FALSE(rows.first().at(1).isEmpty());
+    EXPECT_EQ(rows.first().at(2).toDouble(),
+              session->value(QStringLiteral("SELECT pages FROM Documents WHERE id = ") + rows.first().at(0)).toDouble());
 }
 
 TEST_P(QBuilderDbTest, AnUnknownQueryIsNamed)
