@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -107,9 +108,22 @@ TFSpecification::TFSpecification(QWidget *parent) : TRForm(parent)
         titles.append(column.title);
     }
     for (int s = 0; s < kSpecSectionCount; ++s) {
-        auto *list = new TODBCListView(splitter);
+        // Each list under its section's heading.
+        auto *pane = new QWidget(splitter);
+        auto *heading = new QLabel(SpecSections()[size_t(s)].Heading, pane);
+        QFont bold = heading->font();
+        bold.setBold(true);
+        heading->setFont(bold);
+        heading->setContentsMargins(4, 2, 4, 1);
+        auto *list = new TODBCListView(pane);
+        heading->setBuddy(list);
+        auto *paneLayout = new QVBoxLayout(pane);
+        paneLayout->setContentsMargins(0, 0, 0, 0);
+        paneLayout->setSpacing(0);
+        paneLayout->addWidget(heading);
+        paneLayout->addWidget(list, 1);
+        m_headings[size_t(s)] = heading;
         list->setObjectName(QStringLiteral("List") + Schema::TableName(SpecSections()[size_t(s)].Kind));
-        list->setToolTip(SpecSections()[size_t(s)].Heading);
         list->setHeaderLabels(titles);
         list->setOdbcColumns(fields);
         list->setMinimumHeight(40);
@@ -141,7 +155,7 @@ TFSpecification::TFSpecification(QWidget *parent) : TRForm(parent)
         // are watched by the event filter.
         connect(list, &QTreeWidget::itemPressed, this, [this, s] { m_chosen = s; });
         list->installEventFilter(this);
-        splitter->addWidget(list);
+        splitter->addWidget(pane);
         // Equal shares: a window lower than the six lists' preferred heights
         // would otherwise squeeze the last list (purchased items) to its header.
         splitter->setStretchFactor(s, 1);
@@ -214,17 +228,27 @@ void TFSpecification::initialise()
             m_ownerId = IntParam(QStringLiteral("id_item"));
         }
         m_notifications.SetOwner(m_ownerKind, m_ownerId);
-        m_owner = MakeItemOne(m_ownerKind, SessionConnectionString());
-        m_owner->id.Assign(m_ownerId);
-        m_owner->cipher.Assign(QString());
-        m_owner->named.Assign(QString());
+    } catch (const std::exception &error) {
+        report(error);
+    }
+    loadOwner();
+    reread();
+}
+
+void TFSpecification::loadOwner()
+{
+    try {
+        auto owner = MakeItemOne(m_ownerKind, SessionConnectionString());
+        owner->id.Assign(m_ownerId);
+        owner->cipher.Assign(QString());
+        owner->named.Assign(QString());
         if (m_ownerId > 0)
-            m_owner->Load();
+            owner->Load();
+        m_owner = std::move(owner);
         setWindowTitle(SpecCaption(m_ownerKind, m_owner->cipher.Value(), m_owner->named.Value()));
     } catch (const std::exception &error) {
         report(error);
     }
-    reread();
 }
 
 bool TFSpecification::readList(int section, const QString &sql, bool append)
@@ -359,10 +383,8 @@ void TFSpecification::received(quint32 number, TLParam lParam)
             carryOut(*change);
         return;
     }
-    if (const std::optional<TSpecPending> now = m_notifications.Receive(number, lParam)) {
-        const int itemId = now->ItemId;
-        removeRows(now->Section, [itemId](const TSpecListRow &row) { return row.Item.Id == itemId; });
-    }
+    if (const std::optional<TSpecPending> now = m_notifications.Receive(number, lParam))
+        carryOut(*now);
 }
 
 void TFSpecification::carryOut(const TSpecPending &change)
@@ -385,6 +407,11 @@ void TFSpecification::carryOut(const TSpecPending &change)
         else
             refreshItem(change.Section, change.ItemId);
         break;
+    case TSpecChange::Remove: {
+        const int itemId = change.ItemId;
+        removeRows(change.Section, [itemId](const TSpecListRow &row) { return row.Item.Id == itemId; });
+        break;
+    }
     }
 }
 
@@ -410,6 +437,8 @@ void TFSpecification::Execute(TSpecCommand command)
         return;
     switch (command) {
     case TSpecCommand::RefreshCards:
+        // The owner too: its cipher and name make the caption and the title block.
+        loadOwner();
         reread();
         break;
     case TSpecCommand::cardAddNew:

@@ -13,6 +13,7 @@
 #include <optional>
 
 class QAction;
+class QLabel;
 class QMenu;
 class QTreeWidgetItem;
 class TFormSpecPreView;
@@ -38,6 +39,8 @@ public:
     TIzdCustom *OwnerRecord() const { return m_owner.get(); }
 
     TODBCListView *List(int section) const { return m_lists[size_t(section)]; }
+    // The heading above a list: its section's name.
+    QLabel *Heading(int section) const { return m_headings[size_t(section)]; }
     // The list the user last pressed a row in, moved in or tabbed into; else
     // the list with the keyboard focus; else the assembly unit list.
     int ActiveSection() const;
@@ -68,6 +71,8 @@ protected:
 
 private:
     void initialise();
+    // The owner record read anew, and the caption from it.
+    void loadOwner();
     void reread();
     bool readList(int section, const QString &sql, bool append);
     void updateActions();
@@ -92,6 +97,7 @@ private:
     std::optional<TIzdNode> m_node;
     std::unique_ptr<TIzdCustom> m_owner;
     std::array<TODBCListView *, kSpecSectionCount> m_lists{};
+    std::array<QLabel *, kSpecSectionCount> m_headings{};
     std::map<TSpecCommand, QAction *> m_actions;
     QMenu *m_contextMenu = nullptr;
     int m_remembered = -1; // the list last made active by a command

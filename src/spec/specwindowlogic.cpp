@@ -87,7 +87,7 @@ QString SpecDeleteQuestion(const TSpecListRow &row)
 QString SpecCaption(TItemKind ownerKind, const QString &cipher, const QString &name)
 {
     const QString head = ownerKind == TItemKind::Izdelie ? QStringLiteral("Спецификация изделия ")
-                                                         : QStringLiteral("Спецификация cборочной единицы ");
+                                                         : QStringLiteral("Спецификация сборочной единицы ");
     return head + cipher + u' ' + name;
 }
 
@@ -111,6 +111,10 @@ std::optional<TSpecPending> TSpecNotifications::Receive(quint32 number, TLParam 
             m_pending = {TSpecChange::Close, -1, item};
         return std::nullopt;
     }
+    if (number == Msg::ItemUpdated(m_ownerKind) && item == m_ownerId) {
+        m_pending = {};
+        return TSpecPending{TSpecChange::Reinitialise, -1, item};
+    }
     if (number == Msg::IzdelieUpdated || number == Msg::IzdelieLinkUpdated) {
         m_pending = {TSpecChange::Reinitialise, -1, item};
         return std::nullopt;
@@ -119,7 +123,7 @@ std::optional<TSpecPending> TSpecNotifications::Receive(quint32 number, TLParam 
         const int index = sectionOf(section.Kind);
         if (number == Msg::ItemDeleted(section.Kind)) {
             m_pending = {};
-            return TSpecPending{TSpecChange::Refresh, index, item};
+            return TSpecPending{TSpecChange::Remove, index, item};
         }
         if (number == Msg::ItemInserted(section.Kind) || number == Msg::ItemUpdated(section.Kind)
             || number == Msg::LinkUpdated(section.Kind)) {

@@ -37,8 +37,7 @@ QString SpecDeleteCaption(int section);
 // "Удалить " + cipher + " " + name + " ?"
 QString SpecDeleteQuestion(const TSpecListRow &row);
 
-// "Спецификация изделия " or "Спецификация cборочной единицы " (the
-// second word with a Latin "c", as the program always wrote it) + cipher,
+// "Спецификация изделия " or "Спецификация сборочной единицы " + cipher,
 // a blank and name.
 QString SpecCaption(TItemKind ownerKind, const QString &cipher, const QString &name);
 
@@ -49,6 +48,7 @@ enum class TSpecChange {
     Close,        // the owner was deleted
     Reinitialise, // the owner changed: start again
     Refresh,      // the rows of one item in one section: replaced by its current rows
+    Remove,       // the rows of one item in one section: removed (the item was deleted)
 };
 struct TSpecPending
 {
@@ -61,14 +61,16 @@ struct TSpecPending
 // The notifications of one specification window. Most only record
 // themselves as the pending change, which is carried out when the
 // ancestors notification (0x0432) names the owner; a deleted item leaves
-// the lists at once.
+// the lists at once, and a change of the owner itself (its card sends no
+// ancestors notification) starts the window again at once.
 class TSpecNotifications
 {
 public:
     void SetOwner(TItemKind kind, int id);
 
-    // For a notification other than 0x0432: the rows of the item to remove
-    // from a section at once (an item was deleted), or nothing.
+    // For a notification other than 0x0432: the change to carry out at once
+    // (Remove for a deleted item, Reinitialise for the owner changed), or
+    // nothing.
     std::optional<TSpecPending> Receive(quint32 number, TLParam lParam);
     // For 0x0432: the pending change when the path names the owner (it is
     // cleared then), else nothing (the pending one stays).

@@ -17,6 +17,7 @@
 #include "db/odbclistview.h"
 #include "db/sessionconnection.h"
 #include "model/dependent.h"
+#include "model/itemkinds.h"
 #include "model/windowmessages.h"
 #include "spec/fasktodel.h"
 #include "spec/formspecpreview.h"
@@ -27,7 +28,9 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QLabel>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTest>
 #include <QPrinter>
 #include <QSpinBox>
@@ -214,7 +217,9 @@ TEST_P(SpecWindowTest, ListsOfADemoAssemblyUnitStandInSectionAndPositionOrder)
 {
     TFSpecification *window = openCE(2);
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("Спецификация cборочной единицы ВТР.111.000 Корпус насоса"));
+    // Cyrillic throughout (the program once wrote the "с" of "сборочной" as a Latin "c").
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Спецификация сборочной единицы ВТР.111.000 Корпус насоса"));
+    EXPECT_FALSE(window->windowTitle().contains(QRegularExpression(QStringLiteral("[A-Za-z]"))));
     EXPECT_EQ(rows(window, TItemKind::Documents), QStringList{QStringLiteral("0|ВТР.111.000СБ|Сборочный чертеж|1")});
     EXPECT_EQ(rows(window, TItemKind::CE), QStringList{QStringLiteral("1|ВТР.111.100|Уплотнение торцовое|1")});
     EXPECT_EQ(rows(window, TItemKind::Detailes),
@@ -358,6 +363,52 @@ TEST_P(SpecWindowTest, TheListsOfAProductFollowChangesAndOnlyItsOwnDeletionClose
     EXPECT_FALSE(windows().contains(window));
 }
 
+// A card that changes the owner itself sends only the kind's change
+// notification, never an ancestors notification: the window starts again at
+// once. "Перечитать спецификацию" reads the owner again as well as its lists.
+TEST_P(SpecWindowTest, TheWindowFollowsAChangeOfItsOwnerAndRereadingReadsTheOwnerAgain)
+{
+    TFSpecification *product = open({NamedParam(QStringLiteral("table"), QStringLiteral("Izdelie")),
+                                     NamedParam(QStringLiteral("id_item"), 1)});
+    TFSpecification *unit = openCE(2);
+    ASSERT_TRUE(product && unit);
+    const QString unitCaption = unit->windowTitle();
+
+    const auto rename = [&](TItemKind kind, int id, const QString &name) {
+        std::unique_ptr<TIzdCustom> record = MakeItemOne(kind, connectionString());
+        record->id.Assign(id);
+        record->Load();
+        record->named.SetValue(name);
+        record->Update();
+        settle();
+    };
+    const auto assembledName = [](TFSpecification *window) {
+        TSpecification spec;
+        window->Assemble(spec);
+        return spec.Name;
+    };
+    rename(TItemKind::Izdelie, 1, QStringLiteral("Агрегат переименованный"));
+    EXPECT_EQ(product->windowTitle(), SpecCaption(TItemKind::Izdelie, QStringLiteral("ВТР.100.000"),
+                                                  QStringLiteral("Агрегат переименованный")));
+    EXPECT_EQ(assembledName(product), QStringLiteral("Агрегат переименованный"));
+    EXPECT_EQ(rows(product, TItemKind::Shoping).size(), 1) << "the lists are read again too";
+    EXPECT_EQ(unit->windowTitle(), unitCaption) << "another owner's window stays";
+
+    rename(TItemKind::CE, 2, QStringLiteral("Корпус новый"));
+    EXPECT_EQ(unit->windowTitle(), SpecCaption(TItemKind::CE, QStringLiteral("ВТР.111.000"), QStringLiteral("Корпус новый")));
+    EXPECT_EQ(rows(unit, TItemKind::Detailes).size(), 4);
+
+    // Changed behind the window's back: rereading shows it.
+    db().exec(QStringLiteral("UPDATE Izdelie SET cipher = 'ВТР.101.000', named = 'Агрегат другой' WHERE id = 1"));
+    product->Execute(TSpecCommand::RefreshCards);
+    EXPECT_EQ(product->windowTitle(),
+              SpecCaption(TItemKind::Izdelie, QStringLiteral("ВТР.101.000"), QStringLiteral("Агрегат другой")));
+    TSpecification spec;
+    product->Assemble(spec);
+    EXPECT_EQ(spec.Cipher, QStringLiteral("ВТР.101.000"));
+    EXPECT_EQ(spec.Name, QStringLiteral("Агрегат другой"));
+}
+
 TEST_P(SpecWindowTest, DeletingAnEntryRemovesItsLinkOrTheItem)
 {
     TFSpecification *unit = openCE(2);
@@ -444,7 +495,7 @@ TEST_P(SpecWindowTest, SpecificationOfTheSelectedUnitAndNoReadingCommandsDuringA
     ASSERT_EQ(windows().size(), 2);
     TFSpecification *opened = windows().first() == window ? windows().last() : windows().first();
     EXPECT_EQ(opened->OwnerId(), 5);
-    EXPECT_EQ(opened->windowTitle(), QStringLiteral("Спецификация cборочной единицы ВТР.112.000 Ротор"));
+    EXPECT_EQ(opened->windowTitle(), SpecCaption(TItemKind::CE, QStringLiteral("ВТР.112.000"), QStringLiteral("Ротор")));
 
     // While a list is read the reading and printing commands wait.
     bool checked = false;
@@ -569,7 +620,7 @@ TEST_P(SpecWindowTest, TheCallersNodeIsReadAtTheFirstInitialisationOnly)
     TFSpecification *window = open({}, &holder);
     ASSERT_NE(window, nullptr);
     const QString caption = window->windowTitle();
-    EXPECT_EQ(caption, QStringLiteral("Спецификация cборочной единицы ВТР.111.000 Корпус насоса"));
+    EXPECT_EQ(caption, SpecCaption(TItemKind::CE, QStringLiteral("ВТР.111.000"), QStringLiteral("Корпус насоса")));
     holder.Id = 3; // the holder now serves another opening
     SendInitialize(window);
     settle();
@@ -590,6 +641,20 @@ TEST_P(SpecWindowTest, TheSixListsShareTheWindowsHeight)
     const auto [smallest, largest] = std::minmax_element(heights.begin(), heights.end());
     EXPECT_LE(*largest - *smallest, 4) << QString::number(heights.first()).toStdString() << " .. "
                                        << QString::number(heights.last()).toStdString();
+
+    // Each list stands under its section's name.
+    for (int s = 0; s < kSpecSectionCount; ++s) {
+        const QLabel *heading = window->Heading(s);
+        ASSERT_NE(heading, nullptr);
+        EXPECT_EQ(heading->text(), SpecSections()[size_t(s)].Heading);
+        EXPECT_TRUE(heading->isVisible());
+        const QWidget *list = window->List(s);
+        EXPECT_LE(heading->mapTo(window, QPoint(0, heading->height())).y(), list->mapTo(window, QPoint(0, 0)).y())
+            << heading->text().toStdString();
+    }
+    const QString shots = qEnvironmentVariable("TAVREL_SHOT_DIR");
+    if (!shots.isEmpty())
+        window->grab().save(shots + QStringLiteral("/specification-window.png"));
 }
 
 // A click on a row of an inactive window activates it, and the activation
