@@ -105,7 +105,7 @@ TFormSpecPreView::TFormSpecPreView(QWidget *parent) : QDialog(parent)
     m_pages->setMaximumWidth(60);
     m_shift = new QSpinBox(this);
     m_shift->setToolTip(QStringLiteral("Смещение строк"));
-    m_shift->setRange(-500, 500);
+    m_shift->setRange(TSpecSheets::LowestScreenRowShift(), TSpecSheets::kMaxRowShift);
     m_size = new QComboBox(this);
     for (const auto &[size, text] : viewSizes())
         m_size->addItem(text, int(size));

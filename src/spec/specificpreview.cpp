@@ -9,7 +9,7 @@
 
 int StoredRowShift()
 {
-    return TTavrelSettings().Delta();
+    return TSpecSheets::ClampedRowShift(TTavrelSettings().Delta());
 }
 
 void StoreRowShift(int shift)
@@ -104,6 +104,7 @@ int TSpecificPreView::ReadRowShift()
 
 void TSpecificPreView::SetRowShift(int shift)
 {
+    shift = TSpecSheets::ClampedRowShift(shift);
     const int before = m_sheets.SheetCount();
     if (!m_sheets.SetRowShift(shift))
         return;

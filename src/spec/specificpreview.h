@@ -72,6 +72,7 @@ private:
     TFillHandler m_fill;
 };
 
-// The row shift stored in the setting "Delta" (0 when it is none).
+// The row shift stored in the setting "Delta" (0 when it is none), within
+// the range the preview offers (TSpecSheets::ClampedRowShift).
 int StoredRowShift();
 void StoreRowShift(int shift);

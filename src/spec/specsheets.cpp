@@ -187,6 +187,47 @@ bool TSpecSheets::SetCurrentPage(int page)
     return true;
 }
 
+int TSpecSheets::LowestScreenRowShift()
+{
+    static const int lowest = [] {
+        TSpecSheets sheets;
+        sheets.SetSizeView(pv_Normal);
+        return sheets.lowestRowShift(nullptr);
+    }();
+    return lowest;
+}
+
+int TSpecSheets::ClampedRowShift(int shift)
+{
+    return std::clamp(shift, LowestScreenRowShift(), kMaxRowShift);
+}
+
+int TSpecSheets::lowestRowShift(const QPaintDevice *device) const
+{
+    // At shift 0, the tops of what the shift moves: the column captions
+    // centred in their 15 mm box, the turned captions running up from 14 mm,
+    // and the first row with its quantity box.
+    const int extra = m_printing ? 0 : 8;
+    const auto fontHeight = [&](double points) { return QFontMetrics(font(points), device).height(); };
+    const auto advance = [&](const QString &text) { return QFontMetrics(font(7), device).horizontalAdvance(text); };
+    const int boxHeight = Y(15) - Y(1);
+    int top = Y(1) + extra + (boxHeight - std::max(fontHeight(10), fontHeight(7))) / 2;
+    for (const QString &text : {QStringLiteral("Формат"), QStringLiteral("Зона"), QStringLiteral("Поз.")})
+        top = std::min(top, extra + Y(14) - advance(text));
+    top = std::min(top, Y(19) + (m_printing ? 0 : 4) - Y(1));
+    return 1 - top; // one unit for rounding
+}
+
+int TSpecSheets::drawingShift(const QPaintDevice *device) const
+{
+    int shift = std::clamp(m_rowShift, m_printing ? lowestRowShift(device) : LowestScreenRowShift(), kMaxRowShift);
+    if (!m_printing && m_sizeView != pv_Normal) {
+        shift = int(std::lround(shift * ScreenScale(m_sizeView) / ScreenScale(pv_Normal)));
+        shift = std::max(shift, lowestRowShift(device));
+    }
+    return shift;
+}
+
 QSize TSpecSheets::ScreenSize() const
 {
     const int width = int(210 * ScreenScale(m_sizeView));
@@ -302,6 +343,7 @@ void TSpecSheets::drawSheet(QPainter &painter, int sheet, int top, int right, in
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setBrush(Qt::NoBrush);
     m_left = X(20) - m_converter.OffsetX;
+    m_drawnShift = drawingShift(painter.device());
     m_frameLeft = m_left;
     m_frameRight = right;
     drawForm(painter, sheet, top, right, bottom);
@@ -385,7 +427,7 @@ void TSpecSheets::drawCaptions(QPainter &p, int sheet, int B, int R)
 {
     const int L = m_left;
     const int off = m_converter.OffsetX;
-    const int D = m_rowShift + (m_printing ? 0 : 8);
+    const int D = m_drawnShift + (m_printing ? 0 : 8);
     TPenScope pen(p, 1);
 
     p.setFont(font(10));
@@ -470,7 +512,7 @@ void TSpecSheets::drawRows(QPainter &p, int sheet, int R)
     for (int i = first; i < last; ++i) {
         const TSpecificationNode &node = m_spec.Row(i).Node;
         const int j = i - first;
-        const int y = Y(8 * j + 19) + m_rowShift + (m_printing ? 0 : 4);
+        const int y = Y(8 * j + 19) + m_drawnShift + (m_printing ? 0 : 4);
         const bool heading = node.Kind == TSpecRowKind::Heading;
         p.setFont(font(heading ? c + 1 : c, heading, heading));
         if (node.Kind == TSpecRowKind::Entry)

@@ -13,6 +13,7 @@
 
 class QFont;
 class QPagedPaintDevice;
+class QPaintDevice;
 class QPainter;
 
 // View sizes of a sheet on the screen and their scales in pixels per mm.
@@ -69,6 +70,20 @@ public:
     // Stores the shift and recounts the rows per sheet and the sheets (the
     // current sheet stays within them). True when it changed.
     bool SetRowShift(int shift);
+
+    // The row shift moves the column captions and the rows; a sheet is drawn
+    // with it kept within what leaves every text on the sheet: not above the
+    // top edge of the drawing (of the printable area on a printer), and at
+    // most kMaxRowShift. The shift is in device units; on the screen it is
+    // the 100 % view's pixels, made smaller with the smaller views.
+    static constexpr int kMaxRowShift = 500;
+    // The lowest shift that keeps every text on the sheet at 100 % on the
+    // screen (the preview's box starts there).
+    static int LowestScreenRowShift();
+    // Within LowestScreenRowShift() .. kMaxRowShift.
+    static int ClampedRowShift(int shift);
+    // The shift the last drawing used, device units.
+    int DrawnRowShift() const { return m_drawnShift; }
     int RowsOnFirstSheet() const { return m_rowsFirst; }
     int RowsOnFollowingSheets() const { return m_rowsFirst + kExtraFollowingRows; }
     int SheetCount() const { return m_sheetCount; }
@@ -118,6 +133,9 @@ private:
     void drawCaptions(QPainter &painter, int sheet, int bottom, int right);
     void drawTitleTexts(QPainter &painter, int sheet, int bottom, int right);
     void drawRows(QPainter &painter, int sheet, int right);
+    // The lowest shift for the device being drawn on (see kMaxRowShift).
+    int lowestRowShift(const QPaintDevice *device) const;
+    int drawingShift(const QPaintDevice *device) const;
     void recount();
 
     TSpecification m_spec;
@@ -132,4 +150,5 @@ private:
     int m_frameLeft = 0;
     int m_frameRight = 0;
     int m_left = 0; // L of the sheet being drawn
+    int m_drawnShift = 0; // the row shift of the sheet being drawn, device units
 };

@@ -595,6 +595,29 @@ TEST_P(SpecWindowTest, PreviewPagesPrintsAsOneJobAndSavesPdf)
     EXPECT_TRUE(PdfText(blank).contains(QStringLiteral("Разраб.")));
 }
 
+// The box and the sheets use one shift: a stored value outside the offered
+// range is brought into it as it is read.
+TEST_P(SpecWindowTest, AStoredRowShiftOutsideTheRangeIsClampedOnReading)
+{
+    TFSpecification *window = openCE(2);
+    ASSERT_NE(window, nullptr);
+    for (const auto &[stored, used] : {std::pair{2000, 500}, std::pair{-2000, TSpecSheets::LowestScreenRowShift()},
+                                       std::pair{-3, -3}}) {
+        StoreRowShift(stored);
+        bool shown = false;
+        TFSpecification::SetPreviewShow([&](TFormSpecPreView &preview) {
+            shown = true;
+            EXPECT_EQ(preview.ShiftBox()->value(), used) << stored;
+            EXPECT_EQ(preview.SpecPreView()->RowShift(), used) << stored;
+            EXPECT_EQ(preview.ShiftBox()->minimum(), TSpecSheets::LowestScreenRowShift());
+            EXPECT_EQ(preview.ShiftBox()->maximum(), 500);
+        });
+        window->Execute(TSpecCommand::PrintPreView);
+        EXPECT_TRUE(shown);
+    }
+    StoreRowShift(0);
+}
+
 TEST_P(SpecWindowTest, ABadQuantityIsReportedAndNoPreviewShown)
 {
     db().exec(QStringLiteral("UPDATE CE_Detailes_tree SET num = NULL WHERE id_parent = 2 AND id_child = 1"));

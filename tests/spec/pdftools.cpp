@@ -94,6 +94,31 @@ QString PdfText(const QString &pdf, int page)
     return QString::fromUtf8(run(PopplerTool("pdftotext"), arguments));
 }
 
+QList<TPdfWord> PdfWords(const QString &pdf, int page)
+{
+    const QString html = QString::fromUtf8(run(PopplerTool("pdftotext"),
+                                               {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(page),
+                                                QStringLiteral("-l"), QString::number(page), pdf, QStringLiteral("-")}));
+    constexpr double mmPerPoint = 25.4 / 72;
+    const QRegularExpressionMatch size =
+        QRegularExpression(QStringLiteral("<page width=\"([-\\d.]+)\" height=\"([-\\d.]+)\"")).match(html);
+    const QSizeF pageSize(size.captured(1).toDouble() * mmPerPoint, size.captured(2).toDouble() * mmPerPoint);
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([-\\d.]+)\" yMin=\"([-\\d.]+)\" xMax=\"([-\\d.]+)\" yMax=\"([-\\d.]+)\">([^<]*)</word>"));
+    QList<TPdfWord> words;
+    for (const QRegularExpressionMatch &match : word.globalMatch(html)) {
+        const QPointF topLeft(match.captured(1).toDouble() * mmPerPoint, match.captured(2).toDouble() * mmPerPoint);
+        const QPointF bottomRight(match.captured(3).toDouble() * mmPerPoint, match.captured(4).toDouble() * mmPerPoint);
+        QString text = match.captured(5);
+        text.replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+            .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+            .replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+            .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+        words.append({text, QRectF(topLeft, bottomRight), pageSize});
+    }
+    return words;
+}
+
 int PdfPageCount(const QString &pdf)
 {
     bool ok = false;

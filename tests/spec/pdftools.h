@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QRectF>
 #include <QString>
 
 // Reading PDF files back with poppler's tools, for the tests of printed
@@ -12,6 +13,16 @@ QString PopplerTool(const char *name);
 
 // The text of a page (0: every page) as pdftotext -layout gives it.
 QString PdfText(const QString &pdf, int page = 0);
+// A word of a page as pdftotext -bbox places it, in mm from the page's top
+// left corner, and the size of its page.
+struct TPdfWord
+{
+    QString Text;
+    QRectF Box;
+    QSizeF Page;
+};
+QList<TPdfWord> PdfWords(const QString &pdf, int page);
+
 // The number of pages pdfinfo reports; -1 on failure.
 int PdfPageCount(const QString &pdf);
 // One page rendered in grey at `dpi` without anti-aliasing; null on failure.

@@ -7,6 +7,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QMap>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -178,6 +181,45 @@ TEST(SpecSheets, ChangedRowShiftRecountsTheSheetsSoThatNoRowIsLost)
     EXPECT_EQ(sheets.CurrentPage(), 2);
     EXPECT_TRUE(sheets.SetRowShift(-40));
     EXPECT_EQ(sheets.SheetCount(), 2);
+}
+
+// Drawn on the screen, no text leaves the control whatever the shift: the
+// control is drawn in the middle of a larger picture whose border must stay
+// white.
+TEST(SpecSheets, OnTheScreenEveryTextStaysOnTheControlWhateverTheRowShift)
+{
+    for (TSizeView size : {pv_Half, pv_Small, pv_Medium, pv_Normal}) {
+        for (int shift : {-100000, -500, -60, 0, 250, 500, 100000}) {
+            TSpecSheets sheets;
+            sheets.Specification().AddRow(heading(QStringLiteral("Детали")));
+            fill(sheets, 40);
+            sheets.SetSizeView(size);
+            sheets.SetRowShift(shift);
+            const QSize control = sheets.ScreenSize();
+            constexpr int margin = 300;
+            QImage picture(control + QSize(2 * margin, 2 * margin), QImage::Format_RGB32);
+            picture.fill(Qt::white);
+            {
+                QPainter painter(&picture);
+                painter.translate(margin, margin);
+                sheets.DrawScreen(painter, control);
+            }
+            const QRect inside(QPoint(margin, margin), control);
+            int outside = 0;
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x)
+                    if (!inside.contains(x, y) && qGray(picture.pixel(x, y)) < 200)
+                        ++outside;
+            EXPECT_EQ(outside, 0) << "view " << int(size) << ", shift " << shift;
+            if (size == pv_Normal && shift <= -500) {
+                EXPECT_EQ(sheets.DrawnRowShift(), TSpecSheets::LowestScreenRowShift());
+            }
+        }
+    }
+    EXPECT_LT(TSpecSheets::LowestScreenRowShift(), 0) << "the captions may still move up a little";
+    EXPECT_EQ(TSpecSheets::ClampedRowShift(-500), TSpecSheets::LowestScreenRowShift());
+    EXPECT_EQ(TSpecSheets::ClampedRowShift(2000), 500);
+    EXPECT_EQ(TSpecSheets::ClampedRowShift(17), 17);
 }
 
 TEST(SpecSheets, CurrentPageStaysWithinTheSheets)
@@ -436,6 +478,41 @@ TEST_F(SpecPdf, SeventyRowsPrintInOrderOnTheSheetsOfTheRule)
             EXPECT_TRUE(quantity.match(lines[at]).hasMatch()) << lines[at].toStdString();
         }
     }
+}
+
+// Printed, every word stands inside the page, the captions included, at
+// any row shift; a negative shift still moves the captions up as far as the
+// printable area allows.
+TEST_F(SpecPdf, EveryTextStaysOnThePageWhateverTheRowShift)
+{
+    const QStringList captions{QStringLiteral("ОБОЗНАЧЕНИЕ"), QStringLiteral("НАИМЕНОВАНИЕ"), QStringLiteral("Кол."),
+                               QStringLiteral("Примечание"), QStringLiteral("Формат"), QStringLiteral("Зона"),
+                               QStringLiteral("Поз."), QStringLiteral("Детали")};
+    QMap<int, double> captionTop;
+    for (int shift : {-100000, -500, -100, 0, 250, 500, 100000}) {
+        SCOPED_TRACE(shift);
+        TSpecSheets sheets;
+        sheets.Specification().AddRow(heading(QStringLiteral("Детали")));
+        fill(sheets, 40);
+        sheets.SetRowShift(shift);
+        const QString pdf = file(QStringLiteral("shift%1.pdf").arg(shift));
+        SaveSheetsPdf(sheets, pdf);
+        const QList<TPdfWord> words = PdfWords(pdf, 1);
+        ASSERT_FALSE(words.isEmpty());
+        const QRectF page(QPointF(0, 0), words.first().Page);
+        QStringList found;
+        for (const TPdfWord &word : words) {
+            EXPECT_TRUE(page.adjusted(-0.01, -0.01, 0.01, 0.01).contains(word.Box))
+                << word.Text.toStdString() << " at " << word.Box.top() << " .. " << word.Box.bottom() << " mm";
+            found.append(word.Text);
+            if (word.Text == captions.first())
+                captionTop[shift] = word.Box.top();
+        }
+        for (const QString &caption : captions)
+            EXPECT_TRUE(found.contains(caption)) << caption.toStdString();
+    }
+    EXPECT_LT(captionTop.value(-500), captionTop.value(0) - 2) << "moved up";
+    EXPECT_GT(captionTop.value(500), captionTop.value(0) + 30) << "moved down";
 }
 
 TEST_F(SpecPdf, HeadingsAndZeroQuantitiesPrintByTheirOwnMarks)
