@@ -3,6 +3,7 @@
 
 #include "structuregenerator.h"
 
+#include "datasource.h"
 #include "initdb.h"
 
 #include "db/odbcerror.h"
@@ -19,7 +20,9 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription(QStringLiteral(
         "Creates the Tavrel tables anew and fills them with a large random product structure.\n"
         "  tavrel-genstructure --sqlite FILE [shape options]\n"
-        "  tavrel-genstructure --odbc \"CONNECTION STRING\" [shape options]"));
+        "  tavrel-genstructure --odbc \"CONNECTION STRING\" [shape options]\n"
+        "The password of the database is read from the environment variable %1.")
+                                         .arg(QLatin1String(kPasswordVariable)));
     parser.addHelpOption();
     const TStructureShape defaults;
     const auto number = [&](const char *name, const QString &help, auto value) {
@@ -64,7 +67,7 @@ int main(int argc, char *argv[])
     }
     try {
         const TGeneratedStructure made = GenerateStructure(shape, parser.value(QStringLiteral("sqlite")),
-                                                           parser.value(QStringLiteral("odbc")));
+                                                           WithPasswordFromEnvironment(parser.value(QStringLiteral("odbc"))));
         std::printf("%s\n", made.summary().toUtf8().constData());
         return 0;
     } catch (const EInitDbError &error) {

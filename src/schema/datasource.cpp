@@ -1,5 +1,7 @@
 #include "datasource.h"
 
+#include <QtGlobal>
+
 QString DataSourceDriver(TDbBackend backend)
 {
     return backend == TDbBackend::SQLite ? kSqliteDriver : kPostgresDriver;
@@ -56,4 +58,17 @@ bool RegisterDataSource(const QString &name, TDbBackend backend, const QString &
 {
     return CanRegisterDataSource(backend, connectionString, error)
         && WriteUserDataSource(name, DataSourceDriver(backend), DataSourceKeys(backend, connectionString), error);
+}
+
+QString WithPasswordFromEnvironment(const QString &connectionString)
+{
+    const QString password = qEnvironmentVariable(kPasswordVariable);
+    const TDataSourceAttributes given = SplitConnectionString(connectionString);
+    if (connectionString.isEmpty() || password.isEmpty() || !ConnectionStringValue(given, QStringLiteral("PWD")).isNull()
+        || !ConnectionStringValue(given, QStringLiteral("Password")).isNull())
+        return connectionString;
+    QString text = connectionString;
+    if (!text.isEmpty() && !text.endsWith(u';'))
+        text += u';';
+    return text + JoinConnectionString({{QStringLiteral("PWD"), password}}) + u';';
 }

@@ -10,6 +10,15 @@
 
 inline const QString kPostgresDriver = QStringLiteral("PostgreSQL Unicode");
 
+// The programs take a database password from this environment variable,
+// never from an argument: arguments are visible to every user of the machine.
+inline constexpr char kPasswordVariable[] = "TAVREL_PASSWORD";
+
+// The connection string with the password of kPasswordVariable as its PWD,
+// when the variable is set and the string (not empty) names no password of
+// its own.
+QString WithPasswordFromEnvironment(const QString &connectionString);
+
 // The data-source keys for a connection string that reached `backend`:
 // SQLite gets SqliteDataSourceKeys for its Database; PostgreSQL keeps the keys of
 // the string under the names psqlODBC reads from a data source (Servername,

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "datasource.h"
+
 class QCommandLineParser;
 
 // The connection options of tavrel-cli: --dsn NAME or --sqlite FILE, and
 // --uid USER. The password comes from the environment variable
-// TAVREL_PASSWORD only: arguments are visible to every user of the machine.
-inline constexpr char kPasswordVariable[] = "TAVREL_PASSWORD";
-
+// kPasswordVariable only.
 void AddConnectionOptions(QCommandLineParser &parser);
 
 // Opens the session the options name, as a logon does in the program: the

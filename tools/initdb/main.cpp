@@ -2,6 +2,7 @@
 // existing PostgreSQL database, loads the demo structure and registers a
 // user data source.
 
+#include "datasource.h"
 #include "initdb.h"
 
 #include <QCommandLineParser>
@@ -28,7 +29,9 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription(QStringLiteral(
         "Creates the Tavrel tables in a new SQLite file or in an existing PostgreSQL database.\n"
         "  tavrel-initdb --sqlite FILE [--demo] [--dsn NAME] [--force]\n"
-        "  tavrel-initdb --odbc \"CONNECTION STRING\" [--demo] [--dsn NAME] [--force]"));
+        "  tavrel-initdb --odbc \"CONNECTION STRING\" [--demo] [--dsn NAME] [--force]\n"
+        "The password of the database is read from the environment variable %1.")
+                                         .arg(QLatin1String(kPasswordVariable)));
     const QCommandLineOption sqlite(QStringLiteral("sqlite"), QStringLiteral("SQLite database file (created when missing)."),
                                     QStringLiteral("FILE"));
     const QCommandLineOption odbc(QStringLiteral("odbc"),
@@ -56,13 +59,13 @@ int main(int argc, char *argv[])
 
     TInitDbOptions options;
     options.sqliteFile = parser.value(sqlite);
-    options.connectionString = parser.value(odbc);
+    options.connectionString = WithPasswordFromEnvironment(parser.value(odbc));
     options.demo = parser.isSet(demo);
     options.force = parser.isSet(force);
     options.dsnName = parser.value(dsn);
     if (parser.isSet(sqlite) && options.sqliteFile.isEmpty())
         return fail(QStringLiteral("--sqlite needs a file name"));
-    if (parser.isSet(odbc) && options.connectionString.isEmpty())
+    if (parser.isSet(odbc) && parser.value(odbc).isEmpty())
         return fail(QStringLiteral("--odbc needs a connection string"));
     if (parser.isSet(dsn) && options.dsnName.isEmpty())
         return fail(QStringLiteral("--dsn needs a name"));
