@@ -178,14 +178,9 @@ bool TFormPeoples::event(QEvent *event)
             initialise();
             break;
         case Msg::PeopleInserted:
-            appendPerson(id);
-            break;
         case Msg::PeopleDeleted:
-            removePerson(id);
-            break;
         case Msg::PeopleUpdated:
-            removePerson(id);
-            appendPerson(id);
+            personChanged(message->Msg(), id);
             break;
         default:
             break;
@@ -213,8 +208,31 @@ void TFormPeoples::initialise()
 
 void TFormPeoples::readList()
 {
+    m_rereadPending = false;
     LV->Query(Sql::PeopleList(), lendConnection, ReleaseConnection);
     fitColumns();
+}
+
+void TFormPeoples::personChanged(quint32 number, int id)
+{
+    if (m_rereadPending)
+        return; // the list is read again anyway
+    if (LV->Reading()) {
+        // The running read may have passed the person already or may still
+        // bring the old row; appending would stop it. It stops, and the
+        // list is read again once the notification has been handled.
+        LV->setTerminated(true);
+        m_rereadPending = true;
+        QMetaObject::invokeMethod(this, [this] {
+            if (m_rereadPending)
+                readList();
+        }, Qt::QueuedConnection);
+        return;
+    }
+    if (number != Msg::PeopleInserted)
+        removePerson(id);
+    if (number != Msg::PeopleDeleted)
+        appendPerson(id);
 }
 
 void TFormPeoples::appendPerson(int id)

@@ -43,6 +43,8 @@ protected:
 private:
     void initialise();
     void readList();
+    // A person added, changed or deleted (0x0972, 0x0973, 0x0974).
+    void personChanged(quint32 number, int id);
     void appendPerson(int id);
     void fitColumns();
     void removePerson(int id);
@@ -51,4 +53,6 @@ private:
 
     TPeoplesLogic m_logic;
     std::map<TPeopleCommand, QAction *> m_actions;
+    // A notification stopped the running read: the list is read again.
+    bool m_rereadPending = false;
 };

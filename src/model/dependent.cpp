@@ -191,32 +191,36 @@ void TDependent::Update(int tableCount)
 {
     if (!m_kind)
         return;
-    if (!LinkTable().isEmpty() && zone.IsChanged())
-        CheckTextFits(WriteConnection(), LinkTable(), QStringLiteral("zone"), zone.Value());
-    if (Write(skUpdate, tableCount))
-        Notify(Msg::ItemUpdated(*m_kind), id.Value());
     const QString linkTable = LinkTable();
+    if (!linkTable.isEmpty() && zone.IsChanged())
+        CheckTextFits(WriteConnection(), linkTable, QStringLiteral("zone"), zone.Value());
+    QStringList set;
     if (quantity.Value() > 0 && !linkTable.isEmpty()) {
-        QStringList set;
         if (quantity.IsChanged())
             set.append(QStringLiteral(" num = ") + QString::number(quantity.Value()));
         if (zone.IsChanged())
             set.append(QStringLiteral(" zone = ") + SqlQuoted(zone.Value()));
         if (position.IsChanged())
             set.append(QStringLiteral(" position = ") + QString::number(position.Value()));
-        if (!set.isEmpty()) {
-            InTransaction(
-                [&] {
-                    ExecWrite({QStringLiteral("UPDATE ") + linkTable + QStringLiteral(" SET ")
-                               + set.join(u',') + QStringLiteral(" WHERE id = ") + QString::number(m_linkId)});
-                    if (WriteStatement().RowCount() == 0)
-                        throw ERecordNotFound("Связь с узлом верхнего уровня не найдена: ее удалили. "
-                                              "Изменения не записаны.");
-                    Notify(Msg::LinkUpdated(*m_kind), id.Value());
-                },
-                [this] { markLinkSaved(); });
-        }
     }
+    // The item and its link change together or not at all.
+    InTransaction(
+        [&] {
+            if (Write(skUpdate, tableCount))
+                Notify(Msg::ItemUpdated(*m_kind), id.Value());
+            if (set.isEmpty())
+                return;
+            ExecWrite({QStringLiteral("UPDATE ") + linkTable + QStringLiteral(" SET ") + set.join(u',')
+                       + QStringLiteral(" WHERE id = ") + QString::number(m_linkId)});
+            if (WriteStatement().RowCount() == 0)
+                throw ERecordNotFound("Связь с узлом верхнего уровня не найдена: ее удалили. "
+                                      "Изменения не записаны.");
+            Notify(Msg::LinkUpdated(*m_kind), id.Value());
+        },
+        [&] {
+            if (!set.isEmpty())
+                markLinkSaved();
+        });
     notifyPath();
 }
 

@@ -77,8 +77,10 @@ public:
     // the assembly drawing for a product or unit); then the link row unless
     // the parent holds the item already; then 0x0432.
     void Insert(int tableCount = -1) override;
-    // The changed item columns, then the changed link values (quantity above
-    // 0 and a parent set); each announced when written; then 0x0432.
+    // The changed item columns and the changed link values (quantity above
+    // 0 and a parent set) in one transaction: both are written or neither
+    // (a link row deleted meanwhile refuses the whole change); each
+    // announced once committed; then 0x0432.
     void Update(int tableCount = -1) override;
     // The item row and its link rows in one transaction; then the deletion
     // and 0x0432.

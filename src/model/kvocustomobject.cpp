@@ -6,6 +6,8 @@
 #include "db/odbcerror.h"
 #include "db/sqlliteral.h"
 
+#include <memory>
+
 namespace {
 
 // The trailing "," of the last line becomes `replacement`.
@@ -252,7 +254,7 @@ void TKVOCustomObject::InTransaction(const std::function<void()> &body, const st
     if (m_inTransaction) { // already inside one: it commits for both
         body();
         if (afterCommit)
-            afterCommit();
+            m_afterCommit.push_back(afterCommit);
         return;
     }
     m_writeConnection.setAutoCommit(acAutoCommit_Off);
@@ -263,6 +265,7 @@ void TKVOCustomObject::InTransaction(const std::function<void()> &body, const st
     } catch (...) {
         m_inTransaction = false;
         m_held.clear();
+        m_afterCommit.clear();
         try {
             m_writeStatement.Rollback();
         } catch (const EODBCException &) {
@@ -272,9 +275,13 @@ void TKVOCustomObject::InTransaction(const std::function<void()> &body, const st
         throw;
     }
     m_inTransaction = false;
+    // What the inner writes do once committed, then this one's.
+    auto committed = std::exchange(m_afterCommit, {});
+    if (afterCommit)
+        committed.push_back(afterCommit);
     try {
-        if (afterCommit)
-            afterCommit();
+        for (const std::function<void()> &step : committed)
+            step();
     } catch (...) {
         restoreAutoCommit();
         sendHeld();
@@ -291,7 +298,7 @@ bool TKVOCustomObject::Write(TSqlKind kind, int tableCount, const std::function<
         return false;
     checkTextsFit(kind);
     const bool wrote = !m_generated.isEmpty();
-    bool committed = false;
+    const auto committed = std::make_shared<bool>(false);
     try {
         InTransaction(
             [&] {
@@ -308,13 +315,14 @@ bool TKVOCustomObject::Write(TSqlKind kind, int tableCount, const std::function<
                 if (more)
                     more();
             },
-            [&] {
-                committed = true;
+            // Inside an open transaction this waits for its commit, after Write returned.
+            [this, committed] {
+                *committed = true;
                 MarkSaved();
                 RefreshReading();
             });
     } catch (...) {
-        if (kind == skInsert && !committed)
+        if (kind == skInsert && !*committed)
             m_newId = 0;
         throw;
     }

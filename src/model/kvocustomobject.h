@@ -129,7 +129,8 @@ protected:
     bool Write(TSqlKind kind, int tableCount, const std::function<void()> &more = {});
     // Runs `body` in one transaction of the writing connection: commits, runs
     // `afterCommit`, and sends the notifications held meanwhile; on any
-    // error rolls back, drops them and raises the error again.
+    // error rolls back, drops them and raises the error again. Called inside
+    // a transaction it joins it: its `afterCommit` waits for that commit.
     void InTransaction(const std::function<void()> &body, const std::function<void()> &afterCommit = {});
     // Runs one statement on the writing statement.
     void ExecWrite(const QStringList &lines);
@@ -168,4 +169,5 @@ private:
 
     bool m_inTransaction = false;
     std::vector<std::pair<quint32, TLParam>> m_held;
+    std::vector<std::function<void()>> m_afterCommit; // of the writes joined to the open transaction
 };

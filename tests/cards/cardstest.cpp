@@ -106,6 +106,33 @@ void CardsTest::withModal(const std::function<void()> &act, const std::function<
     timer->stop();
 }
 
+QStringList CardsTest::withModalWatch(int expected, const std::function<void()> &act,
+                                      const std::function<void(QWidget *dialog)> &handle)
+{
+    QStringList unexpected;
+    int seen = 0;
+    QTimer ticker;
+    ticker.setInterval(20);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        if (seen++ < expected) {
+            handle(modal);
+            return;
+        }
+        unexpected.append(modal->windowTitle());
+        if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    });
+    ticker.start();
+    act();
+    ticker.stop();
+    return unexpected;
+}
+
 bool TMessageLog::event(QEvent *event)
 {
     const TMessageEvent *message = AsMessage(event);

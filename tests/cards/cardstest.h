@@ -51,6 +51,13 @@ protected:
     void withModal(const std::function<void()> &act, const std::function<void(QWidget *dialog)> &handle,
                    const std::function<bool(QWidget *dialog)> &ready = {});
 
+    // Runs `act` and closes every modal window that appears meanwhile
+    // beyond the first `expected` ones, which go to `handle`; returns the
+    // captions of the unexpected ones (a test fails on them instead of
+    // waiting forever for a dialog nobody answers).
+    QStringList withModalWatch(int expected, const std::function<void()> &act,
+                               const std::function<void(QWidget *dialog)> &handle);
+
     QStringList m_reported; // texts the cards reported
     TMessageLog m_log;
     bool m_ownReceivers = false;

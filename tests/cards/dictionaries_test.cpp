@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -127,6 +128,9 @@ TEST_P(DictionariesTest, ThePeopleListLeavesTheExtraReceiversHoweverItCloses)
                       EXPECT_TRUE(shown->f_name->text().isEmpty());
                       EXPECT_TRUE(ExtraReceivers().contains(shown.data()));
                       close(shown);
+                      // Closed but not yet freed: it hears nothing more.
+                      ASSERT_FALSE(shown.isNull());
+                      EXPECT_FALSE(ExtraReceivers().contains(shown.data()));
                   },
                   peopleRead);
         QApplication::processEvents();
@@ -162,6 +166,47 @@ TEST_P(DictionariesTest, APersonAddedToTheListStandsAtItsEndAndCanBeReturnedAtOn
     EXPECT_EQ(results[0], "О'Коннор; -- Ёлкин Петрович");
     EXPECT_EQ(db().value("SELECT f_name FROM Peoples WHERE id = " + results[1]), "О'Коннор; --");
     EXPECT_EQ(db().intValue("SELECT COUNT(*) FROM Peoples"), 7);
+    EXPECT_TRUE(m_reported.isEmpty()) << m_reported.join('\n').toStdString();
+}
+
+// A person added while the list is still being read: the read is not cut
+// short, and the new person is listed once.
+TEST_P(DictionariesTest, APersonAddedWhileTheListIsReadLeavesTheWholeListWithThePersonOnce)
+{
+    db().exec(backend() == TDbBackend::SQLite
+                  ? QStringLiteral("INSERT INTO Peoples (f_name, l_name, s_name) WITH RECURSIVE n(i) AS (SELECT 1 "
+                                   "UNION ALL SELECT i + 1 FROM n WHERE i < 200) SELECT 'Фамилия ' || i, 'Имя', "
+                                   "'Отчество' FROM n")
+                  : QStringLiteral("INSERT INTO Peoples (f_name, l_name, s_name) SELECT 'Фамилия ' || i, 'Имя', "
+                                   "'Отчество' FROM generate_series(1, 200) AS i"));
+    const int total = db().intValue("SELECT COUNT(*) FROM Peoples");
+    withModal([&] { OpenTavrelForm("Список людей", nullptr, nullptr, {}, m_window.get()); },
+              [&](QWidget *modal) {
+                  auto *people = qobject_cast<TFormPeoples *>(modal);
+                  ASSERT_NE(people, nullptr);
+                  people->LV->setBreathInterval(0); // a breath after every row
+                  int listedWhenAdded = -1;
+                  QTimer::singleShot(0, people, [&] {
+                      listedWhenAdded = people->LV->topLevelItemCount();
+                      people->f_name->setText("Ёжиков");
+                      people->l_name->setText("Юрий");
+                      people->s_name->setText("Эдуардович");
+                      people->Execute(TPeopleCommand::AddPeople);
+                      people->LV->setBreathInterval(20);
+                  });
+                  people->Execute(TPeopleCommand::GetList);
+                  EXPECT_GE(listedWhenAdded, 0);
+                  EXPECT_LT(listedWhenAdded, total) << "added while the list was read";
+                  EXPECT_TRUE(QTest::qWaitFor(
+                      [&] { return !people->LV->Reading() && people->LV->topLevelItemCount() >= total + 1; }, 20000));
+                  QSet<int> ids;
+                  for (int i = 0; i < people->LV->topLevelItemCount(); ++i)
+                      ids.insert(TFormPeoples::RowId(people->LV->topLevelItem(i)));
+                  EXPECT_EQ(people->LV->topLevelItemCount(), total + 1);
+                  EXPECT_EQ(ids.size(), total + 1);
+                  people->reject();
+              },
+              peopleRead);
     EXPECT_TRUE(m_reported.isEmpty()) << m_reported.join('\n').toStdString();
 }
 

@@ -9,7 +9,9 @@
 #include "app/itemdrag.h"
 #include "app/structuretree.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QMessageBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMimeData>
@@ -128,6 +130,31 @@ TEST_P(LinkCardTest, ADuplicateIsLinkedOnYesAndADeclinedOneLeavesTheCardOnItsOwn
     EXPECT_TRUE(m_reported.isEmpty()) << m_reported.join('\n').toStdString();
 }
 
+TEST_P(LinkCardTest, AUnitTypedIntoItsOwnPartAndLinkedOnYesIsRefused)
+{
+    // The pump unit 1 contains its body, unit 2: a new unit in the body with
+    // the pump's cipher and name, linked on Yes, would contain itself.
+    TFCardArticle *card = fromTree(pumpBody(), C::NewCE);
+    ASSERT_NE(card, nullptr);
+    fill(card, "ВТР.110.000", "Насос центробежный НЦ 50-32-160");
+    m_log.entries.clear();
+    QString asked;
+    const QStringList unexpected = withModalWatch(1, [&] { card->Execute(TCardCommand::AddNew); },
+                                                  [&](QWidget *modal) {
+                                                      auto *box = qobject_cast<QMessageBox *>(modal);
+                                                      ASSERT_NE(box, nullptr);
+                                                      asked = box->windowTitle();
+                                                      box->button(QMessageBox::Yes)->click();
+                                                  });
+    EXPECT_TRUE(unexpected.isEmpty()) << unexpected.join('\n').toStdString();
+    EXPECT_EQ(asked, "Дубликат (Сборочная единица )");
+    ASSERT_EQ(m_reported.size(), 1) << m_reported.join('\n').toStdString();
+    EXPECT_TRUE(m_reported[0].contains("ВТР.110.000")) << m_reported[0].toStdString();
+    EXPECT_EQ(db().intValue("SELECT COUNT(*) FROM CE_CE_tree WHERE id_parent = 2 AND id_child = 1"), 0);
+    EXPECT_TRUE(m_log.only({"0956", "08d2", "0432"}).isEmpty()) << m_log.entries.join(", ").toStdString();
+    EXPECT_EQ(card->Logic().Record().id.Value(), 0);
+}
+
 TEST_P(LinkCardTest, ChangingOnlyTheQuantityUpdatesTheLinkAndAnnouncesTheLinkNotTheItem)
 {
     TStructureNode *body = pumpBody();
@@ -165,6 +192,34 @@ TEST_P(LinkCardTest, ChangingOnlyTheQuantityUpdatesTheLinkAndAnnouncesTheLinkNot
     EXPECT_TRUE(m_reported[0].contains("не найдена")) << m_reported[0].toStdString();
     EXPECT_EQ(card->EditNamed->text(), "Кольцо новое");
     EXPECT_TRUE(m_log.only({"08de"}).isEmpty());
+}
+
+TEST_P(LinkCardTest, AChangeWhoseLinkWasDeletedMeanwhileWritesNothingAndAnnouncesNothing)
+{
+    TStructureNode *detail = childNode(pumpBody(), "Detailes", 3);
+    ASSERT_NE(detail, nullptr);
+    const int linkId = detail->Izd.IdTree;
+    TFCardArticle *card = fromTree(detail, C::UpdateDetail);
+    ASSERT_NE(card, nullptr);
+    db().exec("DELETE FROM CE_Detailes_tree WHERE id = " + QString::number(linkId));
+    m_log.entries.clear();
+    card->EditNamed->setText("Кольцо новое");
+    card->SENum->setValue(6);
+    card->Execute(TCardCommand::Update);
+    ASSERT_EQ(m_reported.size(), 1);
+    EXPECT_TRUE(m_reported[0].contains("Изменения не записаны")) << m_reported[0].toStdString();
+    EXPECT_EQ(db().value("SELECT named FROM Detailes WHERE id = 3"), "Кольцо уплотняющее");
+    EXPECT_TRUE(m_log.entries.isEmpty()) << m_log.entries.join(", ").toStdString();
+    // The card keeps the typed values: once the link is back, "Изменить" writes the name too.
+    EXPECT_EQ(card->EditNamed->text(), "Кольцо новое");
+    db().exec("INSERT INTO CE_Detailes_tree (id, id_parent, id_child, num) VALUES (" + QString::number(linkId)
+              + ", 2, 3, 1)");
+    m_reported.clear();
+    card->Execute(TCardCommand::Update);
+    EXPECT_TRUE(m_reported.isEmpty()) << m_reported.join('\n').toStdString();
+    EXPECT_EQ(db().value("SELECT named FROM Detailes WHERE id = 3"), "Кольцо новое");
+    EXPECT_EQ(db().value("SELECT num FROM CE_Detailes_tree WHERE id = " + QString::number(linkId)), "6");
+    EXPECT_EQ(m_log.only({"08de", "0957"}), (QStringList{"08de 3", "0957 3"}));
 }
 
 TEST_P(LinkCardTest, ShortKindsHideTheSignersAndAMaterialKeepsItsMarkingInTheName)
