@@ -117,26 +117,86 @@ int TSpecSheets::SheetCountFor(int rows, int r1, int r2)
     return 1 + (rows - r1 + r2 - 1) / r2;
 }
 
+namespace {
+
+// The words after which a blank does not break a line: a standard's
+// designation and its number are read as one.
+bool designatesStandard(QStringView word)
+{
+    for (const char16_t *designation : {u"ГОСТ", u"ОСТ", u"ТУ", u"СТО"}) {
+        if (word.compare(QStringView(designation), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+// The word that ends just before `end` (exclusive), blanks before it skipped.
+QStringView wordBefore(QStringView text, qsizetype end)
+{
+    qsizetype from = end;
+    while (from > 0 && text[from - 1] != u' ')
+        --from;
+    return text.mid(from, end - from);
+}
+
+// Whether a line may end after the character at `index` (0-based).
+bool breaksAfter(QStringView name, qsizetype index)
+{
+    if (index + 1 >= name.size())
+        return false;
+    const QChar c = name[index];
+    if (c == u'-')
+        return index > 0 && name[index - 1].isLetter() && name[index + 1].isLetter();
+    if (c != u' ' || name[index + 1] == u' ')
+        return false;
+    QStringView word = wordBefore(name, index);
+    // "ГОСТ Р 52857.1-2007": the letter after ГОСТ belongs to the designation too.
+    if (word.compare(u"Р", Qt::CaseInsensitive) == 0 && index >= 2)
+        word = wordBefore(name, index - 2);
+    return !word.isEmpty() && !designatesStandard(word);
+}
+
+} // namespace
+
+QStringList TSpecSheets::SplitName(const QString &name)
+{
+    QStringList lines;
+    QStringView rest(name);
+    while (rest.size() > kNameLength) {
+        qsizetype cut = 0; // the length of the line
+        for (qsizetype i = kNameLength - 1; i > 0 && cut == 0; --i) {
+            if (breaksAfter(rest, i))
+                cut = i + 1;
+        }
+        if (cut == 0) {
+            // A word longer than the line.
+            cut = kNameLength;
+            if (rest.size() == cut + 1)
+                cut -= 1; // no single character left for the next line
+        }
+        lines.append(rest.left(cut).toString());
+        rest = rest.mid(cut);
+    }
+    lines.append(rest.toString());
+    return lines;
+}
+
 void TSpecSheets::SplitLongNames(TSpecification &spec)
 {
     for (int i = 0; i < spec.RowCount(); ++i) {
         TSpecificationEntry &entry = spec.Row(i);
-        const QString name = entry.Key;
-        if (name.size() <= kNameLength)
+        if (entry.Key.size() <= kNameLength)
             continue;
-        int a = int(name.left(kNameLength).lastIndexOf(u' ')) + 1; // counted from 1, 0 without a space
-        if (a <= 20 || a >= kNameLength)
-            a = kNameLength;
-        if (name.size() == a + 1)
-            a -= 1; // no single character left for the next line
+        const QStringList lines = SplitName(entry.Key);
         TSpecificationNode rest;
-        rest.Name = name.mid(a);
+        rest.Name = lines.mid(1).join(QString());
         rest.Quantity = entry.Node.Quantity;
         rest.Kind = entry.Node.Kind;
-        entry.Node.Name = name.left(a);
+        entry.Node.Name = lines.first();
         entry.Key = entry.Node.Name;
         entry.Node.Quantity = 0;
         entry.Node.Kind = TSpecRowKind::Continuation;
+        // The rest is split again as the next row.
         spec.InsertRow(i + 1, rest);
     }
 }

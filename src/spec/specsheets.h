@@ -57,8 +57,15 @@ public:
     static int RowsOnFirstSheetFor(int rowShift);
     // 1 for up to r1 rows, else 1 + ceil((rows - r1) / r2).
     static int SheetCountFor(int rows, int r1, int r2);
-    // Splits every name longer than 30 characters into rows: the first keeps
-    // the format, zone, position, cipher and note, the last the quantity.
+    // The lines of a name on the sheet, each at most 30 characters: a line
+    // ends after the last blank, or hyphen between two letters, that fits
+    // ("втулочно-" | "пальцевая"); a standard's designation stays with its
+    // number ("ГОСТ 7798-70"); a word longer than a line is cut at 30 (29
+    // when one character would be left alone).
+    static QStringList SplitName(const QString &name);
+    // Splits every name longer than 30 characters into rows, one per line of
+    // SplitName: the first keeps the format, zone, position, cipher and
+    // note, the last the quantity.
     static void SplitLongNames(TSpecification &spec);
 
     // After the specification was filled: splits the names and counts the sheets.

@@ -85,7 +85,8 @@ TEST(SpecSheets, LongNamesAreSplitAtTheRuleOfThirtyCharacters)
         {x30, {x30}},
         {x31, {x31.left(29), x31.mid(29)}},
         {withSpace25, {withSpace25.left(25), withSpace25.mid(25)}},
-        {withSpace10, {withSpace10.left(30), withSpace10.mid(30)}},
+        // The line ends at the blank; the word longer than a line is cut after it.
+        {withSpace10, {withSpace10.left(10), withSpace10.mid(10, 30), withSpace10.mid(40)}},
         {x75, {x75.left(30), x75.mid(30, 30), x75.mid(60)}},
         {space30, {space30.left(30), space30.mid(30)}},
     };
@@ -113,6 +114,69 @@ TEST(SpecSheets, LongNamesAreSplitAtTheRuleOfThirtyCharacters)
         }
         EXPECT_EQ(spec.Row(last + 1).Node.Name, QStringLiteral("Следующая"));
     }
+}
+
+// Names break after the last blank or hyphen that fits, never inside a word
+// that fits on a line, and a standard stays with its number.
+TEST(SpecSheets, NamesBreakBetweenWordsAndKeepAStandardWithItsNumber)
+{
+    struct Case
+    {
+        QString name;
+        QStringList lines;
+    };
+    const QString longWord = QStringLiteral("Электродвигательасинхронныйтрехфазный"); // 37 letters
+    const Case cases[] = {
+        {QStringLiteral("Муфта упругая втулочно-пальцевая"), {QStringLiteral("Муфта упругая втулочно-"), QStringLiteral("пальцевая")}},
+        {QStringLiteral("Болт М12-6gx50.58.019 ГОСТ 7798-70"), {QStringLiteral("Болт М12-6gx50.58.019 "), QStringLiteral("ГОСТ 7798-70")}},
+        {QStringLiteral("Гайка М12-6Н.5.019 ГОСТ 5915-70"), {QStringLiteral("Гайка М12-6Н.5.019 "), QStringLiteral("ГОСТ 5915-70")}},
+        {QStringLiteral("Шайба пружинная 12 65Г 019 ГОСТ 6402-70"),
+         {QStringLiteral("Шайба пружинная 12 65Г 019 "), QStringLiteral("ГОСТ 6402-70")}},
+        {QStringLiteral("Лист Б-ПН-2,0 ГОСТ Р 52857.1-2007"), {QStringLiteral("Лист Б-ПН-2,0 "), QStringLiteral("ГОСТ Р 52857.1-2007")}},
+        {QStringLiteral("Кабель силовой ТУ 16-705.499-2010"), {QStringLiteral("Кабель силовой "), QStringLiteral("ТУ 16-705.499-2010")}},
+        // A hyphen between figures is part of a designation, not a break.
+        {QStringLiteral("Прокладка 12345678901234-5678901234"), {QStringLiteral("Прокладка "), QStringLiteral("12345678901234-5678901234")}},
+        {QStringLiteral("Кольцо 050-058-46-2-2 ГОСТ 9833-73"), {QStringLiteral("Кольцо 050-058-46-2-2 "), QStringLiteral("ГОСТ 9833-73")}},
+        {QStringLiteral("Уплотнение торцовое двухступенчатое"), {QStringLiteral("Уплотнение торцовое "), QStringLiteral("двухступенчатое")}},
+        {longWord + QStringLiteral(" 4кВт"), {longWord.left(30), longWord.mid(30) + QStringLiteral(" 4кВт")}},
+        {QStringLiteral("Насос ") + longWord, {QStringLiteral("Насос "), longWord.left(30), longWord.mid(30)}},
+        {QStringLiteral("Корпус насоса"), {QStringLiteral("Корпус насоса")}},
+    };
+    for (const Case &c : cases) {
+        const QStringList lines = TSpecSheets::SplitName(c.name);
+        EXPECT_EQ(lines, c.lines) << c.name.toStdString() << " -> " << lines.join(u'|').toStdString();
+        EXPECT_EQ(lines.join(QString()), c.name);
+        for (const QString &line : lines)
+            EXPECT_LE(line.size(), TSpecSheets::kNameLength) << line.toStdString();
+
+        // The rows of the sheet follow the lines.
+        TSpecification spec;
+        spec.AddRow(entry(c.name, 3));
+        TSpecSheets::SplitLongNames(spec);
+        EXPECT_EQ(names(spec), c.lines) << c.name.toStdString();
+    }
+
+    // The sheet count follows the rows the lines make: 26 short names and two
+    // of two lines each are 30 rows, two sheets; without the second, 28 rows
+    // fit on one.
+    for (const auto &[extra, sheetsWanted] : {std::pair{1, 1}, std::pair{2, 2}}) {
+        TSpecSheets sheets;
+        for (int i = 0; i < 26; ++i)
+            sheets.Specification().AddRow(entry(QStringLiteral("Деталь %1").arg(i + 1)));
+        sheets.Specification().AddRow(entry(cases[0].name));
+        if (extra == 2)
+            sheets.Specification().AddRow(entry(cases[1].name));
+        sheets.Prepare();
+        EXPECT_EQ(sheets.Specification().RowCount(), 26 + 2 * extra);
+        EXPECT_EQ(sheets.SheetCount(), sheetsWanted);
+    }
+    TSpecSheets sheets; // 27 rows of which one name takes three lines: 29 rows
+    for (int i = 0; i < 26; ++i)
+        sheets.Specification().AddRow(entry(QStringLiteral("Деталь %1").arg(i + 1)));
+    sheets.Specification().AddRow(entry(cases[10].name));
+    sheets.Prepare();
+    EXPECT_EQ(sheets.Specification().RowCount(), 29);
+    EXPECT_EQ(sheets.SheetCount(), 2);
 }
 
 TEST(SpecSheets, SheetCountFollowsTheRowsPerSheet)
