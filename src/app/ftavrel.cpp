@@ -696,8 +696,7 @@ void TFTavrel::deleteFromTree()
     try {
         if (isLink) {
             // Only this link row goes; the item stays.
-            QueryExecute(QStringLiteral("DELETE FROM ") + izd.TreeTableName + QStringLiteral(" WHERE id = ")
-                         + QString::number(izd.IdTree));
+            RemoveLinkRow(izd.TreeTableName, izd.IdTree);
         } else {
             // A product with its cascade; its notification removes the node.
             TIzdelieOne product(SessionConnectionString());

@@ -10,6 +10,7 @@
 #include "db/odbcstatement.h"
 #include "model/busycursor.h"
 #include "model/columnlimits.h"
+#include "model/journal.h"
 
 #include <QLocale>
 
@@ -162,16 +163,38 @@ QList<TReferenceRow> TReferenceLogic::ReadAll() const
     return m_open ? read(ReferenceSelect(m_table), {}) : QList<TReferenceRow>();
 }
 
-QVariant TReferenceLogic::write(const QString &sql, const QString &text) const
+QVariant TReferenceLogic::write(const QString &sql, const QString &text, qint64 keyValue) const
 {
     const QVariant value = ReferenceValue(text, m_table.FieldType);
     TBusyCursor busy;
     TPooledConnection connection;
-    CheckTextFits(*pooled(connection), m_table.Table, m_table.Field, text);
-    TODBCStatement statement;
-    statement.setODBCConnection(pooled(connection));
-    statement.setSQLText(sql);
-    statement.ExecSQLParams({value});
+    TODBCConnection &db = *pooled(connection);
+    CheckTextFits(db, m_table.Table, m_table.Field, text);
+    TJournalChange change{m_table.Table, keyValue, 0, 0, Journal::Insert.toString(), 0, {}, {}};
+    if (keyValue != 0) {
+        change.Action = Journal::Update.toString();
+        TODBCStatement old;
+        old.OpenQuery(QStringLiteral("SELECT ") + m_table.Field + QStringLiteral(" FROM ") + m_table.Table
+                          + QStringLiteral(" WHERE ") + m_table.IdField + QStringLiteral(" = ")
+                          + QString::number(keyValue),
+                      &db);
+        // A key without a row: the update below changes nothing.
+        if (old.FetchRow())
+            change.Before.insert(m_table.Field, old.Fields(0)->AsString());
+        else
+            change.Table.clear();
+        old.Close();
+    }
+    change.After.insert(m_table.Field, text);
+    JournalledTransaction(db, [&] {
+        TODBCStatement statement;
+        statement.setODBCConnection(&db);
+        statement.setSQLText(sql);
+        statement.ExecSQLParams({value});
+        if (keyValue == 0)
+            change.RowId = LastInsertedKey(db, m_table.Table, m_table.IdField);
+        return change.Table.isEmpty() ? QList<TJournalChange>() : QList<TJournalChange>{change};
+    });
     return value;
 }
 
@@ -186,5 +209,5 @@ QList<TReferenceRow> TReferenceLogic::Add(const QString &text) const
 void TReferenceLogic::Rename(qint64 keyValue, const QString &text) const
 {
     if (m_open && CanEdit(keyValue))
-        write(ReferenceUpdate(m_table, keyValue), text);
+        write(ReferenceUpdate(m_table, keyValue), text, keyValue);
 }

@@ -80,8 +80,9 @@ public:
 
 private:
     QList<TReferenceRow> read(const QString &sql, const QVariantList &values) const;
-    // Runs the statement with the text bound to its marker; returns the value bound.
-    QVariant write(const QString &sql, const QString &text) const;
+    // Runs the statement with the text bound to its marker, journalled as an
+    // insert (key 0) or as the change of the row with the key; returns the value bound.
+    QVariant write(const QString &sql, const QString &text, qint64 keyValue = 0) const;
 
     QString m_connectionString;
     TReferenceParams m_params;

@@ -179,6 +179,9 @@ void TDependent::insertLink(bool announce)
     InTransaction(
         [&] {
             m_linkId = ExecInsertReadKey(WriteStatement(), {sql}, linkTable, QStringLiteral("id"));
+            if (m_linkId > 0)
+                Journal(LinkChange(linkTable, m_linkId, parentId, id.Value(), Journal::Insert, quantity.Value(),
+                                   zone.Value(), position.Value()));
             // An item that was there already gets no insertion notice: the
             // link's own tells the windows that show the parent.
             if (announce)
@@ -215,6 +218,22 @@ void TDependent::Update(int tableCount)
             if (WriteStatement().RowCount() == 0)
                 throw ERecordNotFound("Связь с узлом верхнего уровня не найдена: ее удалили. "
                                       "Изменения не записаны.");
+            TJournalChange change;
+            change.Table = linkTable;
+            change.RowId = m_linkId;
+            change.ParentId = m_parentNode->Id;
+            change.ChildId = id.Value();
+            change.Action = Journal::Update.toString();
+            change.Message = JournalMessage(linkTable, Journal::Update);
+            const std::pair<QString, TKVOType *> linkFields[] = {
+                {QStringLiteral("num"), &quantity}, {QStringLiteral("zone"), &zone}, {QStringLiteral("position"), &position}};
+            for (const auto &[column, field] : linkFields) {
+                if (!field->IsChanged())
+                    continue;
+                change.Before.insert(column, JournalValue(*field, true));
+                change.After.insert(column, JournalValue(*field, false));
+            }
+            Journal(change);
             Notify(Msg::LinkUpdated(*m_kind), id.Value());
         },
         [&] {
@@ -231,7 +250,8 @@ void TDependent::Delete(int tableCount)
     const int itemId = id.Value();
     Write(skDelete, tableCount, [&] {
         for (const auto &[table, side] : LinkCascade(*m_kind))
-            ExecWrite(RemoveLinksStatement(table, side, itemId));
+            for (const TJournalChange &change : RemoveLinkRows(WriteConnection(), table, side, itemId))
+                Journal(change);
     });
     Notify(Msg::ItemDeleted(*m_kind), itemId);
     notifyPath();

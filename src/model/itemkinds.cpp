@@ -1,5 +1,7 @@
 #include "itemkinds.h"
 
+#include "journal.h"
+#include "newkey.h"
 #include "queryroutines.h"
 #include "structurequeries.h"
 
@@ -48,7 +50,8 @@ void TIzdCustom::ReadRow()
 void TIzdCustom::RemoveLinks(const QString &linkTable, TLinkSide side)
 {
     InTransaction([&] {
-        ExecWrite(RemoveLinksStatement(linkTable, side, m_cascadeId));
+        for (const TJournalChange &change : RemoveLinkRows(WriteConnection(), linkTable, side, m_cascadeId))
+            Journal(change);
         if (const quint32 number = Msg::LinksRemoved(linkTable, side)) {
             Notify(number, m_cascadeId);
             Notify(Msg::PathChanged, PathParam());
@@ -133,6 +136,25 @@ QStringList RemoveLinksStatement(const QString &linkTable, TLinkSide side, int i
                 + QString::number(id)};
 }
 
+QList<TJournalChange> RemoveLinkRows(TODBCConnection &connection, const QString &linkTable, TLinkSide side, int id)
+{
+    const QStringList remove = RemoveLinksStatement(linkTable, side, id);
+    TODBCStatement statement;
+    statement.OpenQuery(QStringLiteral("SELECT id, id_parent, id_child, num, zone, position FROM ") + linkTable
+                            + u' ' + remove.at(1),
+                        &connection);
+    QList<TJournalChange> changes;
+    while (statement.FetchRow())
+        changes.append(LinkRowChange(statement, linkTable, Journal::Delete));
+    const quint32 number = Msg::LinksRemoved(linkTable, side);
+    for (TJournalChange &change : changes)
+        change.Message = number;
+    statement.setExecuteMethod(emExecDirect);
+    statement.setSQL(remove);
+    statement.ExecSQL();
+    return changes;
+}
+
 void ApplyPeopleDefaults(TKVOInteger &author, TKVOInteger &auditor, TKVOInteger &checker, TKVOInteger &supervisor)
 {
     for (TKVOInteger *signer : {&author, &auditor, &checker, &supervisor}) {
@@ -181,9 +203,22 @@ int CreateAutoDocumentation(const QString &connectionString, const QString &link
     drawing.Insert();
     const int drawingId = drawing.NewId();
     if (drawingId > 0) {
-        QueryExecute(QStringLiteral("INSERT INTO ") + linkTable + QStringLiteral(" (id_parent, id_child, num)")
-                     + QStringLiteral(" VALUES ( ") + QString::number(itemId) + u',' + QString::number(drawingId)
-                     + u',' + QStringLiteral("1") + u')');
+        // On the drawing's own writing connection, journalled with it.
+        TODBCConnection &connection = drawing.WriteConnection();
+        JournalledTransaction(connection, [&] {
+            TODBCStatement insert;
+            insert.setODBCConnection(&connection);
+            const int linkId = ExecInsertReadKey(
+                insert,
+                {QStringLiteral("INSERT INTO ") + linkTable + QStringLiteral(" (id_parent, id_child, num)")
+                 + QStringLiteral(" VALUES ( ") + QString::number(itemId) + u',' + QString::number(drawingId) + u','
+                 + QStringLiteral("1") + u')'},
+                linkTable, QStringLiteral("id"));
+            QList<TJournalChange> changes;
+            if (linkId > 0)
+                changes.append(LinkChange(linkTable, linkId, itemId, drawingId, Journal::Insert, 1, QString(), 0));
+            return changes;
+        });
     }
     return drawingId;
 }

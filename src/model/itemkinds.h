@@ -92,6 +92,10 @@ private:
 QList<QPair<QString, TLinkSide>> LinkCascade(TItemKind kind);
 // "DELETE FROM " + link table, "WHERE id_child = " or "WHERE id_parent = " + id.
 QStringList RemoveLinksStatement(const QString &linkTable, TLinkSide side, int id);
+// Runs that statement on the connection, inside the caller's transaction,
+// and returns the journal rows of the link rows it removed (read just
+// before), each with the table's number for that side.
+QList<TJournalChange> RemoveLinkRows(TODBCConnection &connection, const QString &linkTable, TLinkSide side, int id);
 
 // Signers that are 0 become 1 (the default signer) before a full-kind row
 // is inserted.

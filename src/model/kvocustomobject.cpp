@@ -75,6 +75,65 @@ QString TKVOCustomObject::keyColumn(const QString &table) const
     return QStringLiteral("id");
 }
 
+TKVOType *TKVOCustomObject::keyField(const QString &table) const
+{
+    for (TKVOType *field : m_fields) {
+        if (field->IsKey() && field->TableName() == table)
+            return field;
+    }
+    return nullptr;
+}
+
+TJournalChange TKVOCustomObject::journalChange(TSqlKind kind, qsizetype i)
+{
+    const QString &table = m_generatedTables.at(i);
+    TJournalChange change;
+    change.Table = table;
+    TKVOType *key = keyField(table);
+    auto *keyNumber = dynamic_cast<TKVOInteger *>(key);
+    change.RowId = kind == skInsert ? m_newId : (keyNumber ? keyNumber->Value() : 0);
+    change.Action = kind == skInsert   ? Journal::Insert.toString()
+                    : kind == skUpdate ? Journal::Update.toString()
+                                       : Journal::Delete.toString();
+    change.Message = JournalMessage(table, change.Action);
+    // A row deleted without being read first is read now, for its values.
+    bool loaded = false;
+    for (TKVOType *field : m_fields)
+        loaded = loaded || (!field->IsKey() && field->TableName() == table && field->Loaded());
+    QJsonObject deleted;
+    if (kind == skDelete && key && !loaded) {
+        TODBCStatement row;
+        row.OpenQuery(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ") + key->ColumnName()
+                          + QStringLiteral(" = ") + QString::number(change.RowId),
+                      &m_writeConnection);
+        if (row.FetchRow())
+            for (int c = 0; c < row.FieldCount(); ++c)
+                if (const TODBCField *f = row.Fields(c); f->Name().compare(key->ColumnName(), Qt::CaseInsensitive))
+                    deleted.insert(f->Name(), f->IsNull() ? QJsonValue() : QJsonValue::fromVariant(f->AsVariant()));
+        row.Close();
+    }
+    for (TKVOType *field : m_fields) {
+        if (field->IsKey() || field->TableName() != table)
+            continue;
+        switch (kind) {
+        case skInsert: change.After.insert(field->ColumnName(), JournalValue(*field, false)); break;
+        case skUpdate:
+            if (field->Changed()) {
+                change.Before.insert(field->ColumnName(), JournalValue(*field, true));
+                change.After.insert(field->ColumnName(), JournalValue(*field, false));
+            }
+            break;
+        default:
+            if (loaded)
+                change.Before.insert(field->ColumnName(), JournalValue(*field, true));
+            break;
+        }
+    }
+    if (!deleted.isEmpty())
+        change.Before = deleted;
+    return change;
+}
+
 QStringList TKVOCustomObject::insertLines(const QString &table)
 {
     QStringList columns;
@@ -257,15 +316,20 @@ void TKVOCustomObject::InTransaction(const std::function<void()> &body, const st
             m_afterCommit.push_back(afterCommit);
         return;
     }
+    // Asked before the transaction starts: see JournalPresent.
+    JournalPresent(m_writeConnection);
     m_writeConnection.setAutoCommit(acAutoCommit_Off);
     m_inTransaction = true;
+    m_journal.clear();
     try {
         body();
+        WriteJournal(m_writeConnection, std::exchange(m_journal, {}));
         m_writeStatement.Commit();
     } catch (...) {
         m_inTransaction = false;
         m_held.clear();
         m_afterCommit.clear();
+        m_journal.clear();
         try {
             m_writeStatement.Rollback();
         } catch (const EODBCException &) {
@@ -303,14 +367,25 @@ bool TKVOCustomObject::Write(TSqlKind kind, int tableCount, const std::function<
         InTransaction(
             [&] {
                 for (qsizetype i = 0; i < m_generated.size(); ++i) {
-                    if (kind == skInsert)
+                    TJournalChange change;
+                    if (kind == skDelete)
+                        change = journalChange(kind, i);
+                    bool changedRow = true;
+                    if (kind == skInsert) {
                         m_newId = ExecInsertReadKey(m_writeStatement, m_generated.at(i), m_generatedTables.at(i),
                                                     keyColumn(m_generatedTables.at(i)));
-                    else
+                        changedRow = m_newId > 0;
+                    } else {
                         ExecWrite(m_generated.at(i));
-                    if (kind == skUpdate && m_writeStatement.RowCount() == 0)
+                        changedRow = m_writeStatement.RowCount() != 0;
+                    }
+                    if (kind == skUpdate && !changedRow)
                         throw ERecordNotFound(
                             "Запись не найдена: ее удалили, или ее не было в базе данных. Изменения не записаны.");
+                    if (kind != skDelete)
+                        change = journalChange(kind, i);
+                    if (changedRow)
+                        Journal(change);
                 }
                 if (more)
                     more();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "journal.h"
 #include "kvotype.h"
 #include "windowmessages.h"
 
@@ -33,7 +34,8 @@ public:
 // connection string on first use.
 //
 // Notifications that a write announces are held while its transaction is
-// open and sent once it has committed; a rolled-back write sends none.
+// open and sent once it has committed; a rolled-back write sends none. Every
+// row a write changes is journalled in the same transaction (journal.h).
 class TKVOCustomObject
 {
 public:
@@ -137,6 +139,9 @@ protected:
     // Asks the main window to broadcast a notification; inside a
     // transaction it waits for the commit.
     void Notify(quint32 number, TLParam lParam);
+    // Records a changed row for the journal of the open transaction,
+    // written just before it commits (dropped when it rolls back).
+    void Journal(const TJournalChange &change) { m_journal.append(change); }
 
     void SetNewId(int id) { m_newId = id; }
     bool InsideTransaction() const { return m_inTransaction; }
@@ -147,6 +152,9 @@ private:
     QStringList deleteLines(const QString &table);
     QStringList keyLines(const QString &table) const;
     QString keyColumn(const QString &table) const;
+    TKVOType *keyField(const QString &table) const;
+    // The journal row of the generated statement i, run just now.
+    TJournalChange journalChange(TSqlKind kind, qsizetype i);
     void buildSelect();
     void checkTextsFit(TSqlKind kind);
     void restoreAutoCommit();
@@ -170,4 +178,5 @@ private:
     bool m_inTransaction = false;
     std::vector<std::pair<quint32, TLParam>> m_held;
     std::vector<std::function<void()>> m_afterCommit; // of the writes joined to the open transaction
+    QList<TJournalChange> m_journal;
 };

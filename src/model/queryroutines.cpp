@@ -3,6 +3,7 @@
 #include "busycursor.h"
 #include "columnlimits.h"
 #include "fieldvalue.h"
+#include "journal.h"
 #include "kindmessages.h"
 #include "newkey.h"
 #include "schemanames.h"
@@ -133,8 +134,40 @@ int AddLink(const QString &linkTable, int parentId, int childId, int position, c
     sql += u')';
     return onPooledStatement(sql, [&](TODBCStatement &s) {
         CheckTextFits(*s.ODBCConnection(), linkTable, QStringLiteral("zone"), zone);
-        return ExecInsertReadKey(s, s.SQL(), linkTable, QStringLiteral("id"));
+        int linkId = 0;
+        JournalledTransaction(*s.ODBCConnection(), [&] {
+            linkId = ExecInsertReadKey(s, s.SQL(), linkTable, QStringLiteral("id"));
+            QList<TJournalChange> changes;
+            if (linkId > 0)
+                changes.append(LinkChange(linkTable, linkId, parentId, childId, Journal::Insert, quantity.toInt(), zone,
+                                          position > 0 ? position : 0));
+            return changes;
+        });
+        return linkId;
     });
+}
+
+bool RemoveLinkRow(const QString &linkTable, int linkId)
+{
+    bool removed = false;
+    onPooledStatement(QStringLiteral("SELECT id, id_parent, id_child, num, zone, position FROM ") + linkTable
+                          + QStringLiteral(" WHERE id = ") + QString::number(linkId),
+                      [&](TODBCStatement &s) {
+                          JournalledTransaction(*s.ODBCConnection(), [&] {
+                              QList<TJournalChange> changes;
+                              s.Open();
+                              for (s.First(); !s.Eof(); s.Next())
+                                  changes.append(LinkRowChange(s, linkTable, Journal::Delete));
+                              s.Close();
+                              s.setSQLText(QStringLiteral("DELETE FROM ") + linkTable + QStringLiteral(" WHERE id = ")
+                                           + QString::number(linkId));
+                              s.ExecSQL();
+                              removed = !changes.isEmpty();
+                              return changes;
+                          });
+                          return 0;
+                      });
+    return removed;
 }
 
 namespace {

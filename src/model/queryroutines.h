@@ -45,6 +45,10 @@ bool LinkExists(const QString &linkTable, int parentId, int childId);
 int AddLink(const QString &linkTable, int parentId, int childId, int position, const QString &zone,
             const QString &quantityText);
 
+// Deletes one link row by its id ("DELETE FROM " + link table + " WHERE id
+// = " + id), journalled in the same transaction; false when there was none.
+bool RemoveLinkRow(const QString &linkTable, int linkId);
+
 // A link that would make an assembly unit contain itself, directly or
 // through other units; refused before anything is written.
 class ELinkCycle : public std::runtime_error

@@ -89,6 +89,16 @@ QString existingSchemaMessage(const QStringList &present)
 QString TInitDbResult::summary() const
 {
     QStringList lines;
+    if (upgrade) {
+        lines.append(sideTablesAdded.isEmpty()
+                         ? QStringLiteral("%1 database: the side tables are there already; nothing changed")
+                               .arg(BackendName(backend))
+                         : QStringLiteral("%1 database upgraded: %2 added")
+                               .arg(BackendName(backend), sideTablesAdded.join(QLatin1String(", "))));
+        if (!dsnName.isEmpty())
+            lines.append(QStringLiteral("user data source \"%1\" registered").arg(dsnName));
+        return lines.join(u'\n');
+    }
     lines.append(QStringLiteral("%1 database: %2 tables %3")
                      .arg(BackendName(backend))
                      .arg(tables)
@@ -117,10 +127,15 @@ TInitDbResult InitDatabase(const TInitDbOptions &options)
     if (options.sqliteFile.isEmpty() == options.connectionString.isEmpty())
         throw EInitDbError(QStringLiteral("give either a SQLite file or an ODBC connection string"));
 
+    if (options.upgrade && (options.demo || options.force))
+        throw EInitDbError(QStringLiteral("--upgrade changes nothing but the side tables: it takes neither --demo nor --force"));
     TInitDbResult result;
+    result.upgrade = options.upgrade;
     QString newFile;
     if (!options.sqliteFile.isEmpty()) {
         const QFileInfo file(options.sqliteFile);
+        if (options.upgrade && !file.exists())
+            throw EInitDbError(QStringLiteral("%1 does not exist: there is no database to upgrade").arg(options.sqliteFile));
         if (file.exists() && !file.isFile())
             throw EInitDbError(QStringLiteral("%1 is not a file").arg(options.sqliteFile));
         if (!file.absoluteDir().exists())
@@ -192,7 +207,36 @@ TInitDbResult InitDatabase(const TInitDbOptions &options)
         }
         connection.setAutoCommit(acAutoCommit_Off);
 
-        result.replaced = SchemaTablesAmong(existingTables(statement, result.backend));
+        const QStringList existing = existingTables(statement, result.backend);
+        if (options.upgrade) {
+            if (SchemaTablesAmong(existing).isEmpty()) {
+                statement.Rollback();
+                throw EInitDbError(QStringLiteral("the database holds no Tavrel tables to upgrade; create them first "
+                                                  "(without --upgrade)"));
+            }
+            const QStringList present = SideTablesAmong(existing);
+            for (const QString &name : SideTableNames())
+                if (!present.contains(name))
+                    result.sideTablesAdded.append(name);
+            for (const QString &sql : CreateSideTableStatements(result.backend)) {
+                statement.setSQLText(sql);
+                statement.ExecSQL();
+            }
+            statement.Commit();
+            connection.Disconnect();
+            guard.keep();
+            result.tables = int(SideTableNames().size());
+            if (!options.dsnName.isEmpty()) {
+                QString reason;
+                if (!RegisterDataSource(options.dsnName, result.backend, result.connectionString, &reason))
+                    throw EInitDbError(
+                        QStringLiteral("the database is upgraded, but data source \"%1\" was not written: %2")
+                            .arg(options.dsnName, reason));
+                result.dsnName = options.dsnName;
+            }
+            return result;
+        }
+        result.replaced = SchemaTablesAmong(existing);
         if (!result.replaced.isEmpty() && !options.force) {
             statement.Rollback();
             throw EInitDbError(existingSchemaMessage(result.replaced));
@@ -200,8 +244,8 @@ TInitDbResult InitDatabase(const TInitDbOptions &options)
 
         QStringList statements;
         if (!result.replaced.isEmpty())
-            statements += DropSchemaStatements();
-        statements += CreateSchemaStatements(result.backend);
+            statements += DropSchemaStatements() + DropSideTableStatements();
+        statements += CreateSchemaStatements(result.backend) + CreateSideTableStatements(result.backend);
         if (options.demo)
             statements += DemoStatements(result.backend);
         for (const QString &sql : statements) {

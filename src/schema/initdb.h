@@ -2,6 +2,7 @@
 
 #include "demodata.h"
 #include "schemaddl.h"
+#include "sidetables.h"
 
 #include <QString>
 #include <QStringList>
@@ -33,6 +34,9 @@ struct TInitDbOptions
     bool force = false;
     // Register a user data source of this name when not empty.
     QString dsnName;
+    // Add the side tables that are missing to a database that holds the
+    // schema already, and nothing else (neither demo nor force).
+    bool upgrade = false;
 };
 
 struct TInitDbResult
@@ -44,6 +48,8 @@ struct TInitDbResult
     bool demo = false;
     TDemoSummary demoSummary;
     QString dsnName;
+    bool upgrade = false;
+    QStringList sideTablesAdded; // by an upgrade: the side tables that were missing
 
     // A few lines for the command line.
     QString summary() const;

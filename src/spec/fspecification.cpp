@@ -507,8 +507,7 @@ void TFSpecification::remove()
         const TPathList path = ownerAncestors();
         if (dialog.OnlyFromSpecification()) {
             const QString linkTable = Schema::LinkTableName(m_ownerKind, kind);
-            QueryExecute(QStringLiteral("DELETE FROM ") + linkTable + QStringLiteral(" WHERE id = ")
-                         + QString::number(row.Item.IdTree));
+            RemoveLinkRow(linkTable, row.Item.IdTree);
             // This window's row goes at once; windows of other owners hear
             // of it where the link table has a number.
             const int linkId = row.Item.IdTree;

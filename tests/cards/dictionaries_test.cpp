@@ -9,6 +9,8 @@
 
 #include "app/windowregistry.h"
 #include "db/odbclistview.h"
+#include "cards/referencelogic.h"
+#include "model/journal.h"
 #include "model/windowmessages.h"
 
 #include <QAction>
@@ -298,6 +300,28 @@ TEST_P(DictionariesTest, NamesThatTheCatalogueDoesNotKnowAreRefusedBeforeAnySql)
     withReference({NamedParam("TableName", "peoples"), NamedParam("FieldName", "logname"),
                    NamedParam("IdFieldName", "ID")},
                   [&](TFormReference *form) { EXPECT_EQ(form->LV->topLevelItemCount(), people); });
+}
+
+// A value added and one renamed: each one journal row, with the text
+// before and after; a rename that reaches no row journals nothing.
+TEST_P(DictionariesTest, AddedAndRenamedValuesAreJournalled)
+{
+    TReferenceLogic logic(connectionString());
+    logic.Open({"Type_blank", "named", "id"});
+    const QList<TReferenceRow> added = logic.Add("Пруток 'круглый'");
+    ASSERT_EQ(added.size(), 1);
+    logic.Rename(added[0].Key, "Пруток");
+    logic.Rename(99999, "нет такой");
+    const QList<TJournalEntry> entries = ReadJournal(db().connection(), 0);
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries[0].Table, "Type_blank");
+    EXPECT_EQ(entries[0].Action, "insert");
+    EXPECT_EQ(entries[0].RowId, added[0].Key);
+    EXPECT_EQ(entries[0].After.value("named").toString(), "Пруток 'круглый'");
+    EXPECT_EQ(entries[1].Action, "update");
+    EXPECT_EQ(entries[1].RowId, added[0].Key);
+    EXPECT_EQ(entries[1].Before.value("named").toString(), "Пруток 'круглый'");
+    EXPECT_EQ(entries[1].After.value("named").toString(), "Пруток");
 }
 
 TAVREL_DB_TEST_SUITE(DictionariesTest);

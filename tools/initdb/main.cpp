@@ -30,6 +30,7 @@ int main(int argc, char *argv[])
         "Creates the Tavrel tables in a new SQLite file or in an existing PostgreSQL database.\n"
         "  tavrel-initdb --sqlite FILE [--demo] [--dsn NAME] [--force]\n"
         "  tavrel-initdb --odbc \"CONNECTION STRING\" [--demo] [--dsn NAME] [--force]\n"
+        "  tavrel-initdb (--sqlite FILE | --odbc \"CONNECTION STRING\") --upgrade\n"
         "The password of the database is read from the environment variable %1.")
                                          .arg(QLatin1String(kPasswordVariable)));
     const QCommandLineOption sqlite(QStringLiteral("sqlite"), QStringLiteral("SQLite database file (created when missing)."),
@@ -45,7 +46,11 @@ int main(int argc, char *argv[])
                                  QStringLiteral("NAME"));
     const QCommandLineOption force(QStringLiteral("force"),
                                    QStringLiteral("Drop the Tavrel tables the database already holds and create them anew."));
-    parser.addOptions({sqlite, odbc, demo, dsn, force});
+    const QCommandLineOption upgrade(
+        QStringLiteral("upgrade"),
+        QStringLiteral("Add the side tables of working together (the change journal) to an existing Tavrel database, "
+                       "in one transaction; running it again changes nothing."));
+    parser.addOptions({sqlite, odbc, demo, dsn, force, upgrade});
     parser.addHelpOption();
 
     if (!parser.parse(QCoreApplication::arguments()))
@@ -63,6 +68,7 @@ int main(int argc, char *argv[])
     options.demo = parser.isSet(demo);
     options.force = parser.isSet(force);
     options.dsnName = parser.value(dsn);
+    options.upgrade = parser.isSet(upgrade);
     if (parser.isSet(sqlite) && options.sqliteFile.isEmpty())
         return fail(QStringLiteral("--sqlite needs a file name"));
     if (parser.isSet(odbc) && parser.value(odbc).isEmpty())

@@ -1,0 +1,385 @@
+#include "journal.h"
+
+#include "fieldvalue.h"
+#include "kindmessages.h"
+#include "kvotype.h"
+#include "schemanames.h"
+
+#include "db/odbcconnection.h"
+#include "db/odbcerror.h"
+#include "db/odbcstatement.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QJsonDocument>
+#include <QSysInfo>
+#include <QUuid>
+
+#include <mutex>
+
+#include <pwd.h>
+#include <unistd.h>
+
+namespace {
+
+// What is known of a database: whether it holds the journal, and the user
+// its connections write as.
+struct TJournalTarget
+{
+    bool present = false;
+    QString user;
+};
+
+std::mutex &knownLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+QHash<QString, TJournalTarget> &known()
+{
+    static QHash<QString, TJournalTarget> targets;
+    return targets;
+}
+
+// Every numbered journal write of the database takes this transaction lock:
+// a number is drawn only by the transaction that commits next.
+constexpr int kJournalLockKey = 0x54415652; // "TAVR"
+
+const QString kColumns = QStringLiteral(
+    "seq, changed_at, db_user, computer, session_id, table_name, row_id, parent_id, child_id, action, message, "
+    "fields_before, fields_after");
+
+void ensureConnected(TODBCConnection &connection)
+{
+    if (!connection.Connected())
+        connection.Connect();
+}
+
+// SQLite knows no users: the login of the writing program's user.
+QString osUser()
+{
+    if (const passwd *entry = getpwuid(getuid()); entry && entry->pw_name)
+        return QString::fromLocal8Bit(entry->pw_name);
+    return qEnvironmentVariable("USER");
+}
+
+QString firstText(TODBCConnection &connection, const QString &sql)
+{
+    TODBCStatement statement;
+    statement.OpenQuery(sql, &connection);
+    QString value;
+    if (statement.FetchRow() && statement.FieldCount() > 0)
+        value = FieldText(*statement.Fields(0));
+    statement.Close();
+    return value;
+}
+
+TJournalTarget lookUp(TODBCConnection &connection)
+{
+    ensureConnected(connection);
+    {
+        std::lock_guard guard(knownLock());
+        const auto found = known().constFind(connection.ConnectionString());
+        if (found != known().constEnd())
+            return *found;
+    }
+    TJournalTarget target;
+    const bool postgres = connection.Dialect().kind() == TDialect::PostgreSQL;
+    // Read outside any transaction of the caller's: a failed statement would
+    // end a PostgreSQL transaction, and a read would pin a SQLite snapshot.
+    const QString tables =
+        postgres ? QStringLiteral("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = "
+                                  "current_schema() AND table_name = 'tavrel_journal'")
+                 : QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'tavrel_journal'");
+    target.present = firstText(connection, tables).toInt() > 0;
+    target.user = postgres ? firstText(connection, QStringLiteral("SELECT current_user")) : osUser();
+    std::lock_guard guard(knownLock());
+    known().insert(connection.ConnectionString(), target);
+    return target;
+}
+
+// The schema's spelling of a table name (a catalogue may report it in
+// lower case), so that every reader finds a table under one name.
+QString canonicalTable(const QString &table)
+{
+    static const QStringList names = [] {
+        QStringList all;
+        for (TItemKind kind : Schema::AllKinds())
+            all.append(Schema::TableName(kind));
+        all += Schema::LinkTableNames();
+        all += {Schema::Peoples.toString(), Schema::Type_blank.toString(), Schema::storage.toString()};
+        return all;
+    }();
+    for (const QString &name : names)
+        if (name.compare(table, Qt::CaseInsensitive) == 0)
+            return name;
+    return table;
+}
+
+QString jsonText(const QJsonObject &object)
+{
+    return object.isEmpty() ? QString() : QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+QJsonObject jsonObject(const QString &text)
+{
+    return text.isEmpty() ? QJsonObject() : QJsonDocument::fromJson(text.toUtf8()).object();
+}
+
+QVariant idValue(qint64 id)
+{
+    return id != 0 ? QVariant(qlonglong(id)) : QVariant();
+}
+
+qint64 fieldInt64(const TODBCField &field)
+{
+    return field.IsNull() ? 0 : FieldText(field).trimmed().toLongLong();
+}
+
+TJournalEntry readEntry(const TODBCStatement &s)
+{
+    TJournalEntry e;
+    const auto text = [&](const char *name) { return FieldText(*s.FieldByName(QLatin1String(name))); };
+    e.Seq = fieldInt64(*s.FieldByName(QStringLiteral("seq")));
+    e.Time = text("changed_at");
+    e.User = text("db_user");
+    e.Computer = text("computer");
+    e.Session = text("session_id");
+    e.Table = text("table_name");
+    e.RowId = fieldInt64(*s.FieldByName(QStringLiteral("row_id")));
+    e.ParentId = fieldInt64(*s.FieldByName(QStringLiteral("parent_id")));
+    e.ChildId = fieldInt64(*s.FieldByName(QStringLiteral("child_id")));
+    e.Action = text("action");
+    e.Message = quint32(fieldInt64(*s.FieldByName(QStringLiteral("message"))));
+    e.Before = jsonObject(text("fields_before"));
+    e.After = jsonObject(text("fields_after"));
+    return e;
+}
+
+QList<TJournalEntry> readEntries(TODBCConnection &connection, const QString &sql)
+{
+    TODBCStatement statement;
+    statement.OpenQuery(sql, &connection);
+    QList<TJournalEntry> entries;
+    while (statement.FetchRow())
+        entries.append(readEntry(statement));
+    return entries;
+}
+
+} // namespace
+
+QJsonObject TJournalEntry::ToJson() const
+{
+    QJsonObject o{{QStringLiteral("seq"), Seq},
+                  {QStringLiteral("time"), Time},
+                  {QStringLiteral("user"), User},
+                  {QStringLiteral("computer"), Computer},
+                  {QStringLiteral("session"), Session},
+                  {QStringLiteral("table"), Table},
+                  {QStringLiteral("id"), RowId},
+                  {QStringLiteral("action"), Action},
+                  {QStringLiteral("message"), qint64(Message)},
+                  {QStringLiteral("before"), Before},
+                  {QStringLiteral("after"), After}};
+    if (ParentId != 0 || ChildId != 0) {
+        o.insert(QStringLiteral("parent"), ParentId);
+        o.insert(QStringLiteral("child"), ChildId);
+    }
+    return o;
+}
+
+QString JournalSessionId()
+{
+    static const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    return id;
+}
+
+QString JournalComputer()
+{
+    static const QString host = QSysInfo::machineHostName();
+    return host;
+}
+
+bool JournalPresent(TODBCConnection &connection)
+{
+    return lookUp(connection).present;
+}
+
+void ForgetJournalPresence()
+{
+    std::lock_guard guard(knownLock());
+    known().clear();
+}
+
+quint32 JournalMessage(const QString &table, QStringView action)
+{
+    if (const std::optional<TItemKind> kind = Schema::KindFromTableName(table)) {
+        if (action == Journal::Insert)
+            return Msg::ItemInserted(*kind);
+        return action == Journal::Delete ? Msg::ItemDeleted(*kind) : Msg::ItemUpdated(*kind);
+    }
+    if (table == Schema::Peoples) {
+        if (action == Journal::Insert)
+            return Msg::PeopleInserted;
+        return action == Journal::Delete ? Msg::PeopleDeleted : Msg::PeopleUpdated;
+    }
+    for (TItemKind parent : Schema::ParentKinds()) {
+        for (TItemKind child : Schema::ChildKinds()) {
+            if (Schema::LinkTableName(parent, child) != table)
+                continue;
+            return action == Journal::Delete ? Msg::LinksRemoved(table, TLinkSide::Child) : Msg::LinkUpdated(child);
+        }
+    }
+    return 0;
+}
+
+TJournalChange LinkChange(const QString &linkTable, qint64 linkId, qint64 parentId, qint64 childId,
+                          QStringView action, int num, const QString &zone, int position)
+{
+    TJournalChange change;
+    change.Table = linkTable;
+    change.RowId = linkId;
+    change.ParentId = parentId;
+    change.ChildId = childId;
+    change.Action = action.toString();
+    change.Message = JournalMessage(linkTable, action);
+    const QJsonObject fields{{QStringLiteral("id_parent"), parentId},
+                             {QStringLiteral("id_child"), childId},
+                             {QStringLiteral("num"), num},
+                             {QStringLiteral("zone"), zone},
+                             {QStringLiteral("position"), position}};
+    (action == Journal::Delete ? change.Before : change.After) = fields;
+    return change;
+}
+
+TJournalChange LinkRowChange(const TODBCStatement &row, const QString &linkTable, QStringView action)
+{
+    const auto number = [&](const char *name) { return fieldInt64(*row.FieldByName(QLatin1String(name))); };
+    return LinkChange(linkTable, number("id"), number("id_parent"), number("id_child"), action, int(number("num")),
+                      FieldText(*row.FieldByName(QStringLiteral("zone"))), int(number("position")));
+}
+
+qint64 LastInsertedKey(TODBCConnection &connection, const QString &table, const QString &keyColumn)
+{
+    ensureConnected(connection);
+    switch (connection.Dialect().kind()) {
+    case TDialect::SQLite: return firstText(connection, QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
+    case TDialect::PostgreSQL: return firstText(connection, QStringLiteral("SELECT lastval()")).toLongLong();
+    default:
+        return firstText(connection, QStringLiteral("SELECT MAX(") + keyColumn + QStringLiteral(") FROM ") + table)
+            .toLongLong();
+    }
+}
+
+QJsonValue JournalValue(TKVOType &field, bool saved)
+{
+    if (auto *text = dynamic_cast<TKVOString *>(&field))
+        return saved ? text->SavedValue() : text->Value();
+    if (auto *number = dynamic_cast<TKVOInteger *>(&field))
+        return saved ? number->SavedValue() : number->Value();
+    if (auto *date = dynamic_cast<TKVODateTime *>(&field)) {
+        const TDateTime value = saved ? date->SavedValue() : date->Value();
+        if (value == 0)
+            return QJsonValue::Null;
+        return QDate(1899, 12, 30).addDays(qint64(value)).toString(Qt::ISODate);
+    }
+    return QJsonValue::Null;
+}
+
+void WriteJournal(TODBCConnection &connection, const QList<TJournalChange> &changes)
+{
+    if (changes.isEmpty())
+        return;
+    const TJournalTarget target = lookUp(connection);
+    if (!target.present)
+        return;
+    const bool postgres = connection.Dialect().kind() == TDialect::PostgreSQL;
+    if (postgres)
+        firstText(connection, QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kJournalLockKey));
+    TODBCStatement insert;
+    insert.setODBCConnection(&connection);
+    insert.setExecuteMethod(emPrepareThenExecute);
+    insert.setSQLText(QStringLiteral("INSERT INTO tavrel_journal (changed_at, db_user, computer, session_id, "
+                                     "table_name, row_id, parent_id, child_id, action, message, fields_before, "
+                                     "fields_after) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    const QString time = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ"));
+    for (const TJournalChange &c : changes) {
+        const QString before = jsonText(c.Before);
+        const QString after = jsonText(c.After);
+        insert.ExecSQLParams({time, target.user, JournalComputer(), JournalSessionId(), canonicalTable(c.Table),
+                              qlonglong(c.RowId),
+                              idValue(c.ParentId), idValue(c.ChildId), c.Action, qlonglong(c.Message),
+                              before.isEmpty() ? QVariant() : QVariant(before),
+                              after.isEmpty() ? QVariant() : QVariant(after)});
+    }
+    insert.Close();
+    if (postgres) {
+        TODBCStatement notify;
+        notify.setODBCConnection(&connection);
+        notify.setExecuteMethod(emExecDirect);
+        notify.setSQLText(QStringLiteral("NOTIFY ") + Journal::Channel.toString());
+        notify.ExecSQL();
+    }
+}
+
+void JournalledTransaction(TODBCConnection &connection, const std::function<QList<TJournalChange>()> &body)
+{
+    ensureConnected(connection);
+    // Known before the transaction starts (see lookUp).
+    lookUp(connection);
+    TODBCStatement control;
+    control.setODBCConnection(&connection);
+    connection.setAutoCommit(acAutoCommit_Off);
+    try {
+        WriteJournal(connection, body());
+        control.Commit();
+    } catch (...) {
+        try {
+            control.Rollback();
+        } catch (const EODBCException &) {
+            // The first error is the one to report.
+        }
+        try {
+            connection.setAutoCommit(acAutoCommit_On);
+        } catch (const EODBCException &) {
+        }
+        throw;
+    }
+    try {
+        connection.setAutoCommit(acAutoCommit_On);
+    } catch (const EODBCException &) {
+        // Committed: a failure to switch back is no failed write.
+    }
+}
+
+qint64 JournalHighest(TODBCConnection &connection)
+{
+    ensureConnected(connection);
+    return firstText(connection, QStringLiteral("SELECT MAX(seq) FROM tavrel_journal")).trimmed().toLongLong();
+}
+
+QList<TJournalEntry> ReadJournal(TODBCConnection &connection, qint64 since, int limit)
+{
+    ensureConnected(connection);
+    QString sql = QStringLiteral("SELECT ") + kColumns + QStringLiteral(" FROM tavrel_journal WHERE seq > ")
+                  + QString::number(since) + QStringLiteral(" ORDER BY seq");
+    if (limit > 0)
+        sql += QStringLiteral(" LIMIT ") + QString::number(limit);
+    return readEntries(connection, sql);
+}
+
+TJournalEntry LastJournalEntry(TODBCConnection &connection, const QString &table, qint64 rowId)
+{
+    ensureConnected(connection);
+    TODBCStatement statement;
+    statement.OpenQuery(QStringLiteral("SELECT ") + kColumns
+                            + QStringLiteral(" FROM tavrel_journal WHERE table_name = ? AND row_id = ")
+                            + QString::number(rowId) + QStringLiteral(" ORDER BY seq DESC LIMIT 1"),
+                        &connection, {table});
+    TJournalEntry entry;
+    if (statement.FetchRow())
+        entry = readEntry(statement);
+    statement.Close();
+    return entry;
+}

@@ -1,0 +1,130 @@
+// tavrel-initdb --upgrade: the side tables added to a database made before
+// them, in one transaction, harmlessly twice; new databases have them at once.
+
+#include "dbtest.h"
+#include "testsession.h"
+
+#include "initdb.h"
+#include "sidetables.h"
+
+#include "programrun.h"
+
+#include "db/sqlitedatasource.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+namespace {
+
+class UpgradeTest : public DbTest
+{
+protected:
+    TTestContent content() const override { return TTestContent::Empty; }
+
+    TInitDbResult run(bool upgrade, bool demo = false)
+    {
+        TInitDbOptions options;
+        options.connectionString = connectionString();
+        options.upgrade = upgrade;
+        options.demo = demo;
+        return InitDatabase(options);
+    }
+    QStringList sideTables()
+    {
+        TTestSession session(connectionString());
+        QStringList names;
+        for (const QStringList &row : session.rows(ExistingTablesQuery(backend())))
+            names.append(row.first());
+        return SideTablesAmong(names);
+    }
+};
+
+TEST_P(UpgradeTest, ANewDatabaseHasTheSideTables)
+{
+    run(false);
+    EXPECT_EQ(sideTables(), QStringList{"tavrel_journal"});
+}
+
+TEST_P(UpgradeTest, AddsWhatIsMissingOnceAndKeepsEverythingElse)
+{
+    run(false, true);
+    TTestSession(connectionString()).exec("DROP TABLE tavrel_journal"); // a database of an older program
+    const TInitDbResult first = run(true);
+    EXPECT_TRUE(first.upgrade);
+    EXPECT_EQ(first.sideTablesAdded, QStringList{"tavrel_journal"});
+    EXPECT_TRUE(first.summary().contains("upgraded: tavrel_journal added")) << first.summary().toStdString();
+    EXPECT_EQ(sideTables(), QStringList{"tavrel_journal"});
+    TTestSession session(connectionString());
+    EXPECT_EQ(session.intValue("SELECT COUNT(*) FROM Izdelie"), 3);
+    session.exec("INSERT INTO tavrel_journal (changed_at, table_name, row_id, action) "
+                 "VALUES ('2026-01-01T00:00:00.000Z', 'Izdelie', 1, 'update')");
+
+    const TInitDbResult second = run(true);
+    EXPECT_TRUE(second.sideTablesAdded.isEmpty());
+    EXPECT_TRUE(second.summary().contains("nothing changed")) << second.summary().toStdString();
+    EXPECT_EQ(session.intValue("SELECT COUNT(*) FROM tavrel_journal"), 1);
+    EXPECT_EQ(session.intValue("SELECT COUNT(*) FROM Izdelie"), 3);
+}
+
+TEST_P(UpgradeTest, RefusesADatabaseWithoutTheSchemaAndOtherOptions)
+{
+    EXPECT_THROW(run(true), EInitDbError);
+    EXPECT_TRUE(sideTables().isEmpty());
+    run(false);
+    EXPECT_THROW(run(true, true), EInitDbError);
+}
+
+// A journal table of another shape (without parent_id) makes the second
+// index fail: the first one, made before it, is taken back.
+TEST_P(UpgradeTest, AFailureLeavesTheDatabaseAsItWas)
+{
+    run(false);
+    TTestSession session(connectionString());
+    session.exec("DROP TABLE tavrel_journal");
+    session.exec("CREATE TABLE tavrel_journal (seq INTEGER, table_name VARCHAR(64), row_id INTEGER)");
+    try {
+        run(true);
+        FAIL() << "the index on parent_id must fail";
+    } catch (const EInitDbError &error) {
+        EXPECT_FALSE(error.message().contains('\n'));
+    }
+    const QString indexes = backend() == TDbBackend::SQLite
+                                ? "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name LIKE 'ix_tavrel%'"
+                                : "SELECT COUNT(*) FROM pg_indexes WHERE indexname LIKE 'ix_tavrel%'";
+    EXPECT_EQ(session.intValue(indexes), 0);
+}
+
+TAVREL_DB_TEST_SUITE(UpgradeTest);
+
+TEST(InitDbCommandLine, UpgradesASqliteFileTwice)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("old.db");
+    ASSERT_EQ(RunProgram(QStringLiteral(TAVREL_INITDB_EXE), {"--sqlite", file, "--demo"}).exitCode, 0);
+    TTestSession(SqliteConnectionString(file)).exec("DROP TABLE tavrel_journal");
+    TRun r = RunProgram(QStringLiteral(TAVREL_INITDB_EXE), {"--sqlite", file, "--upgrade"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "SQLite database upgraded: tavrel_journal added\n");
+    r = RunProgram(QStringLiteral(TAVREL_INITDB_EXE), {"--sqlite", file, "--upgrade"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "SQLite database: the side tables are there already; nothing changed\n");
+    EXPECT_EQ(TTestSession(SqliteConnectionString(file)).intValue("SELECT COUNT(*) FROM tavrel_journal"), 0);
+    r = RunProgram(QStringLiteral(TAVREL_INITDB_EXE), {"--sqlite", dir.filePath("missing.db"), "--upgrade"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("no database to upgrade")) << r.err.toStdString();
+}
+
+TEST(InitDbCommandLine, UpgradesAPostgresDatabase)
+{
+    if (!TTestDatabase::postgresAvailable())
+        GTEST_SKIP() << kNoPostgresNote;
+    TTestDatabase database(TDbBackend::PostgreSQL, TTestContent::Schema);
+    TTestSession(database.connectionString()).exec("DROP TABLE tavrel_journal");
+    const TRun r = RunProgram(QStringLiteral(TAVREL_INITDB_EXE), {"--odbc", database.connectionString(), "--upgrade"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "PostgreSQL database upgraded: tavrel_journal added\n");
+    EXPECT_EQ(TTestSession(database.connectionString()).intValue("SELECT COUNT(*) FROM tavrel_journal"), 0);
+}
+
+} // namespace

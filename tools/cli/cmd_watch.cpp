@@ -1,0 +1,88 @@
+// tavrel-cli watch: the change journal's entries as JSON lines, as they are
+// committed.
+
+#include "clicommand.h"
+
+#include "db/driverconnection.h"
+#include "db/odbcerror.h"
+#include "db/sessionconnection.h"
+#include "model/journal.h"
+
+#include <QCommandLineParser>
+#include <QDeadlineTimer>
+#include <QJsonDocument>
+#include <QTextStream>
+#include <QThread>
+
+#include <optional>
+
+namespace {
+
+// How often the journal is looked at while nothing comes.
+constexpr int kPollMs = 200;
+
+qint64 number(const TCliRun &run, const QString &option, qint64 least)
+{
+    bool ok = false;
+    const qint64 value = run.value(option).toLongLong(&ok);
+    if (!ok || value < least)
+        throw ECliUsage(QStringLiteral("--%1 needs a whole number of at least %2, not \"%3\"")
+                            .arg(option)
+                            .arg(least)
+                            .arg(run.value(option)));
+    return value;
+}
+
+int runWatch(TCliRun &run)
+{
+    const std::optional<qint64> since =
+        run.isSet(QStringLiteral("since")) ? std::optional(number(run, QStringLiteral("since"), 0)) : std::nullopt;
+    const qint64 count = run.isSet(QStringLiteral("count")) ? number(run, QStringLiteral("count"), 1) : 0;
+    const std::optional<qint64> timeout = run.isSet(QStringLiteral("timeout"))
+                                              ? std::optional(number(run, QStringLiteral("timeout"), 0))
+                                              : std::nullopt;
+    TDriverConnection connection(SessionConnectionString());
+    connection->Connect();
+    if (!JournalPresent(*connection.get()))
+        throw ECliFailure(QStringLiteral("the database has no change journal; add it with tavrel-initdb --upgrade"));
+    const QDeadlineTimer deadline =
+        timeout ? QDeadlineTimer(std::chrono::seconds(*timeout)) : QDeadlineTimer(QDeadlineTimer::Forever);
+    qint64 last = since ? *since : JournalHighest(*connection.get());
+    qint64 printed = 0;
+    QTextStream &out = run.out();
+    for (;;) {
+        const int limit = count > 0 ? int(std::min<qint64>(count - printed, 1000)) : 1000;
+        const QList<TJournalEntry> entries = ReadJournal(*connection.get(), last, limit);
+        for (const TJournalEntry &entry : entries) {
+            out << QString::fromUtf8(QJsonDocument(entry.ToJson()).toJson(QJsonDocument::Compact)) << '\n';
+            last = entry.Seq;
+            ++printed;
+        }
+        out.flush();
+        if (count > 0 && printed >= count)
+            return 0;
+        if (entries.size() == limit)
+            continue; // more are waiting
+        if (deadline.hasExpired())
+            return 0;
+        QThread::msleep(std::min<qint64>(kPollMs, std::max<qint64>(deadline.remainingTime(), 1)));
+    }
+}
+
+const TCliCommandRegistration registration({
+    QStringLiteral("watch"),
+    QStringLiteral("Prints the change journal's entries as JSON lines, one per changed row, as they are committed."),
+    QStringLiteral("Each line holds seq, time (UTC), user, computer, session, table, id (parent and child for a "
+                   "link row), action (insert, update, delete), message (the window message it announces) and the "
+                   "fields before and after. Without --since the watch starts at the newest entry; it ends after "
+                   "--count entries or --timeout seconds, otherwise when it is interrupted."),
+    [](QCommandLineParser &parser) {
+        parser.addOption({QStringLiteral("since"), QStringLiteral("Start after the entry with this sequence number."),
+                          QStringLiteral("N")});
+        parser.addOption({QStringLiteral("count"), QStringLiteral("End after N entries."), QStringLiteral("N")});
+        parser.addOption({QStringLiteral("timeout"), QStringLiteral("End after this many seconds."),
+                          QStringLiteral("SECONDS")});
+    },
+    runWatch});
+
+} // namespace
