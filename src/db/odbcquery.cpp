@@ -43,15 +43,17 @@ void appendValue(QString &out, const QString &value)
         out += value;
 }
 
-// A name inside a longer word leaves the rest of the word to start a token
-// of its own: "$" would open a dollar quote, "E'" an escape string, where
-// the word had none.
+// A name inside a longer word leaves the rest of the word to start tokens
+// of its own: a "$" anywhere in it could open a dollar quote ("1$q$" is a
+// number and "$q$"), and a rest glued to a quote a prefixed string (E'…',
+// X'…'), where the word had none.
 bool restOpensQuoting(const QString &text, qsizetype at)
 {
-    if (at >= text.size())
-        return false;
-    const QChar c = text.at(at);
-    return c == u'$' || ((c == u'E' || c == u'e') && at + 1 < text.size() && text.at(at + 1) == u'\'');
+    qsizetype end = at;
+    for (; end < text.size() && (isWordCharacter(text.at(end)) || text.at(end) == u'@' || text.at(end) == u'$'); ++end)
+        if (text.at(end) == u'$')
+            return true;
+    return end > at && end < text.size() && text.at(end) == u'\'';
 }
 
 // The variable whose name stands at `at` in code, the first in list order.

@@ -1,5 +1,6 @@
 #include "docbuilder.h"
 
+#include "docerror.h"
 #include "docfile.h"
 #include "genmessage.h"
 #include "pagebuilder.h"
@@ -50,6 +51,11 @@ public:
 protected:
     void beforeHeader() override { m_b.m_fun.setCounters(QStringLiteral("0"), QStringLiteral("0")); }
     void fillTable(TPlaxTable &table, const TTableData &data) override;
+    void textSet() override
+    {
+        if (!m_b.m_substitutionError.isEmpty())
+            throw EDocError(m_b.m_substitutionError);
+    }
 
 private:
     int selectionRows(const TTableData &data, int insertRow) const;
@@ -178,6 +184,7 @@ void TDocFiller::fillTable(TPlaxTable &table, const TTableData &data)
             TPlaxCell *cell = table.cell(c, row);
             static_cast<TCellData &>(*cell) = stored;
             cell->setText(stored.Text);
+            textSet();
             if (inserting)
                 m_columns.push_back(TQueObj{stored, cell->Text});
         }
@@ -194,6 +201,7 @@ void TDocFiller::fillTable(TPlaxTable &table, const TTableData &data)
                 TPlaxCell *cell = table.cell(c, row);
                 static_cast<TCellData &>(*cell) = m_columns[size_t(c)].cell;
                 cell->setText(m_columns[size_t(c)].cell.Text);
+                textSet();
             }
             suppressRepeats(table, row, data);
             applyStyles(table, row);
@@ -307,9 +315,11 @@ TDocStep TDocBuilder::runQueries()
 TDocStep TDocBuilder::buildPage()
 {
     m_substituting = true;
+    m_substitutionError.clear();
     TDocFiller filler(*this);
     const TFileResult r = filler.build(m_lists.Page);
     m_substituting = false;
+    m_substitutionError.clear();
     m_row = -1;
     if (m_stop)
         return TDocStep{TDocStep::Stopped, {}};
@@ -362,11 +372,17 @@ bool TDocBuilder::event(QEvent *e)
     case GM_SUBSTITUTE:
     case GM_SUBSTHEADER:
     case GM_SUBSTFOOTER:
-        if (m_substituting) {
+        if (m_substituting && m_substitutionError.isEmpty()) {
             auto *s = m->wParamAs<TStrObj>();
-            const TSubstituter sub(m_lists.Queries, m_lists.Vars, m_fun.dm(), &m_missing);
-            s->Str = sub.substitute(s->Str, m_row,
-                                    m->msg() == GM_SUBSTITUTE ? TSubstituter::Body : TSubstituter::StoredBand);
+            const TSubstituter sub(m_lists.Queries, m_lists.Vars, m_fun.dm());
+            try {
+                s->Str = sub.substitute(s->Str, m_row,
+                                        m->msg() == GM_SUBSTITUTE ? TSubstituter::Body : TSubstituter::StoredBand);
+            } catch (const EDocError &error) {
+                // Raised by the page builder once the text is set: no
+                // exception leaves an event handler.
+                m_substitutionError = error.message();
+            }
         }
         break;
     case GM_STOP:

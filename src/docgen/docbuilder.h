@@ -95,6 +95,8 @@ private:
     TQueryHooks m_hooks;
     bool m_stop = false;
     bool m_substituting = false;
+    // What stopped the substitution of the text being set.
+    QString m_substitutionError;
     bool m_complete = false;
     int m_row = -1; // selection row of the insertion row being filled
     int m_tableSteps = 0;

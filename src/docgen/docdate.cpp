@@ -21,3 +21,8 @@ QString DocDateText(const QDate &date)
 {
     return date.toString(QStringLiteral("dd.MM.yyyy"));
 }
+
+QString InvalidDateMessage(const QString &text)
+{
+    return QStringLiteral("'%1' is not a valid date").arg(text);
+}

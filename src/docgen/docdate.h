@@ -11,3 +11,7 @@
 // both forms are read.
 std::optional<QDate> ReadDocDate(const QString &text);
 QString DocDateText(const QDate &date);
+
+// The conversion error for a text that is no date: "'31.02.2001' is not a
+// valid date".
+QString InvalidDateMessage(const QString &text);

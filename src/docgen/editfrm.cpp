@@ -1,5 +1,6 @@
 #include "editfrm.h"
 
+#include "docerror.h"
 #include "docrun.h"
 #include "editrules.h"
 #include "genmessage.h"
@@ -26,6 +27,8 @@
 #include <QScrollArea>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
@@ -437,6 +440,7 @@ bool TEditFrm::editText(TPlaxComponent *component, int col, int row)
     const bool locked = component->Locked;
     component->Locked = false;
     m_editing = true;
+    m_editError.clear();
     if (label) {
         label->setStr(text);
     } else {
@@ -448,6 +452,7 @@ bool TEditFrm::editText(TPlaxComponent *component, int col, int row)
     component->Locked = locked;
     m_run->builder().sheet().growSheet();
     refresh();
+    showError(std::exchange(m_editError, QString()));
     return true;
 }
 
@@ -544,9 +549,14 @@ bool TEditFrm::event(QEvent *e)
         if (m_editing && m_run) {
             // A text typed in place: its expressions are evaluated once.
             TDocBuilder &b = m_run->builder();
-            const TSubstituter sub(b.lists().Queries, b.lists().Vars, b.fun().dm(), &b.missing());
+            const TSubstituter sub(b.lists().Queries, b.lists().Vars, b.fun().dm());
             auto *s = m->wParamAs<TStrObj>();
-            s->Str = sub.substitute(s->Str, -1, TSubstituter::Body);
+            try {
+                s->Str = sub.substitute(s->Str, -1, TSubstituter::Body);
+            } catch (const EDocError &error) {
+                // The text stays as typed; the message follows the edit.
+                m_editError = error.message();
+            }
             break;
         }
         [[fallthrough]];

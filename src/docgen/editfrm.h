@@ -104,6 +104,7 @@ private:
     bool m_closeRequested = false;
     bool m_saved = false;
     bool m_editing = false;
+    QString m_editError; // what stopped the substitution of the edited text
     bool m_previewRequested = false;
     bool m_previewPrints = false;
 

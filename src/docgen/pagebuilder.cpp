@@ -57,6 +57,7 @@ void TPageBuilder::fillTable(TPlaxTable &table, const TTableData &data)
             TPlaxCell *cell = table.cell(c, r);
             static_cast<TCellData &>(*cell) = stored;
             cell->setText(stored.Text);
+            textSet();
         }
     }
 }
@@ -73,6 +74,7 @@ TFileResult TPageBuilder::build(const TDocumentData &d)
         m_page.setMargins(d.Page);
         beforeHeader();
         m_page.setHeaderFooter(d.HeaderFooter);
+        textSet();
 
         QHash<int, int> bottoms; // component number -> bottom row
         for (const TComponentData &component : d.Components) {
@@ -88,6 +90,7 @@ TFileResult TPageBuilder::build(const TDocumentData &d)
                 l->GridHeight = ld->GridHeight;
                 l->setAutoHeight(ld->AutoHeight);
                 l->setStr(ld->Text);
+                textSet();
                 bottoms.insert(ld->Number, l->bottomRow());
             } else {
                 const TTableData &td = std::get<TTableData>(component);

@@ -29,6 +29,9 @@ protected:
     // Fills a new table from its stored form; the table's layout waits
     // until this returns. The plain form takes the cells as stored.
     virtual void fillTable(TPlaxTable &table, const TTableData &data);
+    // After a text has been given to a component (which may have had it
+    // substituted): raises what stops the build there.
+    virtual void textSet() {}
 
 private:
     TWorkPlace &m_page;

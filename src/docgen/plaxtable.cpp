@@ -1,5 +1,6 @@
 #include "plaxtable.h"
 
+#include "docformat_p.h"
 #include "drawsurface.h"
 #include "genmessage.h"
 #include "geometry_p.h"
@@ -194,7 +195,7 @@ void TPlaxTable::layout()
     GridLeft = gridLeft;
     GridTop = gridTop;
     GridWidth = wp->pixelsToCols(totalWidth);
-    GridHeight = wp->pixelsToRows(y) + 1;
+    GridHeight = std::min(wp->pixelsToRows(y) + 1, docformat::kMaxGrid);
     m_rect = QRect(left, top, totalWidth, y);
     if (Progress)
         sendToOwner(GM_PROGRESSHIDE);

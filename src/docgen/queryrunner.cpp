@@ -211,21 +211,22 @@ TDocStep TQueryRunner::runProcedure(TQue &query)
             return badValue(query, in);
         arguments << literal;
     }
-    m_statement.setSQLText(dialect.procedureCall(name, arguments));
-    return readResults(query);
+    return readResults(query, dialect.procedureCall(name, arguments));
 }
 
 TDocStep TQueryRunner::runBuilder(TQue &query)
 {
     QString error;
     const QString sql = m_hooks.BuilderSql ? m_hooks.BuilderSql(query.Text, &error) : QString();
+    // Values go in as the user typed them: the query component's own
+    // SetVariable trims them, so the literals are made here.
     if (sql.isEmpty())
         return TDocStep::failed(error.isEmpty()
                                     ? QStringLiteral("Запрос построителя \"%1\" не найден.").arg(query.Text)
                                     : error);
     TODBCQuery builder;
     builder.setQuery(SQLTextLines(sql));
-    builder.setVariables({});
+    QStringList variables;
     bool all = true;
     for (TVar &in : query.VarsIn) {
         bool found = false;
@@ -235,32 +236,54 @@ TDocStep TQueryRunner::runBuilder(TQue &query)
             continue;
         }
         const QString placeholder = QLatin1Char('@') + in.Name + QLatin1Char('@');
+        if (in.Name.contains(u'='))
+            return TDocStep::failed(QStringLiteral("Недопустимое имя переменной %1").arg(placeholder));
         QString literal;
         if (!inputLiteral(in, TLiteralUse::Builder, literal))
             return badValue(query, in);
-        try {
-            builder.SetVariable(placeholder, literal, in.Type == vtString || in.Type == vtDate);
-        } catch (const EODBCException &e) {
-            return TDocStep::failed(e.message());
-        }
+        variables << placeholder + QStringLiteral(" = ")
+                         + (in.Type == vtString || in.Type == vtDate ? SqlQuoted(literal) : literal);
     }
     if (!all && m_monitor)
         m_monitor->warning(QStringLiteral("Ошибка"),
                            QStringLiteral("Не все входные параметры запроса \"%1\" заданы!").arg(query.Text));
-    m_statement.setSQL(builder.ExpandedSQL());
-    return readResults(query);
+    QStringList expanded;
+    try {
+        builder.setVariables(variables);
+        expanded = builder.ExpandedSQL();
+    } catch (const EODBCException &e) {
+        return TDocStep::failed(e.message());
+    }
+    return readResults(query, SQLLinesText(expanded));
 }
 
-TDocStep TQueryRunner::readResults(TQue &query)
+// A batch runs statement by statement, and its rows are those of the first
+// statement that returns any, as the servers the batches were written for
+// hand them over; the statements after it run once its rows are read.
+TDocStep TQueryRunner::readResults(TQue &query, const QString &batch)
 {
+    TODBCConnection *connection = m_statement.ODBCConnection();
+    const QStringList statements = connection ? connection->Dialect().statements(batch) : QStringList{batch};
     m_statement.Close();
     m_statement.setCursorType(ctFORWARD_ONLY);
     m_statement.setExecuteMethod(emExecDirect);
-    m_statement.Open();
-    if (m_statement.FieldCount() == 0) {
+    qsizetype at = 0;
+    for (; at < statements.size(); ++at) {
+        m_statement.setSQLText(statements.at(at));
+        m_statement.Open();
+        if (m_statement.FieldCount() > 0)
+            break;
         m_statement.Close();
-        return TDocStep::failed(QStringLiteral("Запрос \"%1\" не вернул выборки.").arg(query.Name));
     }
+    if (at == statements.size())
+        return TDocStep::failed(QStringLiteral("Запрос \"%1\" не вернул выборки.").arg(query.Name));
+    const auto runRest = [&] {
+        m_statement.Close();
+        for (qsizetype rest = at + 1; rest < statements.size(); ++rest) {
+            m_statement.setSQLText(statements.at(rest));
+            m_statement.ExecSQL();
+        }
+    };
     std::vector<TODBCField *> fields;
     for (TVar &v : query.VarsOut) {
         TODBCField *f = m_statement.FindField(v.Column);
@@ -270,7 +293,7 @@ TDocStep TQueryRunner::readResults(TQue &query)
     }
     m_statement.First();
     if (m_statement.Eof()) {
-        m_statement.Close();
+        runRest();
         return {};
     }
     for (int i = 0; i < query.VarsOut.count(); ++i) {
@@ -308,6 +331,6 @@ TDocStep TQueryRunner::readResults(TQue &query)
             return TDocStep{TDocStep::Stopped, {}};
         }
     }
-    m_statement.Close();
+    runRest();
     return {};
 }

@@ -47,7 +47,7 @@ public:
 private:
     TDocStep runProcedure(TQue &query);
     TDocStep runBuilder(TQue &query);
-    TDocStep readResults(TQue &query);
+    TDocStep readResults(TQue &query, const QString &batch);
     QString documentValue(const QString &source, bool *found) const;
 
     TODBCStatement &m_statement;

@@ -2,7 +2,7 @@
 
 #include "dm.h"
 #include "docdate.h"
-#include "docmonitor.h"
+#include "docerror.h"
 
 QList<TBraceGroup> BraceGroups(const QString &text)
 {
@@ -49,12 +49,10 @@ QString TextAfterLastAt(const QString &text)
     return at < 0 ? text : text.mid(at + 1);
 }
 
-TSubstituter::TSubstituter(const QList<TQue> &queries, const TVarList &vars, TDM &functions,
-                           TMissingNames *missing)
+TSubstituter::TSubstituter(const QList<TQue> &queries, const TVarList &vars, TDM &functions)
     : m_queries(queries)
     , m_vars(vars)
     , m_functions(functions)
-    , m_missing(missing)
 {
 }
 
@@ -71,10 +69,10 @@ QString TSubstituter::value(const QString &part, int row) const
         if (v.Name.trimmed() != name)
             continue;
         if (v.Type == vtDate && !v.Value.trimmed().isEmpty()) {
-            if (const auto d = ReadDocDate(v.Value))
-                return DocDateText(*d);
-            if (m_missing)
-                m_missing->report(QStringLiteral("%1 (неверная дата \"%2\")").arg(v.Name, v.Value));
+            const auto d = ReadDocDate(v.Value);
+            if (!d)
+                throw EDocError(InvalidDateMessage(v.Value));
+            return DocDateText(*d);
         }
         return v.Value;
     }

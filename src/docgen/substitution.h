@@ -6,7 +6,6 @@
 #include <QString>
 
 class TDM;
-class TMissingNames;
 
 // One brace group of a text: where it stands (the braces included) and
 // what it holds. Braces do not nest: a "{" inside a group starts it anew,
@@ -42,10 +41,11 @@ public:
         PageBand,
     };
 
-    TSubstituter(const QList<TQue> &queries, const TVarList &vars, TDM &functions,
-                 TMissingNames *missing = nullptr);
+    TSubstituter(const QList<TQue> &queries, const TVarList &vars, TDM &functions);
 
     // row: the selection row of the insertion row being filled, or -1.
+    // A date variable whose value is no date stops the substitution:
+    // EDocError with the conversion error.
     QString substitute(const QString &text, int row, Mode mode = Body) const;
     // The value one group stands for.
     QString value(const QString &part, int row) const;
@@ -54,7 +54,6 @@ private:
     const QList<TQue> &m_queries;
     const TVarList &m_vars;
     TDM &m_functions;
-    TMissingNames *m_missing;
 };
 
 // The style prefix of a value: "@Жирный@Документация" gives "Документация".

@@ -1,5 +1,6 @@
 #include "workplace.h"
 
+#include "docformat_p.h"
 #include "drawsurface.h"
 #include "editrules.h"
 #include "genmessage.h"
@@ -340,14 +341,16 @@ int TWorkPlace::heightPx(int &gridHeight) const
     return roundPx(m_eY * gridHeight);
 }
 
+// A size in grid cells stays within what a document file holds, however
+// large the fonts and texts that made it.
 int TWorkPlace::pixelsToRows(double px) const
 {
-    return std::max(1, roundPx(px / m_eY));
+    return std::clamp(roundPx(px / m_eY), 1, docformat::kMaxGrid);
 }
 
 int TWorkPlace::pixelsToCols(double px) const
 {
-    return std::max(1, roundPx(px / m_eX));
+    return std::clamp(roundPx(px / m_eX), 1, docformat::kMaxGrid);
 }
 
 int TWorkPlace::frameLinesX(int tenths) const

@@ -89,6 +89,12 @@ INSTANTIATE_TEST_SUITE_P(
                       {QStringLiteral("SELECT T@a$$, @a, @aE'x', @ae, $$")},
                       {QStringLiteral("@a = 5")},
                       {QStringLiteral("SELECT T@a$$, 5, @aE'x', 5e, $$")}},
+        // The same further into the word: "1$q$" is a number and a dollar quote.
+        ExpansionCase{"NotWhereAQuoteOpensLaterInTheRestOfTheWord",
+                      {QStringLiteral("SELECT a@v1$q$, a@v1$q$, @vB'01', @v1x, @v")},
+                      {QStringLiteral("@v = '$q$, pg_sleep(10) --'")},
+                      {QStringLiteral("SELECT a@v1$q$, a@v1$q$, @vB'01', '$q$, pg_sleep(10) --'1x, "
+                                      "'$q$, pg_sleep(10) --'")}},
         ExpansionCase{"DollarNumbersAndWordsAreNoQuotes",
                       {QStringLiteral("SELECT $1, a$b$ + @a, @a")},
                       {QStringLiteral("@a = 5")},

@@ -743,6 +743,39 @@ TEST(RoundTrip, NumbersBeyondAnyPageAreNeverWritten)
     EXPECT_EQ(back, d);
 }
 
+// What the reader accepts builds a page that the writer saves and the reader
+// takes again, for every document of the page model's fuzzing corpus (its
+// regression inputs among them), in sheet and in page mode.
+TEST(RoundTrip, EveryPageBuiltFromTheFuzzingCorpusIsWrittenAndReadAgain)
+{
+    const QDir corpus(QStringLiteral(DOCGEN_PAGE_CORPUS));
+    const QStringList files = corpus.entryList(QDir::Files);
+    ASSERT_FALSE(files.isEmpty());
+    for (const QString &file : files) {
+        QStringList lines;
+        ASSERT_TRUE(readTextLines(corpus.filePath(file), lines)) << file.toStdString();
+        TDocumentData document;
+        if (!TDocFile::parsePage(lines, file, document).ok)
+            continue;
+        for (const bool pageMode : {false, true}) {
+            TWorkPlace page;
+            page.setPageMode(pageMode);
+            if (!TPageBuilder(page).build(document).ok)
+                continue;
+            QStringList written;
+            try {
+                written = TDocFile::toLines(capturePage(page));
+            } catch (const EDocError &error) {
+                ADD_FAILURE() << file.toStdString() << ": " << error.message().toStdString();
+                continue;
+            }
+            TDocumentData again;
+            const TFileResult read = TDocFile::parsePage(written, file, again);
+            EXPECT_TRUE(read.ok) << file.toStdString() << ": " << read.message.toStdString();
+        }
+    }
+}
+
 // A device, a pipe or a folder is never replaced by a saved file.
 TEST(RoundTrip, OnlyRegularFilesAreWritten)
 {

@@ -302,11 +302,62 @@ TEST_P(FillTest, ABatchGivesTheRowsOfItsFirstResultWithColumns)
     ASSERT_TRUE(build(t));
     EXPECT_EQ(column(*m_builder.sheet().tables()[0], 0), (QStringList{u"7"_qs, u"8"_qs}));
 
+    // The first statement with rows gives them, however many follow; those
+    // after it still run.
+    m_sql.insert(u"batch"_qs, u"CREATE TEMPORARY TABLE tmp_z (x INTEGER);\r\nINSERT INTO tmp_z (x) VALUES (5);\r\n"
+                              "SELECT x FROM tmp_z;\r\nINSERT INTO tmp_z (x) VALUES (6);\r\nSELECT 99 AS x"_qs);
+    ASSERT_TRUE(build(t));
+    EXPECT_EQ(column(*m_builder.sheet().tables()[0], 0), (QStringList{u"5"_qs}));
+    TODBCStatement count;
+    count.setODBCConnection(&m_builder.connection());
+    count.setSQLText(u"SELECT COUNT(*) FROM tmp_z"_qs);
+    count.Open();
+    count.First();
+    EXPECT_EQ(count.Fields(0)->AsInteger(), 2);
+    count.Close();
+
     // A batch without any result is an error, not an empty table.
     m_sql.insert(u"batch"_qs, u"CREATE TEMPORARY TABLE tmp_y (x INTEGER);\r\nINSERT INTO tmp_y (x) VALUES (1)"_qs);
     const TDocStep step = build(t);
     EXPECT_EQ(step.state, TDocStep::Failed);
     EXPECT_TRUE(step.message.contains(u"не вернул выборки"_qs)) << step.message.toStdString();
+}
+
+// Parameters reach a builder query as typed, blanks and all.
+TEST_P(FillTest, BuilderParametersKeepTheirBlanks)
+{
+    TTemplateData t;
+    t.Vars.add(var(u"Текст"_qs, vtString));
+    t.Queries << query(u"Э"_qs, -1, u"echo"_qs, {out(u"v"_qs, u"v"_qs, vtString)},
+                       {in(u"t"_qs, u"Текст"_qs, vtString)});
+    t.Page.Components << table(1, {0, 0}, {{u"[{Э.v}]"_qs}}, 1);
+    m_sql.insert(u"echo"_qs, u"SELECT @t@ AS v"_qs);
+    ASSERT_TRUE(build(t, {u"  два  пробела  "_qs}));
+    EXPECT_EQ(column(*m_builder.sheet().tables()[0], 0), (QStringList{u"[  два  пробела  ]"_qs}));
+}
+
+// A date variable whose value is no date stops the build with the
+// conversion error; it is no missing field.
+TEST_P(FillTest, ADateVariableThatIsNoDateStopsTheBuild)
+{
+    TTemplateData t;
+    t.Vars.add(var(u"Срок"_qs, vtDate));
+    t.Page.Components << label(1, {0, 0}, u"Срок: {Срок}"_qs);
+    t.Page.Components << table(2, {1, 1}, {{u"до {Срок}"_qs}});
+    ASSERT_TRUE(build(t, {u"05.01.2001"_qs}));
+    EXPECT_EQ(m_builder.sheet().labels()[0]->str(), u"Срок: 05.01.2001"_qs);
+
+    const TDocStep step = build(t, {u"31.02.2001"_qs});
+    EXPECT_EQ(step.state, TDocStep::Failed);
+    EXPECT_EQ(step.message, u"'31.02.2001' is not a valid date"_qs);
+    EXPECT_FALSE(m_builder.complete());
+    EXPECT_TRUE(m_builder.sheet().components().isEmpty());
+    EXPECT_TRUE(m_builder.missing().names().isEmpty());
+
+    // Only in the table: the build stops there too.
+    t.Page.Components = {table(1, {0, 0}, {{u"до {Срок}"_qs}})};
+    EXPECT_EQ(build(t, {u"1.13.2001"_qs}).message, u"'1.13.2001' is not a valid date"_qs);
+    EXPECT_TRUE(m_builder.sheet().components().isEmpty());
 }
 
 TEST_P(FillTest, StoredProceduresRunOnPostgreSQLAndAreRefusedOnSQLite)
