@@ -217,7 +217,7 @@ int main(int argc, char **argv)
         const qint64 pageMs = step.restart();
 
         QString error;
-        if (!exportPdf(pdf, pages.pages(), false, &error))
+        if (!exportPdf(pdf, pages.pages(), false, QString(), &error))
             return fail(error);
         const qint64 pdfMs = step.restart();
         std::printf("rows %d, pages %d; create %lld ms, fill %lld ms, paginate %lld ms, pdf %lld ms\n",

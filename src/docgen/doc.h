@@ -46,6 +46,8 @@ struct TDocSettings
     QObject *MainWindow = nullptr;
     // The document file of the modes that read or write one.
     QString DocumentFile;
+    // The name the print job and a PDF file carry; empty: the file's name.
+    QString Title;
     // Without a printer (no windows), "printing" writes this PDF file.
     QString PdfFile;
 };
@@ -72,6 +74,7 @@ class TDoc : public QObject
     Q_PROPERTY(bool SelectPrinter READ SelectPrinter WRITE setSelectPrinter)
     Q_PROPERTY(int NumberCopies READ NumberCopies WRITE setNumberCopies)
     Q_PROPERTY(bool MdiType READ MdiType WRITE setMdiType)
+    Q_PROPERTY(QString Title READ Title WRITE setTitle)
 
 public:
     explicit TDoc(QObject *owner = nullptr);
@@ -89,6 +92,11 @@ public:
     void setNumberCopies(int n) { m_settings.NumberCopies = std::max(n, 1); }
     bool MdiType() const { return m_settings.MdiType; }
     void setMdiType(bool on) { m_settings.MdiType = on; }
+    // The print job's and the PDF file's title (the document's name, or the
+    // item's the document is made for); empty: the name of the template or
+    // the document file.
+    const QString &Title() const { return m_settings.Title; }
+    void setTitle(const QString &title) { m_settings.Title = title; }
 
     // Handed back with OnClosedPrev and OnSaveDocum; 0 unless the host sets it.
     qintptr DocumentKey() const { return m_settings.DocumentKey; }

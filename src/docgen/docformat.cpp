@@ -233,8 +233,10 @@ void TLineWriter::text(const QString &s)
 bool readMagicFile(const QString &path, const QString &magic, const QString &kind, QStringList &lines,
                    QString &message)
 {
+    // A file that cannot be opened or read is no damaged file: " is
+    // corrupt!" is for what is read and found malformed.
     if (!readTextLines(path, lines)) {
-        message = path + QStringLiteral(" is corrupt!");
+        message = path + QStringLiteral(" cannot be read!");
         return false;
     }
     if (lines.isEmpty() || lines.first() != magic) {

@@ -4,6 +4,7 @@
 
 #include "db/odbcerror.h"
 
+#include <QFileInfo>
 #include <QPagedPaintDevice>
 
 TDocRun::TDocRun(const TDocSettings &settings, TDoc *doc, QObject *parent)
@@ -81,9 +82,17 @@ TDocStep TDocRun::print(QPagedPaintDevice &device)
 TDocStep TDocRun::writePdf(const QString &path)
 {
     QString error;
-    if (!exportPdf(path, m_pages->pages(), false, &error))
+    if (!exportPdf(path, m_pages->pages(), false, title(), &error))
         return TDocStep::failed(QStringLiteral("Не удалось записать файл \"%1\": %2").arg(path, error));
     return {};
+}
+
+QString TDocRun::title() const
+{
+    if (!m_settings.Title.isEmpty())
+        return m_settings.Title;
+    const QString file = m_settings.DocumentFile.isEmpty() ? m_settings.TemplateName : m_settings.DocumentFile;
+    return QFileInfo(file).completeBaseName();
 }
 
 void TDocRun::closedPreview()

@@ -41,6 +41,9 @@ public:
     // Every copy of every page onto a printer or a PDF writer.
     TDocStep print(QPagedPaintDevice &device);
     TDocStep writePdf(const QString &path);
+    // The print job's and the PDF file's title: the component's Title, or
+    // else the name of the document file or the template.
+    QString title() const;
 
     // Carries a whole mode out without windows.
     TDocResult runHeadless(TDocMode mode);

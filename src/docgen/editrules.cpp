@@ -42,6 +42,13 @@ QString savePath(const QString &chosen, const QString &selectedFilter)
     return chosen + QStringLiteral(".dcm");
 }
 
+QString pdfPath(const QString &chosen)
+{
+    if (chosen.isEmpty() || !QFileInfo(chosen).suffix().isEmpty())
+        return chosen;
+    return chosen + QStringLiteral(".pdf");
+}
+
 QString replaceQuestion(const QString &path)
 {
     return QStringLiteral("Файл \"%1\" уже существует, заменить его?").arg(path);

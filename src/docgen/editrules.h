@@ -49,6 +49,9 @@ QString allFilesFilter();
 // does not end in ".dcm" (any case) gets ".dcm"; with "all files" the name
 // stays as typed.
 QString savePath(const QString &chosen, const QString &selectedFilter);
+// The PDF file a preview writes: a name typed without any suffix gets
+// ".pdf"; one with a suffix of its own stays as typed.
+QString pdfPath(const QString &chosen);
 // "Файл "<path>" уже существует, заменить его?"
 QString replaceQuestion(const QString &path);
 // Empty when the path may be written: nothing there yet, or a regular file

@@ -130,14 +130,9 @@ int genderOf(QStringView key)
     return Masculine;
 }
 
-// Plural form of a number by its last two digits.
 int pluralForm(int value)
 {
-    const int t = value / 10 % 10;
-    const int u = value % 10;
-    if (t == 1 || u == 0 || u >= 5)
-        return 5;
-    return u == 1 ? 1 : 2;
+    return RussianPluralForm(value);
 }
 
 void addGroupWords(QStringList &words, int g, QStringView key)
@@ -196,4 +191,14 @@ QString amountInWords(QStringView decimalText, TCurrencyType currency, bool show
     if (!result.isEmpty())
         result[0] = result[0].toUpper();
     return result;
+}
+
+int RussianPluralForm(qint64 count)
+{
+    const qint64 magnitude = count < 0 ? -(count % 100) : count % 100;
+    const qint64 t = magnitude / 10;
+    const qint64 u = magnitude % 10;
+    if (t == 1 || u == 0 || u >= 5)
+        return 5;
+    return u == 1 ? 1 : 2;
 }

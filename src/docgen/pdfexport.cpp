@@ -7,7 +7,8 @@
 #include <QPainter>
 #include <QPdfWriter>
 
-bool exportPdf(const QString &path, const QList<TWorkPlace *> &pages, bool asOnScreen, QString *error)
+bool exportPdf(const QString &path, const QList<TWorkPlace *> &pages, bool asOnScreen, const QString &title,
+               QString *error)
 {
     if (pages.isEmpty()) {
         if (error)
@@ -26,7 +27,7 @@ bool exportPdf(const QString &path, const QList<TWorkPlace *> &pages, bool asOnS
     }
     QPdfWriter writer(&file);
     writer.setCreator(QStringLiteral("Tavrel"));
-    writer.setTitle(QStringLiteral("Генератор KVO документов"));
+    writer.setTitle(title);
     const TPrinterInfo &first = pages.first()->printer();
     writer.setResolution(first.dpiY());
     writer.setPageLayout(first.pageLayout());

@@ -2,6 +2,7 @@
 
 #include "docrun.h"
 #include "editfrm.h"
+#include "editrules.h"
 #include "genmessage.h"
 #include "workplace.h"
 
@@ -33,7 +34,6 @@ namespace {
 
 const QString kCaption = QStringLiteral("Предварительный просмотр");
 const QString kBusyCaption = QStringLiteral("Предварительный просмотр (ждите, идет разбивка на страницы...)");
-const QString kJobTitle = QStringLiteral("Генератор KVO документов");
 constexpr int kScaleStep = 20;
 constexpr int kMinScale = 20;
 constexpr int kMaxScale = 100;
@@ -95,7 +95,7 @@ TPrevFrm::TPrevFrm(std::unique_ptr<TDocRun> run, TDocMode mode, QWidget *parent)
         const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить документ в PDF"),
                                                           QDir::homePath(), QStringLiteral("PDF (*.pdf)"));
         if (!path.isEmpty())
-            writePdf(path);
+            writePdf(editrules::pdfPath(path));
     });
     bar->addSeparator();
     add(QStringLiteral("Уменьшить"), &TPrevFrm::zoomOut);
@@ -265,7 +265,7 @@ bool TPrevFrm::printDocument()
     if (QPrinterInfo::availablePrinters().isEmpty())
         m_run->printerNotFound();
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(kJobTitle);
+    printer.setDocName(m_run->title());
     printer.setCopyCount(1);
     printer.setPageLayout(m_run->pages().page(0)->printer().pageLayout());
     if (m_run->settings().SelectPrinter) {

@@ -3,6 +3,7 @@
 #include "decimal.h"
 #include "docdate.h"
 #include "docerror.h"
+#include "moneywords.h"
 
 #include "db/odbcconnection.h"
 #include "db/odbcdatetime.h"
@@ -129,8 +130,13 @@ TQueryRunner::TQueryRunner(TODBCStatement &statement, const TVarList &documentVa
 
 QString TQueryRunner::largeSelectionQuestion(int rows)
 {
-    return QStringLiteral("Выборка, вставляемая в таблицу, содержит ") + QString::number(rows) +
-           QStringLiteral(" строк. Операция\r\nможет занять много времени. Хотите продолжить?");
+    const int form = RussianPluralForm(rows);
+    const QString word = form == 1 ? QStringLiteral("строку") : form == 2 ? QStringLiteral("строки")
+                                                                           : QStringLiteral("строк");
+    return QStringLiteral("Выборка, вставляемая в таблицу, содержит %1 %2. Операция может занять много времени. "
+                          "Хотите продолжить?")
+        .arg(rows)
+        .arg(word);
 }
 
 TDocStep TQueryRunner::runAll(QList<TQue> &queries)

@@ -62,7 +62,11 @@ void TFSearchDSE::preparePrinting()
         print.Rows = m_statement.Rows;
         return print;
     });
-    Print = [this] { m_doc->Execute(); };
+    Print = [this] {
+        // The print job is named after the item the statement is made for.
+        m_doc->setTitle(m_parents->CurrentText().trimmed());
+        m_doc->Execute();
+    };
 }
 
 void TFSearchDSE::ownerChanged()

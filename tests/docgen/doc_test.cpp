@@ -28,6 +28,18 @@ QString pdfText(const QString &path)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+// The "Title:" line of pdfinfo.
+QString pdfTitle(const QString &path)
+{
+    QProcess p;
+    p.start(u"pdfinfo"_qs, {path});
+    p.waitForFinished(30000);
+    for (const QString &line : QString::fromUtf8(p.readAllStandardOutput()).split(u'\n'))
+        if (line.startsWith(u"Title:"_qs))
+            return line.mid(6).trimmed();
+    return QString();
+}
+
 class DocTest : public DbTest
 {
 protected:
@@ -77,6 +89,11 @@ TEST_P(DocTest, ExecutePdfBuildsPaginatesAndWritesEveryPage)
     // The parameter's braces stay as typed.
     EXPECT_TRUE(text.contains(u"Кому: {Кому}"_qs)) << text.toStdString();
     EXPECT_TRUE(text.contains(u"Второй"_qs));
+    // Named after the template, or after the item the host names.
+    EXPECT_EQ(pdfTitle(pdf), u"t"_qs);
+    m_doc.setTitle(u"ВТР.100.000 Установка"_qs);
+    ASSERT_TRUE(m_doc.ExecutePdf(pdf));
+    EXPECT_EQ(pdfTitle(pdf), u"ВТР.100.000 Установка"_qs);
 }
 
 TEST_P(DocTest, ASavedDocumentReopensAsItStandsAndPrints)
@@ -127,7 +144,7 @@ TEST_P(DocTest, FailedOrDeclinedBuildsAreNeitherSavedNorPrinted)
     m_doc.setTemplateName(m_dir.filePath(u"none.tpl"_qs));
     TDocResult r = m_doc.ExecutePdf(pdf);
     EXPECT_EQ(r.state, TDocResult::Failed);
-    EXPECT_TRUE(r.message.endsWith(u" is corrupt!"_qs)) << r.message.toStdString();
+    EXPECT_EQ(r.message, m_dir.filePath(u"none.tpl"_qs) + u" cannot be read!"_qs);
     EXPECT_FALSE(QFile::exists(pdf));
 
     m_doc.setTemplateName(m_template);

@@ -123,7 +123,7 @@ protected:
 TEST_F(DamagedFiles, GiveTheirMessageAndLeaveThePageAsItWas)
 {
     const DamageCase cases[] = {
-        {"missing file", nullptr, QStringLiteral("%1 is corrupt!")},
+        {"missing file", nullptr, QStringLiteral("%1 cannot be read!")},
         {"wrong first line", [](QStringList &l) { l[0] = TTemplateFile::magic(); },
          QStringLiteral("%1 is not KVO Document File!")},
         {"empty file", [](QStringList &l) { l.clear(); }, QStringLiteral("%1 is not KVO Document File!")},
@@ -214,7 +214,7 @@ TEST_F(DamagedFiles, GiveTheirMessageAndLeaveThePageAsItWas)
 TEST_F(DamagedFiles, DirectoryAndTemplateMessages)
 {
     TDocumentData d;
-    EXPECT_EQ(TDocFile::read(dir.path(), d).message, dir.path() + u" is corrupt!"_qs);
+    EXPECT_EQ(TDocFile::read(dir.path(), d).message, dir.path() + u" cannot be read!"_qs);
 
     const QString path = dir.filePath(u"doc.dcm"_qs);
     ASSERT_TRUE(writeTextLines(path, smallDocument()));

@@ -215,6 +215,11 @@ TEST(EditRules, SavedNamesGetTheSuffixTheFilterImplies)
     EXPECT_EQ(editrules::savePath(u"/tmp/a.txt"_qs, docs), u"/tmp/a.txt.dcm"_qs);
     EXPECT_EQ(editrules::savePath(u"/tmp/a.txt"_qs, all), u"/tmp/a.txt"_qs);
     EXPECT_EQ(editrules::savePath(u"/tmp/a"_qs, all), u"/tmp/a"_qs);
+    EXPECT_EQ(editrules::pdfPath(u"/tmp/отчет"_qs), u"/tmp/отчет.pdf"_qs);
+    EXPECT_EQ(editrules::pdfPath(u"/tmp/v1.2/отчет"_qs), u"/tmp/v1.2/отчет.pdf"_qs);
+    EXPECT_EQ(editrules::pdfPath(u"/tmp/a.pdf"_qs), u"/tmp/a.pdf"_qs);
+    EXPECT_EQ(editrules::pdfPath(u"/tmp/a.PDF"_qs), u"/tmp/a.PDF"_qs);
+    EXPECT_EQ(editrules::pdfPath(u"/tmp/a.ps"_qs), u"/tmp/a.ps"_qs);
     EXPECT_TRUE(editrules::documentOpenFilter().contains(u"*.dcm"_qs));
     EXPECT_TRUE(editrules::documentOpenFilter().contains(u"*.DCM"_qs));
 }

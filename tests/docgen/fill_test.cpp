@@ -286,10 +286,28 @@ TEST_P(FillTest, LargeSelectionsAskFirstAndNoLeavesNoDocument)
     const TDocStep step = build(t);
     EXPECT_EQ(step.state, TDocStep::Declined);
     ASSERT_EQ(m_monitor.questions.size(), 1);
-    EXPECT_EQ(m_monitor.questions[0], u"Выборка, вставляемая в таблицу, содержит 1001 строк. Операция\r\n"
-                                      "может занять много времени. Хотите продолжить?"_qs);
+    EXPECT_EQ(m_monitor.questions[0], TQueryRunner::largeSelectionQuestion(1001));
     EXPECT_FALSE(m_builder.complete());
     EXPECT_TRUE(m_builder.sheet().components().isEmpty());
+}
+
+// One line, and the count with the word form it takes.
+TEST(LargeSelectionQuestion, CountsTakeTheirWordForm)
+{
+    EXPECT_EQ(TQueryRunner::largeSelectionQuestion(1001),
+              u"Выборка, вставляемая в таблицу, содержит 1001 строку. Операция может занять много времени. "
+              "Хотите продолжить?"_qs);
+    const struct
+    {
+        int rows;
+        const char *words;
+    } cases[] = {{1002, "1002 строки"}, {1004, "1004 строки"}, {1005, "1005 строк"}, {1011, "1011 строк"},
+                 {1012, "1012 строк"},  {1021, "1021 строку"}, {1100, "1100 строк"}, {47744, "47744 строки"},
+                 {100111, "100111 строк"}};
+    for (const auto &c : cases)
+        EXPECT_TRUE(TQueryRunner::largeSelectionQuestion(c.rows).contains(
+            u"содержит "_qs + QString::fromUtf8(c.words) + u". Операция"_qs))
+            << c.rows;
 }
 
 TEST_P(FillTest, ABatchGivesTheRowsOfItsFirstResultWithColumns)

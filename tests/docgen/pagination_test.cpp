@@ -180,7 +180,7 @@ TEST_F(PaginationTest, PagesWriteToPdfWithTheirNumbers)
     run(listTemplate(true));
     const QString pdf = m_dir.filePath(u"out.pdf"_qs);
     QString error;
-    ASSERT_TRUE(exportPdf(pdf, m_pages.pages(), false, &error)) << error.toStdString();
+    ASSERT_TRUE(exportPdf(pdf, m_pages.pages(), false, QString(), &error)) << error.toStdString();
     QProcess p;
     p.start(u"pdftotext"_qs, {u"-layout"_qs, pdf, u"-"_qs});
     ASSERT_TRUE(p.waitForFinished(30000));

@@ -86,7 +86,7 @@ TEST(Pdf, PageDrawsIntoAPdfWithItsCyrillicText)
     buildPage(page);
     const QString pdf = dir.filePath(u"page.pdf"_qs);
     QString error;
-    ASSERT_TRUE(exportPdf(pdf, {&page}, true, &error)) << error.toStdString();
+    ASSERT_TRUE(exportPdf(pdf, {&page}, true, QString(), &error)) << error.toStdString();
     if (const QByteArray keep = qgetenv("DOCGEN_KEEP_PDF"); !keep.isEmpty())
         QFile::copy(pdf, QString::fromLocal8Bit(keep));
 
@@ -130,7 +130,7 @@ TEST(Pdf, PrintedPagesLeaveOutTheGrid)
     second.setPrinter(TPrinterInfo::forPdf(600));
     second.addLabel()->setStr(u"Вторая страница"_qs);
     const QString pdf = dir.filePath(u"two.pdf"_qs);
-    ASSERT_TRUE(exportPdf(pdf, {&first, &second}, false));
+    ASSERT_TRUE(exportPdf(pdf, {&first, &second}, false, QString()));
     const QString pdfinfo = QStandardPaths::findExecutable(u"pdfinfo"_qs);
     if (pdfinfo.isEmpty())
         GTEST_SKIP() << "pdfinfo is not installed";
@@ -138,7 +138,7 @@ TEST(Pdf, PrintedPagesLeaveOutTheGrid)
     info.start(pdfinfo, {pdf});
     ASSERT_TRUE(info.waitForFinished(30000));
     EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression(u"Pages:\\s+2"_qs)));
-    EXPECT_FALSE(exportPdf(dir.filePath(u"no/such/folder.pdf"_qs), {&first}, false));
+    EXPECT_FALSE(exportPdf(dir.filePath(u"no/such/folder.pdf"_qs), {&first}, false, QString()));
 }
 
 } // namespace
