@@ -10,7 +10,8 @@ QString SearchPatternEscape(TODBCConnection &connection)
     connection.Connect();
     SQLWCHAR buffer[8] = {};
     SQLSMALLINT length = 0;
-    connection.Check(SQLGetInfoW(connection.Handle(), SQL_SEARCH_PATTERN_ESCAPE, buffer, sizeof buffer, &length));
+    connection.Check(SQLGetInfoW(connection.Handle(), SQL_SEARCH_PATTERN_ESCAPE, buffer, sizeof buffer, &length),
+                     "SQLGetInfo");
     return odbcwide::fromWide(buffer);
 }
 

@@ -54,21 +54,21 @@ QString TODBCConnection::defaultTraceFileName()
     return QDir::homePath() + QStringLiteral("/SQL.LOG");
 }
 
-void TODBCConnection::Check(SQLRETURN rc) const
+void TODBCConnection::Check(SQLRETURN rc, const char *call) const
 {
     CheckODBCResult(m_environment ? m_environment->Handle() : SQL_NULL_HENV, m_handle, SQL_NULL_HSTMT,
-                    kConnectionSource, rc);
+                    kConnectionSource, rc, call);
 }
 
 void TODBCConnection::setOption(SQLINTEGER attribute, SQLULEN value)
 {
-    Check(SQLSetConnectAttrW(m_handle, attribute, reinterpret_cast<SQLPOINTER>(value), 0));
+    Check(SQLSetConnectAttrW(m_handle, attribute, reinterpret_cast<SQLPOINTER>(value), 0), "SQLSetConnectAttr");
 }
 
 void TODBCConnection::setOption(SQLINTEGER attribute, const QString &value)
 {
     odbcwide::WideText text(value);
-    Check(SQLSetConnectAttrW(m_handle, attribute, text.data(), SQL_NTS));
+    Check(SQLSetConnectAttrW(m_handle, attribute, text.data(), SQL_NTS), "SQLSetConnectAttr");
 }
 
 QString TODBCConnection::dataSourceFromConnectionString(const QString &connectionString)
@@ -119,7 +119,8 @@ void TODBCConnection::Connect()
     if (m_connectionMethod == cmConnect) {
         setOption(SQL_ATTR_ODBC_CURSORS, cursorLibraryOption(m_cursorLibrary));
         QByteArray dsn = utf8(m_dataSourceName), user = utf8(m_userId), password = utf8(m_password);
-        Check(SQLConnect(m_handle, chars(dsn), SQL_NTS, chars(user), SQL_NTS, chars(password), SQL_NTS));
+        Check(SQLConnect(m_handle, chars(dsn), SQL_NTS, chars(user), SQL_NTS, chars(password), SQL_NTS),
+              "SQLConnect");
     } else {
         const QString dsn = dataSourceFromConnectionString(m_connectionString);
         if (!dsn.isNull())
@@ -127,7 +128,8 @@ void TODBCConnection::Connect()
         QByteArray in = utf8(m_connectionString);
         SQLCHAR out[256];
         SQLSMALLINT outLength = 0;
-        Check(SQLDriverConnect(m_handle, nullptr, chars(in), SQL_NTS, out, 255, &outLength, SQL_DRIVER_NOPROMPT));
+        Check(SQLDriverConnect(m_handle, nullptr, chars(in), SQL_NTS, out, 255, &outLength, SQL_DRIVER_NOPROMPT),
+              "SQLDriverConnect");
     }
 
     if (m_dllTranslate && !m_translateDll.isEmpty()) {
@@ -182,12 +184,12 @@ void TODBCConnection::setODBCEnvironment(TODBCEnvironment *environment)
         TODBCEnvironment *old = m_environment;
         m_environment = nullptr;
         CheckODBCResult(old->Handle(), handle, SQL_NULL_HSTMT, kConnectionSource,
-                        SQLFreeHandle(SQL_HANDLE_DBC, handle));
+                        SQLFreeHandle(SQL_HANDLE_DBC, handle), "SQLFreeHandle");
     }
     m_environment = environment;
     if (m_environment) {
         SQLHDBC handle = SQL_NULL_HDBC;
-        m_environment->Check(SQLAllocHandle(SQL_HANDLE_DBC, m_environment->Handle(), &handle));
+        m_environment->Check(SQLAllocHandle(SQL_HANDLE_DBC, m_environment->Handle(), &handle), "SQLAllocHandle");
         m_handle = handle;
         m_environment->AddDependent(this);
     }

@@ -135,8 +135,9 @@ public:
     void RegisterDependent(TODBCConnectionDependent *statement);
     void UnregisterDependent(TODBCConnectionDependent *statement);
 
-    // Raises EODBCError with the source text "<ODBCConnection>" on SQL_ERROR.
-    void Check(SQLRETURN rc) const;
+    // Raises EODBCError with the source text "<ODBCConnection>" on SQL_ERROR;
+    // `call` names the ODBC function for an error without diagnostics.
+    void Check(SQLRETURN rc, const char *call = nullptr) const;
 
     // The data-source name that a driver connection string names, or a null
     // QString when it has no "DSN=".

@@ -65,7 +65,7 @@ QList<TODBCEnvironmentDependent *> TODBCEnvironment::Dependents() const
     return m_dependents;
 }
 
-void TODBCEnvironment::Check(SQLRETURN rc) const
+void TODBCEnvironment::Check(SQLRETURN rc, const char *call) const
 {
-    CheckODBCResult(m_handle, SQL_NULL_HDBC, SQL_NULL_HSTMT, kEnvironmentSource, rc);
+    CheckODBCResult(m_handle, SQL_NULL_HDBC, SQL_NULL_HSTMT, kEnvironmentSource, rc, call);
 }

@@ -43,7 +43,7 @@ public:
     QList<TODBCEnvironmentDependent *> Dependents() const;
 
     // Raises EODBCError with the source text "<ODBCEnvironment>" on SQL_ERROR.
-    void Check(SQLRETURN rc) const;
+    void Check(SQLRETURN rc, const char *call = nullptr) const;
 
 private:
     SQLHENV m_handle = SQL_NULL_HENV;

@@ -55,18 +55,27 @@ QString EODBCInfo::composeMessage(const QList<TODBCDetail> &details)
     return message;
 }
 
-EODBCInfo::EODBCInfo(const QList<TODBCDetail> &details, const QString &sourceText)
-    : EODBCException(composeMessage(details)), m_details(details), m_sourceText(sourceText)
+QString EODBCInfo::noDiagnosticsMessage(const char *call)
+{
+    const QString what = call && *call ? QStringLiteral("Вызов ODBC %1").arg(QLatin1String(call))
+                                       : QStringLiteral("Вызов ODBC");
+    return what + QStringLiteral(" не выполнен, а драйвер не сообщил причину.");
+}
+
+EODBCInfo::EODBCInfo(const QList<TODBCDetail> &details, const QString &sourceText, const char *call)
+    : EODBCException(details.isEmpty() ? noDiagnosticsMessage(call) : composeMessage(details)), m_details(details),
+      m_sourceText(sourceText)
 {
 }
 
-EODBCInfo::EODBCInfo(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt, const QString &sourceText)
-    : EODBCInfo(collect(env, dbc, stmt), sourceText)
+EODBCInfo::EODBCInfo(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt, const QString &sourceText, const char *call)
+    : EODBCInfo(collect(env, dbc, stmt), sourceText, call)
 {
 }
 
-void CheckODBCResult(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt, const QString &sourceText, SQLRETURN rc)
+void CheckODBCResult(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt, const QString &sourceText, SQLRETURN rc,
+                     const char *call)
 {
     if (rc == SQL_ERROR)
-        throw EODBCError(env, dbc, stmt, sourceText);
+        throw EODBCError(env, dbc, stmt, sourceText, call);
 }

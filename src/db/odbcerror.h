@@ -37,13 +37,18 @@ struct TODBCDetail
     QString ErrorText;
 };
 
+// The message of an error is never empty: when the driver gives no record,
+// it says which call failed (`call`, the ODBC function's name, when known).
 class EODBCInfo : public EODBCException
 {
 public:
-    // Collects the diagnostic records of the given handles (any may be null).
-    EODBCInfo(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt, const QString &sourceText);
+    // Collects the diagnostic records of the most specific handle given
+    // (any may be null): the statement's, else the connection's, else the
+    // environment's. A call made on a connection handle (SQLEndTran) is
+    // therefore checked without a statement handle.
+    EODBCInfo(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt, const QString &sourceText, const char *call = nullptr);
     // Builds an exception from records gathered elsewhere.
-    EODBCInfo(const QList<TODBCDetail> &details, const QString &sourceText);
+    EODBCInfo(const QList<TODBCDetail> &details, const QString &sourceText, const char *call = nullptr);
 
     const QList<TODBCDetail> &Details() const { return m_details; }
     int DetailCount() const { return int(m_details.size()); }
@@ -52,6 +57,8 @@ public:
 
     // The message form: for each record a space, the text, "(", SQLSTATE, ")".
     static QString composeMessage(const QList<TODBCDetail> &details);
+    // The message of a failed call without diagnostic records.
+    static QString noDiagnosticsMessage(const char *call);
     static QList<TODBCDetail> collect(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt);
 
 private:
@@ -72,8 +79,10 @@ public:
     using EODBCInfo::EODBCInfo;
 };
 
-// Raises EODBCError when rc is SQL_ERROR; every other code passes.
-void CheckODBCResult(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt, const QString &sourceText, SQLRETURN rc);
+// Raises EODBCError when rc is SQL_ERROR; every other code passes. `call`
+// names the ODBC function for the message of an error without records.
+void CheckODBCResult(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt, const QString &sourceText, SQLRETURN rc,
+                     const char *call = nullptr);
 
 inline const QString kEnvironmentSource = QStringLiteral("<ODBCEnvironment>");
 inline const QString kConnectionSource = QStringLiteral("<ODBCConnection>");

@@ -407,7 +407,7 @@ void TODBCBlobField::ReadLongData(QIODevice &stream)
         SQLLEN length = 0;
         const SQLRETURN rc =
             SQLGetData(Owner()->Handle(), SQLUSMALLINT(ColumnNumber()), cType, buffer, sizeof buffer, &length);
-        Owner()->Check(rc);
+        Owner()->Check(rc, "SQLGetData");
         if (rc == SQL_NO_DATA || (length < 0 && length != SQL_NO_TOTAL))
             break;
         // A text piece leaves room for its terminator.

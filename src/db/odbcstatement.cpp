@@ -316,18 +316,19 @@ void TODBCStatement::setBufSizeForText(int bytes)
 
 // --- checks ----------------------------------------------------------------
 
-void TODBCStatement::Check(SQLRETURN rc)
+void TODBCStatement::Check(SQLRETURN rc, const char *call)
 {
-    checkOn(m_handle, rc);
+    checkOn(m_handle, rc, call);
 }
 
-void TODBCStatement::checkOn(SQLHSTMT handle, SQLRETURN rc)
+// A null handle reads the connection's diagnostics: the call was made on it.
+void TODBCStatement::checkOn(SQLHSTMT handle, SQLRETURN rc, const char *call)
 {
     if (rc != SQL_ERROR)
         return;
     const EODBCError error(m_connection && m_connection->ODBCEnvironment() ? m_connection->ODBCEnvironment()->Handle()
                                                                            : SQL_NULL_HENV,
-                           m_connection ? m_connection->Handle() : SQL_NULL_HDBC, handle, SQLText());
+                           m_connection ? m_connection->Handle() : SQL_NULL_HDBC, handle, SQLText(), call);
     bool reRaise = true;
     if (OnODBCException)
         OnODBCException(this, true, error, reRaise);
@@ -366,7 +367,7 @@ void TODBCStatement::allocate()
     m_connection->Connect();
     if (!m_handle) {
         SQLHSTMT handle = SQL_NULL_HSTMT;
-        m_connection->Check(SQLAllocHandle(SQL_HANDLE_STMT, m_connection->Handle(), &handle));
+        m_connection->Check(SQLAllocHandle(SQL_HANDLE_STMT, m_connection->Handle(), &handle), "SQLAllocHandle");
         m_handle = handle;
     }
     const auto set = [this](SQLINTEGER attribute, SQLULEN value) {
@@ -405,16 +406,16 @@ void TODBCStatement::runLeading(const QVariantList *values, int last, int &used)
 {
     for (const QString &statement : std::as_const(m_leading)) {
         SQLHSTMT handle = SQL_NULL_HSTMT;
-        m_connection->Check(SQLAllocHandle(SQL_HANDLE_STMT, m_connection->Handle(), &handle));
+        m_connection->Check(SQLAllocHandle(SQL_HANDLE_STMT, m_connection->Handle(), &handle), "SQLAllocHandle");
         const auto freeHandle = qScopeGuard([handle] { SQLFreeHandle(SQL_HANDLE_STMT, handle); });
         SQLSetStmtAttrW(handle, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(m_timeOut)), 0);
         odbcwide::WideText text(statement);
         const int count = values ? m_connection->Dialect().parameterCount(statement) : 0;
         if (count == 0) {
-            checkOn(handle, SQLExecDirectW(handle, text.data(), SQL_NTS));
+            checkOn(handle, SQLExecDirectW(handle, text.data(), SQL_NTS), "SQLExecDirect");
             continue;
         }
-        checkOn(handle, SQLPrepareW(handle, text.data(), SQL_NTS));
+        checkOn(handle, SQLPrepareW(handle, text.data(), SQL_NTS), "SQLPrepare");
         const int available = qBound(0, last + 1 - used, count);
         std::vector<TParamSlot> bound;
         executeBound(handle, bound, *values, used, available);
@@ -430,14 +431,14 @@ void TODBCStatement::prepare(Mode mode)
         return;
     odbcwide::WideText text(m_execText);
     if (m_executeMethod == emPrepareThenExecute) {
-        Check(SQLPrepareW(m_handle, text.data(), SQL_NTS));
+        Check(SQLPrepareW(m_handle, text.data(), SQL_NTS), "SQLPrepare");
     } else if (mode == Mode::Async) {
         return; // the worker executes the text and then describes the result
     } else {
         // A direct execution that fails half-way is still dropped by the
         // next attempt's unprepare.
         m_prepared = true;
-        Check(SQLExecDirectW(m_handle, text.data(), SQL_NTS));
+        Check(SQLExecDirectW(m_handle, text.data(), SQL_NTS), "SQLExecDirect");
     }
     if (mode != Mode::Command)
         describe();
@@ -450,12 +451,13 @@ void TODBCStatement::describe()
 {
     m_fields.clear();
     SQLSMALLINT columns = 0;
-    Check(SQLNumResultCols(m_handle, &columns));
+    Check(SQLNumResultCols(m_handle, &columns), "SQLNumResultCols");
     for (SQLUSMALLINT column = 1; column <= SQLUSMALLINT(columns); ++column) {
         SQLWCHAR name[256] = {};
         SQLSMALLINT nameLength = 0, sqlType = 0, decimals = 0, nullable = 0;
         SQLULEN size = 0;
-        Check(SQLDescribeColW(m_handle, column, name, 255, &nameLength, &sqlType, &size, &decimals, &nullable));
+        Check(SQLDescribeColW(m_handle, column, name, 255, &nameLength, &sqlType, &size, &decimals, &nullable),
+              "SQLDescribeCol");
         TODBCColumnDescription d;
         d.Name = odbcwide::fromWide(name);
         d.SqlType = sqlType;
@@ -509,7 +511,8 @@ void TODBCStatement::bindFields()
             continue;
         field->AllocateBuffers(m_blockRows);
         Check(SQLBindCol(m_handle, SQLUSMALLINT(field->ColumnNumber()), field->CType(), field->DataBuffer(),
-                         SQLLEN(field->BufferSize()), field->Indicators()));
+                         SQLLEN(field->BufferSize()), field->Indicators()),
+              "SQLBindCol");
     }
     m_rowStatus.assign(size_t(m_blockRows), SQL_ROW_NOROW);
     SQLSetStmtAttrW(m_handle, SQL_ATTR_ROW_STATUS_PTR, m_rowStatus.data(), 0);
@@ -579,7 +582,7 @@ void TODBCStatement::executeOnce(Mode mode)
         SQLFreeStmt(m_handle, SQL_RESET_PARAMS);
         executeBound(m_handle, m_paramSlots, m_openValues, used, last + 1 - used);
     } else if (m_executeMethod == emPrepareThenExecute) {
-        Check(SQLExecute(m_handle));
+        Check(SQLExecute(m_handle), "SQLExecute");
     }
     m_recNo = -1;
     if (mode == Mode::Query) {
@@ -664,7 +667,7 @@ void TODBCStatement::Close()
         return;
     m_terminated = true;
     m_active = false;
-    Check(SQLFreeStmt(m_handle, SQL_CLOSE));
+    Check(SQLFreeStmt(m_handle, SQL_CLOSE), "SQLFreeStmt");
 }
 
 // --- cursor ----------------------------------------------------------------
@@ -681,7 +684,7 @@ SQLRETURN TODBCStatement::fetch(SQLSMALLINT orientation, SQLLEN offset, SQLLEN b
     do {
         rc = m_uniDirectional ? SQLFetch(m_handle) : SQLFetchScroll(m_handle, orientation, offset);
     } while (rc == SQL_STILL_EXECUTING);
-    Check(rc);
+    Check(rc, m_uniDirectional ? "SQLFetch" : "SQLFetchScroll");
     m_positioned = -1;
     if (rc != SQL_NO_DATA)
         completeTexts(blockStart);
@@ -700,7 +703,7 @@ QString wholeText(TODBCStatement &statement, SQLUSMALLINT column)
         const SQLRETURN rc = SQLGetData(statement.Handle(), column, SQL_C_WCHAR, buffer.data(), bytes, &indicator);
         if (rc == SQL_NO_DATA)
             break;
-        statement.Check(rc);
+        statement.Check(rc, "SQLGetData");
         if (indicator == SQL_NULL_DATA)
             return QString();
         const bool more = rc == SQL_SUCCESS_WITH_INFO && (indicator == SQL_NO_TOTAL || indicator >= bytes);
@@ -745,13 +748,14 @@ void TODBCStatement::completeTexts(SQLLEN blockStart)
         text->Grow(need);
         text->AllocateBuffers(m_blockRows);
         Check(SQLBindCol(m_handle, SQLUSMALLINT(text->ColumnNumber()), text->CType(), text->DataBuffer(),
-                         SQLLEN(text->BufferSize()), text->Indicators()));
+                         SQLLEN(text->BufferSize()), text->Indicators()),
+              "SQLBindCol");
     }
     SQLRETURN rc;
     do {
         rc = SQLFetchScroll(m_handle, SQL_FETCH_ABSOLUTE, blockStart);
     } while (rc == SQL_STILL_EXECUTING);
-    Check(rc);
+    Check(rc, "SQLFetchScroll");
 }
 
 bool TODBCStatement::rowSkipped(int index) const
@@ -783,7 +787,7 @@ void TODBCStatement::skipBackward()
 void TODBCStatement::PositionDriver()
 {
     if (m_blockRows > 1 && m_positioned != m_index && m_handle) {
-        Check(SQLSetPos(m_handle, SQLSETPOSIROW(m_index + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE));
+        Check(SQLSetPos(m_handle, SQLSETPOSIROW(m_index + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE), "SQLSetPos");
         m_positioned = m_index;
     }
 }
@@ -998,16 +1002,19 @@ void TODBCStatement::GetFieldValue(const QString &name, QVariant &value) const
 
 // --- transactions ----------------------------------------------------------
 
+// The transaction ends on the connection handle, so its diagnostics are
+// the connection's, not those of the statement that ran last.
 void TODBCStatement::Commit()
 {
     if (m_connection && m_connection->AutoCommit() == acAutoCommit_Off)
-        Check(SQLEndTran(SQL_HANDLE_DBC, m_connection->Handle(), SQL_COMMIT));
+        checkOn(SQL_NULL_HSTMT, SQLEndTran(SQL_HANDLE_DBC, m_connection->Handle(), SQL_COMMIT), "SQLEndTran (COMMIT)");
 }
 
 void TODBCStatement::Rollback()
 {
     if (m_connection && m_connection->AutoCommit() == acAutoCommit_Off)
-        Check(SQLEndTran(SQL_HANDLE_DBC, m_connection->Handle(), SQL_ROLLBACK));
+        checkOn(SQL_NULL_HSTMT, SQLEndTran(SQL_HANDLE_DBC, m_connection->Handle(), SQL_ROLLBACK),
+                "SQLEndTran (ROLLBACK)");
 }
 
 // --- one-text reads --------------------------------------------------------
@@ -1124,7 +1131,7 @@ void TODBCStatement::asyncBody(TExecThread &worker)
             worker.leaveExecute();
             m_lastReturn = rc;
             if (rc == SQL_ERROR && !m_terminated)
-                Check(rc);
+                Check(rc, m_prepared ? "SQLExecute" : "SQLExecDirect");
         }
         if (!m_terminated) {
             if (!m_prepared) {
@@ -1316,8 +1323,10 @@ void TODBCStatement::bindParameter(SQLHSTMT handle, SQLUSMALLINT number, TParamS
     }
     if (!buffer && !slot.data.isEmpty())
         buffer = slot.data.data();
-    checkOn(handle, SQLBindParameter(handle, number, SQL_PARAM_INPUT, cType, sqlType, size, digits, buffer,
-                                     bufferLength, indicator));
+    checkOn(handle,
+            SQLBindParameter(handle, number, SQL_PARAM_INPUT, cType, sqlType, size, digits, buffer, bufferLength,
+                             indicator),
+            "SQLBindParameter");
 }
 
 void TODBCStatement::putStream(SQLHSTMT handle, std::vector<TParamSlot> &bound, int index)
@@ -1327,7 +1336,7 @@ void TODBCStatement::putStream(SQLHSTMT handle, std::vector<TParamSlot> &bound, 
     TParamSlot &slot = bound[size_t(index)];
     auto *memory = qobject_cast<QBuffer *>(slot.stream);
     QByteArray bytes = memory ? memory->data() : slot.stream->read(slot.streamSize);
-    checkOn(handle, SQLPutData(handle, bytes.data(), SQLLEN(bytes.size())));
+    checkOn(handle, SQLPutData(handle, bytes.data(), SQLLEN(bytes.size())), "SQLPutData");
 }
 
 // Binds values[from .. from + count - 1] to the markers 1 .. count of the
@@ -1339,11 +1348,11 @@ void TODBCStatement::executeBound(SQLHSTMT handle, std::vector<TParamSlot> &boun
     for (int i = 0; i < count; ++i)
         bindParameter(handle, SQLUSMALLINT(i + 1), bound[size_t(i)], values.at(from + i));
     SQLRETURN rc = SQLExecute(handle);
-    checkOn(handle, rc);
+    checkOn(handle, rc, "SQLExecute");
     while (rc == SQL_NEED_DATA) {
         SQLPOINTER token = nullptr;
         rc = SQLParamData(handle, &token);
-        checkOn(handle, rc);
+        checkOn(handle, rc, "SQLParamData");
         if (rc == SQL_NEED_DATA)
             putStream(handle, bound, int(reinterpret_cast<quintptr>(token)) - 1);
     }

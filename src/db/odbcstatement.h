@@ -244,8 +244,9 @@ public:
     int CurrentIndex() const { return m_index; }
     // Positions the driver on the current row (for reads with SQLGetData).
     void PositionDriver();
-    // Hands rc to the error check with this statement's handles and text.
-    void Check(SQLRETURN rc);
+    // Hands rc to the error check with this statement's handles and text;
+    // `call` names the ODBC function for an error without diagnostics.
+    void Check(SQLRETURN rc, const char *call = nullptr);
 
     // TODBCConnectionDependent
     void ConnectionDestroying() override;
@@ -284,7 +285,7 @@ private:
     void stopAsync();
     void finishWorker();
     void dropHandle();
-    void checkOn(SQLHSTMT handle, SQLRETURN rc);
+    void checkOn(SQLHSTMT handle, SQLRETURN rc, const char *call = nullptr);
     void bindParameter(SQLHSTMT handle, SQLUSMALLINT number, TParamSlot &slot, const QVariant &value);
     void putStream(SQLHSTMT handle, std::vector<TParamSlot> &bound, int index);
     void executeBound(SQLHSTMT handle, std::vector<TParamSlot> &bound, const QVariantList &values, int from,

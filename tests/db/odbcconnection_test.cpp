@@ -129,6 +129,22 @@ TEST(ODBCError, MessageJoinsRecordsInOrder)
     EXPECT_EQ(error.SourceText(), QStringLiteral("SELECT 1\r\n"));
 }
 
+// A failed call without diagnostic records still says what failed.
+TEST(ODBCError, ErrorWithoutRecordsNamesTheCall)
+{
+    const EODBCError named(QList<TODBCDetail>{}, QStringLiteral("COMMIT"), "SQLEndTran (COMMIT)");
+    EXPECT_EQ(named.message(), QStringLiteral("Вызов ODBC SQLEndTran (COMMIT) не выполнен, а драйвер не сообщил причину."));
+    EXPECT_EQ(named.DetailCount(), 0);
+    const EODBCError unnamed(SQL_NULL_HENV, SQL_NULL_HDBC, SQL_NULL_HSTMT, QStringLiteral("x"));
+    EXPECT_EQ(unnamed.message(), QStringLiteral("Вызов ODBC не выполнен, а драйвер не сообщил причину."));
+    try {
+        CheckODBCResult(SQL_NULL_HENV, SQL_NULL_HDBC, SQL_NULL_HSTMT, QStringLiteral("x"), SQL_ERROR, "SQLExecute");
+        FAIL();
+    } catch (const EODBCError &e) {
+        EXPECT_TRUE(e.message().contains(QLatin1String("SQLExecute")));
+    }
+}
+
 class ConnectionOnBackend : public DbTest
 {
 };

@@ -331,6 +331,35 @@ TEST_P(StatementTest, CommitAndRollbackOnlyActWithoutAutoCommit)
     EXPECT_EQ(count->Fields(0)->AsString(), QStringLiteral("1"));
 }
 
+// A deferred foreign key fails at COMMIT: the error is the connection's,
+// with the driver's text, and the rollback that follows leaves nothing.
+TEST_P(StatementTest, FailedCommitCarriesTheConnectionsDiagnostics)
+{
+    if (backend() == TDbBackend::SQLite)
+        exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+    exec(QStringLiteral("CREATE TABLE fk_parent (id integer PRIMARY KEY)"));
+    exec(QStringLiteral("CREATE TABLE fk_child (id integer, pid integer REFERENCES fk_parent (id) "
+                        "DEFERRABLE INITIALLY DEFERRED)"));
+    conn->setAutoCommit(acAutoCommit_Off);
+    TODBCStatement s;
+    s.setODBCConnection(conn);
+    s.setSQLText(QStringLiteral("INSERT INTO fk_child (id, pid) VALUES (1, 99)"));
+    s.ExecSQL();
+    try {
+        s.Commit();
+        FAIL() << "the commit of a dangling reference passed";
+    } catch (const EODBCError &e) {
+        EXPECT_GE(e.DetailCount(), 1);
+        EXPECT_FALSE(e.message().trimmed().isEmpty());
+        EXPECT_TRUE(e.message().contains(QLatin1String("oreign key"), Qt::CaseInsensitive)) << e.what();
+    }
+    s.Rollback();
+    conn->setAutoCommit(acAutoCommit_On);
+    auto count = query(QStringLiteral("SELECT COUNT(*) AS n FROM fk_child"));
+    count->First();
+    EXPECT_EQ(count->Fields(0)->AsString(), QStringLiteral("0"));
+}
+
 // Executing on a connection no longer reconnects it, so other statements
 // of the connection keep their results.
 TEST_P(StatementTest, TwoStatementsOnOneConnectionStayOpen)
