@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cataloguecolumns.h"
+#include "db/cataloguecolumns.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "referencelogic.h"
 
-#include "cataloguecolumns.h"
+#include "db/cataloguecolumns.h"
 #include "linkcardlogic.h"
 
 #include "db/connectionpool.h"

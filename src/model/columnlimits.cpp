@@ -1,6 +1,8 @@
 #include "columnlimits.h"
 
-#include "db/odbcstatement.h"
+#include "db/cataloguecolumns.h"
+
+#include <sqlext.h>
 
 #include <QHash>
 
@@ -25,21 +27,16 @@ bool isTextType(int type)
     }
 }
 
+// The record layer names its tables unquoted, which PostgreSQL folds to
+// lower case; a dictionary names them as the catalogue spells them.
 TLimits readLimits(TODBCConnection &connection, const QString &table)
 {
     TLimits limits;
-    TODBCStatement columns;
-    columns.setODBCConnection(&connection);
-    // PostgreSQL keeps unquoted table names in lower case.
     for (const QString &name : {table, table.toLower()}) {
-        columns.Columns(QString(), QString(), name, QString());
-        for (columns.First(); !columns.Eof(); columns.Next()) {
-            const int type = columns.FieldByName(QStringLiteral("DATA_TYPE"))->AsInteger();
-            const int size = columns.FieldByName(QStringLiteral("COLUMN_SIZE"))->AsInteger();
-            if (isTextType(type) && size > 0)
-                limits.insert(columns.FieldByName(QStringLiteral("COLUMN_NAME"))->AsString().toLower(), size);
+        for (const TCatalogueColumn &column : CatalogueColumns(connection, name)) {
+            if (isTextType(column.DataType) && column.Size > 0)
+                limits.insert(column.Name.toLower(), column.Size);
         }
-        columns.Close();
         if (!limits.isEmpty() || name == table.toLower())
             break;
     }
@@ -52,7 +49,7 @@ int TextColumnLimit(TODBCConnection &connection, const QString &table, const QSt
 {
     static std::mutex lock;
     static std::map<std::pair<QString, QString>, TLimits> known;
-    const std::pair<QString, QString> key{connection.ConnectionString(), table.toLower()};
+    const std::pair<QString, QString> key{connection.ConnectionString(), table};
     {
         std::lock_guard guard(lock);
         const auto found = known.find(key);

@@ -137,6 +137,25 @@ TEST_P(RecordTest, TextsLongerThanTheirColumnAreRefusedBeforeWriting)
     EXPECT_EQ(db().value(QStringLiteral("SELECT description FROM Detailes")), QString(1000, QChar(u'з')));
 }
 
+// The limit is the one of the table named, not of a table whose name only
+// matches it as a catalogue pattern ("_" is any character), nor of a table
+// of that name in another schema.
+TEST_P(RecordTest, TextLimitIsTheNamedTablesOwn)
+{
+    db().exec(QStringLiteral("CREATE TABLE d_1 (id integer, named varchar(20))"));
+    db().exec(QStringLiteral("CREATE TABLE dx1 (id integer, named varchar(5))"));
+    if (backend() == TDbBackend::PostgreSQL) {
+        db().exec(QStringLiteral("CREATE SCHEMA tavrel_other"));
+        db().exec(QStringLiteral("CREATE TABLE tavrel_other.d_1 (id integer, named varchar(3))"));
+    }
+    TODBCConnection &connection = db().connection();
+    EXPECT_EQ(TextColumnLimit(connection, QStringLiteral("d_1"), QStringLiteral("named")), 20);
+    EXPECT_EQ(TextColumnLimit(connection, QStringLiteral("dx1"), QStringLiteral("named")), 5);
+    EXPECT_NO_THROW(CheckTextFits(connection, QStringLiteral("d_1"), QStringLiteral("named"), QString(10, u'ж')));
+    EXPECT_THROW(CheckTextFits(connection, QStringLiteral("d_1"), QStringLiteral("named"), QString(21, u'ж')),
+                 EValueTooLarge);
+}
+
 TEST_P(RecordTest, ARecordThatChangedNothingWritesNothing)
 {
     const int id = addItem(QStringLiteral("Detailes"), QStringLiteral("D-1"), QStringLiteral("Ось"));

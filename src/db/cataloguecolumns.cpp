@@ -1,8 +1,8 @@
 #include "cataloguecolumns.h"
 
-#include "db/cataloguepattern.h"
-#include "db/odbcfield.h"
-#include "db/odbcstatement.h"
+#include "cataloguepattern.h"
+#include "odbcfield.h"
+#include "odbcstatement.h"
 
 
 namespace {

@@ -22,7 +22,8 @@ struct TCatalogueColumn
 // such table or view.
 std::optional<QString> CatalogueTableName(TODBCConnection &connection, const QString &table);
 // The columns of a table named as the catalogue spells it, of that schema
-// (any schema when it is empty). Table and schema go to the catalogue as
+// (when it is empty: on PostgreSQL the table of the search path, which is
+// the one statements reach). Table and schema go to the catalogue as
 // escaped patterns, so "_" in them matches only "_".
 QList<TCatalogueColumn> CatalogueColumns(TODBCConnection &connection, const QString &catalogueTable,
                                          const QString &schema = QString());
