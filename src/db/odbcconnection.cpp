@@ -141,7 +141,23 @@ void TODBCConnection::Connect()
     SQLSMALLINT dbmsLength = 0;
     SQLGetInfoW(m_handle, SQL_DBMS_NAME, dbms, sizeof dbms - sizeof(SQLWCHAR), &dbmsLength);
     m_dialect = TDialect::fromDbmsName(odbcwide::fromWide(dbms));
+    if (m_dialect.kind() == TDialect::SQLite)
+        useOneBusyWait();
     m_connected = true;
+}
+
+void TODBCConnection::useOneBusyWait()
+{
+    // The SQLite3 driver waits for a lock twice: in the busy handler it
+    // gives SQLite, then again in its own retry of the statement, each time
+    // for its Timeout. Without SQLite's handler the driver's retry alone
+    // waits, once, as long as the data source says.
+    SQLHSTMT statement = SQL_NULL_HSTMT;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, m_handle, &statement)))
+        return;
+    SQLExecDirect(statement, const_cast<SQLCHAR *>(reinterpret_cast<const SQLCHAR *>("PRAGMA busy_timeout = 0")),
+                  SQL_NTS);
+    SQLFreeHandle(SQL_HANDLE_STMT, statement);
 }
 
 bool TODBCConnection::ConnectionDead() const

@@ -148,6 +148,7 @@ public:
     void EnvironmentDestroying() override;
 
 private:
+    void useOneBusyWait();
     void setOption(SQLINTEGER attribute, SQLULEN value);
     void setOption(SQLINTEGER attribute, const QString &value);
     void notifyStatements(void (TODBCConnectionDependent::*notification)());

@@ -78,6 +78,56 @@ private:
     QString m_file;
 };
 
+// The one transaction of a run. On SQLite it takes the write lock before
+// its first statement: a transaction that reads first cannot write any more
+// once another connection has written meanwhile, and would fail only after
+// the whole busy wait.
+class TWriteTransaction
+{
+public:
+    explicit TWriteTransaction(TODBCStatement &statement) : m_statement(statement) {}
+
+    void begin(TDbBackend backend)
+    {
+        m_sqlite = backend == TDbBackend::SQLite;
+        if (m_sqlite)
+            exec(QStringLiteral("BEGIN IMMEDIATE"));
+        else
+            m_statement.ODBCConnection()->setAutoCommit(acAutoCommit_Off);
+        m_open = true;
+    }
+    void commit()
+    {
+        if (m_sqlite)
+            exec(QStringLiteral("COMMIT"));
+        else
+            m_statement.Commit();
+        m_open = false;
+    }
+    // Ends an open transaction; errors are left to the caller.
+    void rollback()
+    {
+        if (!m_open)
+            return;
+        m_open = false;
+        if (m_sqlite)
+            exec(QStringLiteral("ROLLBACK"));
+        else
+            m_statement.Rollback();
+    }
+
+private:
+    void exec(const QString &sql)
+    {
+        m_statement.setSQLText(sql);
+        m_statement.ExecSQL();
+    }
+
+    TODBCStatement &m_statement;
+    bool m_sqlite = false;
+    bool m_open = false;
+};
+
 QString existingSchemaMessage(const QStringList &present)
 {
     return QStringLiteral("the database already holds the Tavrel tables (%1%2); use --force to drop and recreate them")
@@ -186,6 +236,7 @@ TInitDbResult InitDatabase(const TInitDbOptions &options)
     connection.setConnectionString(result.connectionString);
     TODBCStatement statement;
     statement.setODBCConnection(&connection);
+    TWriteTransaction transaction(statement);
 
     try {
         try {
@@ -205,12 +256,12 @@ TInitDbResult InitDatabase(const TInitDbOptions &options)
             if (!CanRegisterDataSource(result.backend, result.connectionString, &reason))
                 throw EInitDbError(reason);
         }
-        connection.setAutoCommit(acAutoCommit_Off);
+        transaction.begin(result.backend);
 
         const QStringList existing = existingTables(statement, result.backend);
         if (options.upgrade) {
             if (SchemaTablesAmong(existing).isEmpty()) {
-                statement.Rollback();
+                transaction.rollback();
                 throw EInitDbError(QStringLiteral("the database holds no Tavrel tables to upgrade; create them first "
                                                   "(without --upgrade)"));
             }
@@ -222,7 +273,7 @@ TInitDbResult InitDatabase(const TInitDbOptions &options)
                 statement.setSQLText(sql);
                 statement.ExecSQL();
             }
-            statement.Commit();
+            transaction.commit();
             connection.Disconnect();
             guard.keep();
             result.tables = int(SideTableNames().size());
@@ -238,7 +289,7 @@ TInitDbResult InitDatabase(const TInitDbOptions &options)
         }
         result.replaced = SchemaTablesAmong(existing);
         if (!result.replaced.isEmpty() && !options.force) {
-            statement.Rollback();
+            transaction.rollback();
             throw EInitDbError(existingSchemaMessage(result.replaced));
         }
 
@@ -252,11 +303,11 @@ TInitDbResult InitDatabase(const TInitDbOptions &options)
             statement.setSQLText(sql);
             statement.ExecSQL();
         }
-        statement.Commit();
+        transaction.commit();
     } catch (const EODBCException &error) {
         try {
             if (connection.Connected())
-                statement.Rollback();
+                transaction.rollback();
         } catch (const EODBCException &) {
             // The first error is the one to report.
         }

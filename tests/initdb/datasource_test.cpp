@@ -13,6 +13,9 @@
 
 #include <QFile>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 using TAttrs = TDataSourceAttributes;
@@ -174,6 +177,34 @@ TEST(SqliteDataSource, UsesWalAndTheBusyTimeout)
     writer.exec("UPDATE Peoples SET f_name = 'Другой' WHERE id = 1");
     EXPECT_EQ(reader.value("SELECT f_name FROM Peoples WHERE id = 1"), "Кузнецов");
     writer.statement().Rollback();
+}
+
+// A writer waits for another connection's write lock as long as the
+// connection string's Timeout says, once: a lock held for one and a half
+// times that wait makes the write fail, a shorter one only delays it.
+TEST(SqliteDataSource, AWriterWaitsTheBusyTimeOnce)
+{
+    TTestDatabase database(TDbBackend::SQLite, TTestContent::Demo);
+    QString impatient = database.connectionString();
+    impatient.replace(QStringLiteral("Timeout=%1").arg(kSqliteBusyTimeoutMs), QStringLiteral("Timeout=1000"));
+    ASSERT_NE(impatient, database.connectionString());
+    TTestSession holder(database.connectionString());
+    TTestSession writer(impatient);
+    for (const int heldMs : {1500, 300}) {
+        holder.exec("BEGIN IMMEDIATE");
+        std::thread release([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(heldMs));
+            holder.exec("ROLLBACK");
+        });
+        bool wrote = true;
+        try {
+            writer.exec("UPDATE Peoples SET f_name = f_name WHERE id = 1");
+        } catch (const EODBCError &) {
+            wrote = false;
+        }
+        release.join();
+        EXPECT_EQ(wrote, heldMs < 1000) << "a lock held for " << heldMs << " ms";
+    }
 }
 
 } // namespace

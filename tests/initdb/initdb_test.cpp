@@ -11,6 +11,9 @@
 
 #include <QSet>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 class InitDbTest : public DbTest
@@ -102,6 +105,35 @@ TEST_P(InitDbTest, FailureLeavesTheDatabaseAsItWas)
     }
     TTestSession session(connectionString());
     EXPECT_EQ(schemaTablesPresent(session), 0);
+}
+
+// Another connection writing while the schema is made: the run waits for its
+// write lock and then writes, instead of reading first and finding, after
+// the whole busy wait, that it may no longer write.
+TEST(InitDbSqlite, WaitsForAnotherWriter)
+{
+    TTestDatabase database(TDbBackend::SQLite, TTestContent::Empty);
+    TTestSession other(database.connectionString());
+    other.exec("CREATE TABLE notes (x INTEGER)");
+    other.exec("BEGIN IMMEDIATE");
+    other.exec("INSERT INTO notes VALUES (1)");
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        other.exec("COMMIT");
+    });
+    TInitDbOptions options;
+    options.connectionString = database.connectionString();
+    QString failure;
+    try {
+        InitDatabase(options);
+    } catch (const EInitDbError &error) {
+        failure = error.message();
+    }
+    release.join();
+    EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+    TTestSession session(database.connectionString());
+    EXPECT_EQ(session.intValue("SELECT COUNT(*) FROM notes"), 1);
+    EXPECT_EQ(session.intValue("SELECT COUNT(*) FROM Izdelie"), 0);
 }
 
 TEST_P(InitDbTest, DemoKeysContinueAfterTheLoadedRows)
