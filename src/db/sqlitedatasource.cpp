@@ -24,3 +24,10 @@ QString SqliteConnectionString(const QString &file)
     return QStringLiteral("DRIVER={%1};").arg(kSqliteDriver)
          + JoinConnectionString(sqliteKeys(file, SqliteLikeExtensionPath()));
 }
+
+QString SqliteReadingConnectionString(const QString &file)
+{
+    TDataSourceAttributes keys = sqliteKeys(file, SqliteLikeExtensionPath());
+    keys.removeIf([](const auto &key) { return key.first == QLatin1String("JournalMode"); });
+    return QStringLiteral("DRIVER={%1};").arg(kSqliteDriver) + JoinConnectionString(keys);
+}

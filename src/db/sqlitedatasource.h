@@ -19,3 +19,6 @@ TDataSourceAttributes SqliteDataSourceKeys(const QString &file);
 // "DRIVER={SQLite3};" followed by the same keys, for a connection of this
 // program only: LoadExt= names the extension the program ships.
 QString SqliteConnectionString(const QString &file);
+// The same without a journal mode, for a connection that only reads: the
+// file is opened as it is, neither converted to WAL nor written to.
+QString SqliteReadingConnectionString(const QString &file);

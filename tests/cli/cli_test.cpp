@@ -295,4 +295,63 @@ TEST(CliProgram, NeverWritesOverItsInputs)
     EXPECT_GT(QFileInfo(dir.filePath("spec.pdf")).size(), 0);
 }
 
+// The write and read versions of a SQLite file's header: 1 for a rollback
+// journal, 2 for WAL; empty for an empty file.
+QByteArray journalVersions(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll().mid(18, 2);
+}
+
+// The reading commands open a SQLite file as they find it: one in rollback
+// journal mode is not turned into WAL, an empty file gets no header, and
+// neither is written at all.
+TEST(CliProgram, ReadingCommandsLeaveTheFileAsItIs)
+{
+    TTestDatabase db(TDbBackend::SQLite, TTestContent::Demo);
+    const QString file = db.name();
+    QString product;
+    {
+        TTestSession session(db.connectionString());
+        EXPECT_EQ(session.value("PRAGMA journal_mode = PERSIST"), "persist");
+        product = QStringLiteral("Izdelie:%1").arg(session.intValue("SELECT MIN(id) FROM Izdelie"));
+    }
+    ASSERT_EQ(journalVersions(file), QByteArray("\x01\x01", 2));
+    const QByteArray before = contentHash(file);
+    QTemporaryDir dir;
+    const QStringList sqlite = {"--sqlite", file};
+    const QList<QStringList> commands = {
+        QStringList{"spec"} + sqlite + QStringList{"--item", product, "--pdf", dir.filePath("s.pdf")},
+        QStringList{"summary"} + sqlite + QStringList{"--owner", product},
+        QStringList{"entry-count"} + sqlite + QStringList{"--owner", product, "--part", "Detailes:1"},
+        QStringList{"where-used"} + sqlite + QStringList{"--part", "Detailes:1"},
+    };
+    for (const QStringList &arguments : commands) {
+        const TRun r = runCli(arguments);
+        EXPECT_EQ(r.exitCode, 0) << arguments.join(' ').toStdString() << ": " << r.err.toStdString();
+        EXPECT_EQ(journalVersions(file), QByteArray("\x01\x01", 2)) << arguments.first().toStdString();
+        EXPECT_EQ(contentHash(file), before) << arguments.first().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(file + "-wal")) << arguments.first().toStdString();
+    }
+
+    const QString empty = dir.filePath("empty.db");
+    ASSERT_TRUE(QFile(empty).open(QIODevice::WriteOnly));
+    const TRun r = runCli({"where-used", "--sqlite", empty, "--part", "Detailes:1"});
+    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+    EXPECT_EQ(QFileInfo(empty).size(), 0);
+
+    // A folder that may not be written (root may write anywhere).
+    if (geteuid() != 0) {
+        const QString locked = dir.filePath("locked");
+        ASSERT_TRUE(QDir().mkdir(locked));
+        ASSERT_TRUE(QFile::copy(file, locked + "/d.db"));
+        QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        const TRun reading = runCli({"where-used", "--sqlite", locked + "/d.db", "--part", "Detailes:1"});
+        EXPECT_EQ(reading.exitCode, 0) << reading.err.toStdString();
+        QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+}
+
 } // namespace

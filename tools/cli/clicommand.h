@@ -1,5 +1,7 @@
 #pragma once
 
+#include "clisession.h"
+
 #include <QCommandLineParser>
 #include <QString>
 #include <QStringList>
@@ -83,7 +85,7 @@ struct TCliCommand
     std::function<void(QCommandLineParser &)> declare;
     // Does the work; returns the exit status (0 on success).
     std::function<int(TCliRun &)> run;
-    bool needsDatabase = true;
+    TCliDatabase database = TCliDatabase::Writes;
 };
 
 // Every registered command, sorted by name.

@@ -27,7 +27,7 @@ void AddConnectionOptions(QCommandLineParser &parser)
 
 namespace {
 
-QString SqliteSession(const QString &file)
+QString SqliteSession(const QString &file, TCliDatabase use)
 {
     const QFileInfo info(file);
     if (!info.exists())
@@ -37,7 +37,8 @@ QString SqliteSession(const QString &file)
     if (!info.isReadable())
         throw ECliFailure(QStringLiteral("the database file \"%1\" cannot be read").arg(file));
     CliInputs().addDatabase(file);
-    const QString text = SqliteConnectionString(file);
+    const QString text = use == TCliDatabase::Reads ? SqliteReadingConnectionString(file)
+                                                        : SqliteConnectionString(file);
     UseSessionConnectionString(text);
     return text;
 }
@@ -73,13 +74,13 @@ void protectSqliteFile(TODBCConnection &connection)
 
 } // namespace
 
-void OpenCliSession(const QCommandLineParser &parser)
+void OpenCliSession(const QCommandLineParser &parser, TCliDatabase use)
 {
     const bool dsn = parser.isSet(QStringLiteral("dsn"));
     if (dsn == parser.isSet(QStringLiteral("sqlite")))
         throw ECliUsage(QStringLiteral("give exactly one of --dsn NAME and --sqlite FILE; see --help"));
     const QString text = dsn ? DataSourceSession(parser.value(QStringLiteral("dsn")), parser.value(QStringLiteral("uid")))
-                             : SqliteSession(parser.value(QStringLiteral("sqlite")));
+                             : SqliteSession(parser.value(QStringLiteral("sqlite")), use);
 
     TDriverConnection probe(text);
     try {

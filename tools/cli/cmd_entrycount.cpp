@@ -38,6 +38,7 @@ const TCliCommandRegistration registration({
                           QStringLiteral("The part: CE:ID, Detailes:ID, Standartes:ID or Materiales:ID."),
                           QStringLiteral("KIND:ID")});
     },
-    runEntryCount});
+    runEntryCount,
+    TCliDatabase::Reads});
 
 } // namespace

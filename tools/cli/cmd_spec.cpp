@@ -70,6 +70,7 @@ const TCliCommandRegistration registration({
                                          "\"Смещение строк\" does; 0 when not given."),
                           QStringLiteral("N")});
     },
-    runSpec});
+    runSpec,
+    TCliDatabase::Reads});
 
 } // namespace

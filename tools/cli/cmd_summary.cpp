@@ -72,6 +72,7 @@ const TCliCommandRegistration registration({
                                          "file (CSV then only with --csv)."),
                           QStringLiteral("FILE")});
     },
-    runSummary});
+    runSummary,
+    TCliDatabase::Reads});
 
 } // namespace

@@ -37,6 +37,7 @@ const TCliCommandRegistration registration({
                           QStringLiteral("KIND:ID")});
         AddCsvOption(parser);
     },
-    runWhereUsed});
+    runWhereUsed,
+    TCliDatabase::Reads});
 
 } // namespace

@@ -64,7 +64,7 @@ int runCommand(const TCliCommand &command, QStringList arguments)
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Shows this help."));
     parser.addOption(help);
-    if (command.needsDatabase)
+    if (command.database != TCliDatabase::None)
         AddConnectionOptions(parser);
     if (command.declare)
         command.declare(parser);
@@ -88,8 +88,8 @@ int runCommand(const TCliCommand &command, QStringList arguments)
         return fail(2, QStringLiteral("unexpected argument \"%1\"; see --help").arg(parser.positionalArguments().first()));
 
     try {
-        if (command.needsDatabase)
-            OpenCliSession(parser);
+        if (command.database != TCliDatabase::None)
+            OpenCliSession(parser, command.database);
         TCliRun run(parser);
         const int status = command.run(run);
         run.out().flush();
