@@ -8,6 +8,7 @@
 #include "likeextensioncheck.h"
 #include "iconset.h"
 #include "itemdrag.h"
+#include "journalfollower.h"
 #include "shellservices.h"
 #include "structuretree.h"
 #include "treeimages.h"
@@ -308,6 +309,7 @@ void TFTavrel::SessionConnect()
     }
     updateCaption();
     checkLikeExtension();
+    followJournal();
 }
 
 // A SQLite data source that cannot load the LIKE extension would filter with
@@ -824,13 +826,13 @@ bool TFTavrel::event(QEvent *event)
     if (RelayBroadcast(this, event, [this] { return childWindows(); }))
         return true;
     if (const TMessageEvent *message = AsMessage(event)) {
-        handleNotification(message->Msg(), message->LParam());
+        handleNotification(message->Msg(), message->WParam(), message->LParam());
         return true;
     }
     return QMainWindow::event(event);
 }
 
-void TFTavrel::handleNotification(quint32 number, TLParam lParam)
+void TFTavrel::handleNotification(quint32 number, TWParam wParam, TLParam lParam)
 {
     // A root level still being read would be shown after the change, and
     // might be without it.
@@ -874,8 +876,12 @@ void TFTavrel::handleNotification(quint32 number, TLParam lParam)
         break;
     }
     case Msg::PathChanged:
-        if (lParam != 0)
+        if (lParam != 0 && wParam == Msg::FromOtherSession) {
+            if (const TPathList *path = ParamPointer<TPathList>(lParam); !path->isEmpty())
+                refreshNodesShowing(path->first());
+        } else if (lParam != 0) {
             ExpandPath(*ParamPointer<TPathList>(lParam));
+        }
         break;
     default:
         break;
@@ -951,6 +957,62 @@ void TFTavrel::refreshDeletedItems()
         if (!insideUpdated && m_tree->UpdateNode(m_tree->FindNode(parent)))
             updated.append(parent);
     }
+}
+
+void TFTavrel::refreshNodesShowing(const TPathEntry &item)
+{
+    if (m_tree->Reading()) {
+        // Reached from an event loop inside a read: once it has finished.
+        QMetaObject::invokeMethod(this, [this, item] { refreshNodesShowing(item); }, Qt::QueuedConnection);
+        return;
+    }
+    finishRootRead();
+    QList<TPathList> shown;
+    std::function<void(TStructureNode *)> visit = [&](TStructureNode *node) {
+        if (node->isExpanded() && sameItem(node->Izd, item))
+            shown.append(PathOfNode(node));
+        for (int i = 0; i < node->childCount(); ++i)
+            visit(node->Child(i));
+    };
+    for (int i = 0; i < m_tree->RootCount(); ++i)
+        visit(m_tree->RootNode(i));
+    // Outermost first; a node inside one read again is read with it.
+    QList<TPathList> updated;
+    for (const TPathList &path : shown) {
+        const bool inside = std::any_of(updated.cbegin(), updated.cend(), [&](const TPathList &outer) {
+            return path.size() > outer.size() && path.sliced(path.size() - outer.size()) == outer;
+        });
+        if (!inside && m_tree->UpdateNode(m_tree->FindNode(path)))
+            updated.append(path);
+    }
+}
+
+void TFTavrel::followJournal()
+{
+    m_follower.reset();
+    if (m_connectionString.isEmpty())
+        return;
+    auto follower = std::make_unique<TJournalFollower>(m_connectionString);
+    follower->OnEntry = [](const TJournalEntry &entry) { AnnounceJournalEntry(entry); };
+    try {
+        if (follower->Start()) {
+            m_follower = std::move(follower);
+            return;
+        }
+    } catch (const EODBCException &) {
+        return; // the session's own connections report what is wrong
+    }
+    if (m_toldNoJournal.contains(m_connectionString))
+        return;
+    m_toldNoJournal.append(m_connectionString);
+    if (m_splash)
+        m_splash->hide();
+    ShowMessage(QStringLiteral("В базе данных нет журнала изменений. Программа работает с ней, как прежде, одна: "
+                               "изменения других пользователей появятся в окнах только после их повторного "
+                               "открытия, а одновременное изменение одной записи не будет замечено.\n\n"
+                               "Чтобы работать вместе, добавьте журнал в базу данных командой\n"
+                               "tavrel-initdb --upgrade --sqlite ФАЙЛ  или  "
+                               "tavrel-initdb --upgrade --odbc \"СТРОКА СОЕДИНЕНИЯ\""));
 }
 
 void TFTavrel::ExpandPath(const TPathList &path)

@@ -29,6 +29,8 @@ class TStructureTree;
 
 // The main window: frame of the child windows, owner of the session, relay
 // of the notifications and home of the product-structure tree.
+class TJournalFollower;
+
 class TFTavrel : public QMainWindow
 {
     Q_OBJECT
@@ -128,7 +130,12 @@ private:
     void childrenNeeded(TStructureNode *node);
 
     // notifications
-    void handleNotification(quint32 number, TLParam lParam);
+    void handleNotification(quint32 number, TWParam wParam, TLParam lParam);
+    // Another program changed the children of the item: every node that
+    // shows it open is read again, nothing is opened or selected.
+    void refreshNodesShowing(const TPathEntry &item);
+    // Follows the journal of the session's database (none when it has none).
+    void followJournal();
     void productInserted();
     void productUpdated(int id);
     void refreshDeletedItems();
@@ -173,4 +180,6 @@ private:
     QTimer *m_startupTimer = nullptr;
     bool m_startedUp = false;
     QPointer<QWidget> m_splash;
+    std::unique_ptr<TJournalFollower> m_follower;
+    QStringList m_toldNoJournal; // connection strings whose missing journal was told
 };

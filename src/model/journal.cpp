@@ -189,10 +189,30 @@ QJsonObject TJournalEntry::ToJson() const
     return o;
 }
 
+namespace {
+
+QString &sessionOverride()
+{
+    static QString session;
+    return session;
+}
+
+} // namespace
+
 QString JournalSessionId()
 {
     static const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    return id;
+    return sessionOverride().isEmpty() ? id : sessionOverride();
+}
+
+TJournalSessionScope::TJournalSessionScope(const QString &session) : m_previous(sessionOverride())
+{
+    sessionOverride() = session;
+}
+
+TJournalSessionScope::~TJournalSessionScope()
+{
+    sessionOverride() = m_previous;
 }
 
 QString JournalComputer()

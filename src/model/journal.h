@@ -66,6 +66,19 @@ struct TJournalEntry : TJournalChange
 
 // The session id of this program, the same for all its connections.
 QString JournalSessionId();
+// While one lives, the writes of the process journal this session id
+// instead: for tests that play two programs in one process.
+class TJournalSessionScope
+{
+public:
+    explicit TJournalSessionScope(const QString &session);
+    ~TJournalSessionScope();
+    TJournalSessionScope(const TJournalSessionScope &) = delete;
+    TJournalSessionScope &operator=(const TJournalSessionScope &) = delete;
+
+private:
+    QString m_previous;
+};
 // The host name written with every journal row.
 QString JournalComputer();
 

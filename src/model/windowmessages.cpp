@@ -118,8 +118,34 @@ void SendNotification(quint32 number, TLParam lParam)
     deliver(mainWindow, Msg::Broadcast, number, lParam);
 }
 
+namespace {
+
+int &otherSessionDepth()
+{
+    static int depth = 0; // the interface thread's
+    return depth;
+}
+
+} // namespace
+
+TOtherSessionChange::TOtherSessionChange()
+{
+    ++otherSessionDepth();
+}
+
+TOtherSessionChange::~TOtherSessionChange()
+{
+    --otherSessionDepth();
+}
+
+bool InOtherSessionChange()
+{
+    return otherSessionDepth() > 0;
+}
+
 void BroadcastNotification(QObject *self, const QList<QObject *> &children, quint32 number, TLParam lParam)
 {
+    const TWParam origin = InOtherSessionChange() ? Msg::FromOtherSession : 0;
     // Receivers may close windows or leave the extra list while they handle
     // the notification: take guarded copies first.
     QList<QPointer<QObject>> receivers;
@@ -130,7 +156,7 @@ void BroadcastNotification(QObject *self, const QList<QObject *> &children, quin
         receivers.append(extra);
     for (const QPointer<QObject> &receiver : receivers)
         if (receiver)
-            deliver(receiver, number, 0, lParam);
+            deliver(receiver, number, origin, lParam);
 }
 
 bool RelayBroadcast(QObject *self, QEvent *event, const std::function<QList<QObject *>()> &children)

@@ -154,6 +154,24 @@ public:
 
 // ---- sending ----
 
+// The wParam of a notification that announces another program's change,
+// read from the change journal; a local write's notifications carry 0.
+namespace Msg {
+inline constexpr TWParam FromOtherSession = 1;
+} // namespace Msg
+
+// While one exists, the notifications broadcast carry wParam
+// FromOtherSession (the journal follower holds one around its own).
+class TOtherSessionChange
+{
+public:
+    TOtherSessionChange();
+    ~TOtherSessionChange();
+    TOtherSessionChange(const TOtherSessionChange &) = delete;
+    TOtherSessionChange &operator=(const TOtherSessionChange &) = delete;
+};
+bool InOtherSessionChange();
+
 // Asks the main window to broadcast notification `number` with `lParam`
 // (message Broadcast, sent synchronously). Does nothing when there is no main
 // window; never throws, whatever a receiver does.

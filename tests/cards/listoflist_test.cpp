@@ -10,6 +10,7 @@
 #include "cards/itemlistview.h"
 
 #include "app/commands.h"
+#include "app/journalfollower.h"
 #include "app/itemdrag.h"
 #include "app/shellservices.h"
 #include "app/structuretree.h"
@@ -324,6 +325,37 @@ TEST_P(ListOfListTest, NotificationsKeepTheListsCurrent)
     m_form->GetList->trigger();
     EXPECT_EQ(m_form->List(kMaterials)->topLevelItemCount(),
               db().intValue("SELECT COUNT(*) FROM Materiales"));
+    EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join('\n').toStdString();
+}
+
+// Another program's change reaches the list through the journal: its own
+// notifications never come here (no main window hears them meanwhile).
+TEST_P(ListOfListTest, AnotherProgramsChangeReachesTheListWithinASecond)
+{
+    openList();
+    showTab(kDetails);
+    m_form->GetList->trigger();
+    TItemListView *list = m_form->List(kDetails);
+    ASSERT_GT(list->topLevelItemCount(), 0);
+    const int id = ids(list).first();
+    TJournalFollower follower(connectionString(), "program A");
+    follower.OnEntry = AnnounceJournalEntry;
+    ASSERT_TRUE(follower.Start());
+    QObject *mainWindow = MainWindow();
+    SetMainWindow(nullptr);
+    TDetailOne detail(connectionString());
+    detail.id.SetValue(id);
+    detail.Load();
+    detail.named.SetValue("Вал другой программы");
+    detail.Update();
+    SetMainWindow(mainWindow);
+    const auto shown = [&] {
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            if (list->topLevelItem(i)->text(2) == "Вал другой программы" || list->topLevelItem(i)->text(1) == "Вал другой программы")
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(shown, 1000));
     EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join('\n').toStdString();
 }
 

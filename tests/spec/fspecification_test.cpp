@@ -7,6 +7,8 @@
 #include "dbtest.h"
 #include "testsession.h"
 
+#include "app/journalfollower.h"
+#include "model/queryroutines.h"
 #include "app/shellservices.h"
 #include "cards/cardregistration.h"
 #include "cards/cardwidgets.h"
@@ -308,6 +310,39 @@ TEST_P(SpecWindowTest, AnEntryChangedThroughTheLinkCardShowsAfterTheAncestorsNot
     ASSERT_EQ(cardCalls.size(), 2);
     EXPECT_EQ(cardCalls[1].alias, QStringLiteral("Новая деталь"));
     EXPECT_EQ(cardCalls[1].params.size(), 3);
+}
+
+// Another program changes a quantity and adds a link: the journal brings
+// both, with the notifications its own writes would have sent.
+TEST_P(SpecWindowTest, AnotherProgramsChangesReachTheListsWithinASecond)
+{
+    TFSpecification *window = openCE(2);
+    ASSERT_NE(window, nullptr);
+    TJournalFollower follower(connectionString(), QStringLiteral("program A"));
+    follower.OnEntry = AnnounceJournalEntry;
+    ASSERT_TRUE(follower.Start());
+    const int link = linkId(QStringLiteral("CE_Detailes_tree"), 2, 3);
+    SetMainWindow(nullptr); // program B's notifications stay in program B
+    TIzdNode parent;
+    parent.Id = 2;
+    parent.TableName = QStringLiteral("CE");
+    TDependent record(connectionString(), Schema::KindCode(TItemKind::Detailes));
+    record.SetParentNode(&parent);
+    record.id.SetValue(3);
+    record.Load();
+    record.SetLinkId(link);
+    record.quantity.SetValue(8);
+    record.Update();
+    const int added = AddLink(QStringLiteral("CE_Standartes_tree"), 2, 1, 0, QString(), QStringLiteral("3"));
+    SetMainWindow(&relay);
+    ASSERT_GT(added, 0);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return rows(window, TItemKind::Detailes).join(u'\n').contains(QStringLiteral("|Кольцо уплотняющее|8")); },
+        1000))
+        << rows(window, TItemKind::Detailes).join(u'\n').toStdString();
+    const int standards = db().intValue(QStringLiteral("SELECT COUNT(*) FROM CE_Standartes_tree WHERE id_parent = 2"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rows(window, TItemKind::Standartes).size() == standards; }, 1000))
+        << rows(window, TItemKind::Standartes).join(u'\n').toStdString();
 }
 
 TEST_P(SpecWindowTest, TheLinkCardOpenedFromTheWindowChangesAnEntry)

@@ -1,0 +1,186 @@
+// Following other programs through the change journal, on both backends: a
+// follower on a connection of its own hands over the other sessions'
+// entries in commit order, within a second, catches up after a lost
+// connection and costs no journal query while nothing changes; the main
+// window's tree follows a change made in another session and in another
+// process without opening or selecting anything.
+
+#include "mainwindowfixture.h"
+
+#include "app/journalfollower.h"
+#include "app/structuretree.h"
+
+#include "model/itemkinds.h"
+#include "model/journal.h"
+#include "model/queryroutines.h"
+
+#include "programrun.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class JournalFollowerTest : public DbTest
+{
+protected:
+    int newDetail(const QString &cipher)
+    {
+        TDetailOne detail(connectionString());
+        detail.cipher.SetValue(cipher);
+        detail.Insert();
+        return detail.NewId();
+    }
+};
+
+TEST_P(JournalFollowerTest, HandsOverOtherSessionsEntriesInOrderAndCatchesUpAfterALostConnection)
+{
+    TJournalFollower follower(connectionString(), "program B");
+    QList<TJournalEntry> got;
+    follower.OnEntry = [&](const TJournalEntry &entry) { got.append(entry); };
+    newDetail("ДЕТ.0"); // before the start: not new
+    ASSERT_TRUE(follower.Start());
+    EXPECT_EQ(follower.LastSeq(), 1);
+
+    const int first = newDetail("ДЕТ.1");
+    {
+        const TJournalSessionScope self("program B"); // its own writes were announced when written
+        newDetail("ДЕТ.own");
+    }
+    ASSERT_TRUE(follower.Poll());
+    ASSERT_EQ(got.size(), 1);
+    EXPECT_EQ(got[0].RowId, first);
+    EXPECT_EQ(follower.LastSeq(), 3);
+
+    // Cut off, it misses nothing: what was committed meanwhile comes in order.
+    follower.Disconnect();
+    const int second = newDetail("ДЕТ.2");
+    const int third = newDetail("ДЕТ.3");
+    ASSERT_TRUE(follower.Poll());
+    ASSERT_EQ(got.size(), 3);
+    EXPECT_EQ(got[1].RowId, second);
+    EXPECT_EQ(got[2].RowId, third);
+    EXPECT_LT(got[1].Seq, got[2].Seq);
+}
+
+TEST_P(JournalFollowerTest, AChangeArrivesWithinASecondAndIdleLooksReadNoJournal)
+{
+    TJournalFollower follower(connectionString(), "program B");
+    int arrived = 0;
+    follower.OnEntry = [&](const TJournalEntry &) { ++arrived; };
+    ASSERT_TRUE(follower.Start());
+
+    // Idle: PostgreSQL waits for its notification, SQLite looks at the
+    // file's change counter; neither reads the journal.
+    const qint64 before = follower.QueriesSent();
+    QTest::qWait(2500);
+    EXPECT_LE(follower.QueriesSent() - before, 1);
+
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        newDetail(QStringLiteral("ДЕТ.%1").arg(i));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return arrived == i + 1; }, 1000)) << "change " << i;
+        EXPECT_LT(clock.elapsed(), 1000);
+    }
+}
+
+TEST_P(JournalFollowerTest, ADatabaseWithoutTheJournalIsNotFollowed)
+{
+    TTestSession(connectionString()).exec("DROP TABLE tavrel_journal");
+    ForgetJournalPresence();
+    TJournalFollower follower(connectionString());
+    EXPECT_FALSE(follower.Start());
+    EXPECT_FALSE(follower.Following());
+    ForgetJournalPresence();
+}
+
+TAVREL_DB_TEST_SUITE(JournalFollowerTest);
+
+// The main window of program A on the demo database; program B's changes
+// come in through the journal.
+class FollowingTreeTest : public MainWindowTest
+{
+protected:
+    static QStringList texts(TStructureNode *node)
+    {
+        QStringList out;
+        for (int i = 0; node && i < node->childCount(); ++i)
+            out.append(node->Child(i)->text(0));
+        return out;
+    }
+};
+
+TEST_P(FollowingTreeTest, TheTreeFollowsAnotherSessionsRenameLinkAndUnlinkWithinASecond)
+{
+    startSession();
+    TStructureNode *body = openPumpBody();
+    ASSERT_NE(childNode(body, "Detailes", 3), nullptr);
+    m_window->Tree()->collapseItem(rootNode(2));
+    TStructureNode *selected = m_window->Tree()->SelectedNode();
+    const TJournalSessionScope programB("program B");
+
+    TDetailOne detail(connectionString());
+    detail.id.SetValue(3);
+    detail.Load();
+    detail.named.SetValue("Корпус переименованный");
+    detail.Update();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            TStructureNode *node = childNode(openPumpBody(), "Detailes", 3);
+            return node && node->text(0).contains("Корпус переименованный");
+        },
+        1000))
+        << texts(openPumpBody()).join(" | ").toStdString();
+
+    const int added = AddLink("CE_Detailes_tree", 2, 40, 0, "", "2");
+    ASSERT_GT(added, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return childNode(openPumpBody(), "Detailes", 40) != nullptr; }, 1000));
+    ASSERT_TRUE(RemoveLinkRow("CE_Detailes_tree", added));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return childNode(openPumpBody(), "Detailes", 40) == nullptr; }, 1000));
+
+    // Nothing was opened or selected for it.
+    EXPECT_EQ(m_window->Tree()->SelectedNode(), selected);
+    if (rootNode(2)) {
+        EXPECT_FALSE(rootNode(2)->isExpanded());
+    }
+    EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join('\n').toStdString();
+    EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join('\n').toStdString();
+}
+
+// Program B is another process.
+TEST_P(FollowingTreeTest, TheTreeFollowsAChangeOfAnotherProcess)
+{
+    startSession();
+    ASSERT_NE(childNode(openPumpBody(), "Detailes", 3), nullptr);
+    const TRun writer =
+        RunProgram(QStringLiteral(JOURNAL_WRITER_EXE), {connectionString(), "3", "Корпус из другой программы"});
+    ASSERT_EQ(writer.exitCode, 0) << writer.err.toStdString();
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            TStructureNode *node = childNode(openPumpBody(), "Detailes", 3);
+            return node && node->text(0).contains("Корпус из другой программы");
+        },
+        1000));
+    EXPECT_LT(clock.elapsed(), 1000);
+}
+
+TEST_P(FollowingTreeTest, TheLogonSaysOnceThatADatabaseWithoutTheJournalWorksAlone)
+{
+    db().exec("DROP TABLE tavrel_journal");
+    ForgetJournalPresence();
+    startSession();
+    ASSERT_EQ(m_messages.size(), 1) << m_messages.join('\n').toStdString();
+    EXPECT_TRUE(m_messages[0].contains("tavrel-initdb --upgrade")) << m_messages[0].toStdString();
+    m_window->SessionConnect();
+    EXPECT_EQ(m_messages.size(), 1);
+    ForgetJournalPresence();
+}
+
+TAVREL_DB_TEST_SUITE(FollowingTreeTest);
+
+} // namespace
