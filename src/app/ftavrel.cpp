@@ -948,14 +948,19 @@ void TFTavrel::refreshDeletedItems()
     };
     for (int i = 0; i < m_tree->RootCount(); ++i)
         visit(m_tree->RootNode(i));
+    readAgain(parents);
+}
+
+void TFTavrel::readAgain(const QList<TPathList> &outermostFirst)
+{
     QList<TPathList> updated;
-    for (const TPathList &parent : parents) {
+    for (const TPathList &path : outermostFirst) {
         // The path of a node inside an updated one ends with that one's path.
         const bool insideUpdated = std::any_of(updated.cbegin(), updated.cend(), [&](const TPathList &outer) {
-            return parent.size() > outer.size() && parent.sliced(parent.size() - outer.size()) == outer;
+            return path.size() > outer.size() && path.sliced(path.size() - outer.size()) == outer;
         });
-        if (!insideUpdated && m_tree->UpdateNode(m_tree->FindNode(parent)))
-            updated.append(parent);
+        if (!insideUpdated && m_tree->UpdateNode(m_tree->FindNode(path)))
+            updated.append(path);
     }
 }
 
@@ -976,15 +981,7 @@ void TFTavrel::refreshNodesShowing(const TPathEntry &item)
     };
     for (int i = 0; i < m_tree->RootCount(); ++i)
         visit(m_tree->RootNode(i));
-    // Outermost first; a node inside one read again is read with it.
-    QList<TPathList> updated;
-    for (const TPathList &path : shown) {
-        const bool inside = std::any_of(updated.cbegin(), updated.cend(), [&](const TPathList &outer) {
-            return path.size() > outer.size() && path.sliced(path.size() - outer.size()) == outer;
-        });
-        if (!inside && m_tree->UpdateNode(m_tree->FindNode(path)))
-            updated.append(path);
-    }
+    readAgain(shown);
 }
 
 void TFTavrel::followJournal()
@@ -1011,8 +1008,9 @@ void TFTavrel::followJournal()
                                "изменения других пользователей появятся в окнах только после их повторного "
                                "открытия, а одновременное изменение одной записи не будет замечено.\n\n"
                                "Чтобы работать вместе, добавьте журнал в базу данных командой\n"
-                               "tavrel-initdb --upgrade --sqlite ФАЙЛ  или  "
-                               "tavrel-initdb --upgrade --odbc \"СТРОКА СОЕДИНЕНИЯ\""));
+                               "    tavrel-initdb --upgrade --sqlite ФАЙЛ\n"
+                               "или\n"
+                               "    tavrel-initdb --upgrade --odbc \"СТРОКА СОЕДИНЕНИЯ\""));
 }
 
 void TFTavrel::ExpandPath(const TPathList &path)

@@ -134,6 +134,10 @@ private:
     // Another program changed the children of the item: every node that
     // shows it open is read again, nothing is opened or selected.
     void refreshNodesShowing(const TPathEntry &item);
+    // Reads the nodes at the paths again, outermost first (as a tree walk
+    // finds them), skipping those inside one read already: reading a node
+    // frees the nodes below it, so each is found again by its path.
+    void readAgain(const QList<TPathList> &outermostFirst);
     // Follows the journal of the session's database (none when it has none).
     void followJournal();
     void productInserted();

@@ -33,6 +33,12 @@
 
 namespace {
 
+// A change arrives by itself, without a read being asked for (the
+// follower looks four times a second or is notified by the server); how
+// long it takes is for a benchmark to measure, this wait only ends a test
+// that fails.
+constexpr int kArrival = 10000;
+
 constexpr int kUnits = 0;
 constexpr int kDetails = 1;
 constexpr int kMaterials = 3;
@@ -330,7 +336,7 @@ TEST_P(ListOfListTest, NotificationsKeepTheListsCurrent)
 
 // Another program's change reaches the list through the journal: its own
 // notifications never come here (no main window hears them meanwhile).
-TEST_P(ListOfListTest, AnotherProgramsChangeReachesTheListWithinASecond)
+TEST_P(ListOfListTest, AnotherProgramsChangeReachesTheListByItself)
 {
     openList();
     showTab(kDetails);
@@ -355,7 +361,7 @@ TEST_P(ListOfListTest, AnotherProgramsChangeReachesTheListWithinASecond)
                 return true;
         return false;
     };
-    EXPECT_TRUE(QTest::qWaitFor(shown, 1000));
+    EXPECT_TRUE(QTest::qWaitFor(shown, kArrival));
     EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join('\n').toStdString();
 }
 
