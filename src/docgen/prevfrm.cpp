@@ -401,11 +401,12 @@ namespace {
 class TDocWindowsImpl : public TDocWindows
 {
 public:
+    // Every mode builds or reads its document in the editor, which shows
+    // the progress and stays open, empty, when the build fails; the modes
+    // that end in the preview hand the document over to it.
     TDocResult start(std::unique_ptr<TDocRun> run, TDocMode mode) override
     {
-        if (mode == TDocMode::ExecuteOpen || mode == TDocMode::ExecuteEdit)
-            return OpenDocEditor(std::move(run), mode);
-        return ShowPreview(std::move(run), mode);
+        return OpenDocEditor(std::move(run), mode);
     }
 };
 

@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMainWindow>
@@ -636,6 +637,63 @@ TEST_F(EditFrmTest, AStopDuringTheBuildClosesTheEditorWithoutAPreview)
     EXPECT_EQ(visibleWindow<TEditFrm>(), nullptr);
     EXPECT_EQ(visibleWindow<TPrevFrm>(), nullptr);
     EXPECT_EQ(m_closed, 0);
+}
+
+// Every mode that starts with the template builds in the editor, under its
+// "Пожалуйста ждите" panel; a build that fails leaves the editor open and
+// empty with the message.
+TEST_F(EditFrmTest, EveryTemplateModeBuildsInTheEditorAndAFailedBuildLeavesItEmpty)
+{
+    TTemplateData t;
+    t.Queries << query(u"Q"_qs, 0, QString(), {out(u"Номер"_qs, QString(), vtInteger)});
+    t.Page.Components << table(1, {0, 1}, {{u"Номер"_qs}, {u"{Q.Номер}"_qs}}, 2, 8);
+    const QString tpl = m_dir.filePath(u"t.tpl"_qs);
+    ASSERT_TRUE(writeTemplate(tpl, t));
+    const QString dcm = m_dir.filePath(u"out.dcm"_qs);
+    for (const TDocMode mode : {TDocMode::Execute, TDocMode::Print, TDocMode::ExecuteSave,
+                                TDocMode::ExecuteSaveNPrint}) {
+        SCOPED_TRACE(DocModeName(mode).toStdString());
+        m_doc.setTemplateName(tpl);
+        bool inEditor = false;
+        m_doc.OnExecuteQuery = [&](const QString &, TVarList &vars) {
+            TEditFrm *frm = visibleWindow<TEditFrm>();
+            if (!frm) {
+                ADD_FAILURE() << "the build runs without the editor";
+                if (TPrevFrm *preview = visibleWindow<TPrevFrm>())
+                    sendGenMessage(preview, GM_STOP);
+                return;
+            }
+            EXPECT_EQ(visibleWindow<TPrevFrm>(), nullptr);
+            EXPECT_TRUE(frm->busy());
+            bool waiting = false;
+            for (QLabel *l : frm->findChildren<QLabel *>())
+                waiting = waiting || (l->text() == u"Пожалуйста ждите"_qs && l->isVisible());
+            EXPECT_TRUE(waiting);
+            if (const QString shots = qEnvironmentVariable("TAVREL_SHOTS"); !shots.isEmpty())
+                frm->grab().save(shots + u"/editor-building-"_qs + DocModeName(mode) + u".png"_qs);
+            inEditor = true;
+            vars[0].Values << u"1"_qs;
+            sendGenMessage(frm, GM_STOP); // ends the run here: nothing is printed
+        };
+        EXPECT_EQ(m_doc.ExecuteMode(mode, dcm).state, TDocResult::Stopped);
+        EXPECT_TRUE(inEditor);
+        EXPECT_FALSE(QFile::exists(dcm));
+
+        m_doc.OnExecuteQuery = nullptr;
+        const QString missing = m_dir.filePath(u"нет.tpl"_qs);
+        m_doc.setTemplateName(missing);
+        BoxAnswers answers;
+        answerBoxes(answers);
+        const TDocResult r = runEditor(mode, dcm, [&](TEditFrm *frm) {
+            EXPECT_TRUE(frm->isVisible());
+            EXPECT_TRUE(frm->sheet()->components().isEmpty());
+            EXPECT_EQ(visibleWindow<TPrevFrm>(), nullptr);
+        });
+        EXPECT_EQ(r.state, TDocResult::Failed);
+        EXPECT_EQ(answers.texts, QStringList{missing + u" cannot be read!"_qs});
+    }
+    EXPECT_EQ(m_closed, 0);
+    EXPECT_TRUE(m_savedKeys.isEmpty());
 }
 
 TEST_F(EditFrmTest, AsMdiChildrenTheEditorAndThenThePreviewOpenInTheMainWindow)

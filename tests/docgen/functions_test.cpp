@@ -143,8 +143,10 @@ TEST(Substitution, SelectionsVariablesAndFunctionsInOnePass)
     EXPECT_EQ(s.substitute(u"[{ Список ДСЕ . Номер }|{Список ДСЕ.Номер}]"_qs, 1), u"[2|2]"_qs);
     EXPECT_EQ(s.substitute(u"{Список ДСЕ.Номер}"_qs, 5), QString());
     EXPECT_EQ(s.substitute(u"{Список ДСЕ.Номер}"_qs, -1), u"1"_qs);
-    // A value holding braces is not substituted again.
+    // A value holding braces is not substituted again, also where a later
+    // group of the text reads the same as the value.
     EXPECT_EQ(s.substitute(u"{Кто}, {Когда}"_qs, -1), u"{Список ДСЕ.Номер}, 05.01.2001"_qs);
+    EXPECT_EQ(s.substitute(u"{Кто} {Список ДСЕ.Номер}"_qs, -1), u"{Список ДСЕ.Номер} 1"_qs);
     EXPECT_EQ(s.substitute(u"{что-то}"_qs, -1), TDM::notFoundText());
     // The page numbering waits for the preview; the preview keeps the text
     // after the last "@".

@@ -10,7 +10,9 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QAbstractButton>
 #include <QLabel>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -26,6 +28,39 @@ TPrevFrm *openPreview()
         if (auto *p = qobject_cast<TPrevFrm *>(w); p && p->isVisible())
             return p;
     return nullptr;
+}
+
+// Calls then() from a polling timer once check() holds for the visible
+// preview (the editor builds the document first, in its own modal loop).
+void whenPreview(std::function<bool(TPrevFrm *)> check, std::function<void(TPrevFrm *)> then)
+{
+    auto *timer = new QTimer(qApp);
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, check, then] {
+        TPrevFrm *p = openPreview();
+        if (!p || !check(p))
+            return;
+        timer->stop();
+        timer->deleteLater();
+        then(p);
+    });
+    timer->start();
+}
+
+// Presses Yes on the next question.
+void answerYes()
+{
+    auto *timer = new QTimer(qApp);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        box->button(QMessageBox::Yes)->click();
+    });
+    timer->start();
 }
 
 class PrevFrmTest : public ::testing::Test
@@ -66,37 +101,33 @@ protected:
 TEST_F(PrevFrmTest, ExecuteShowsThePagesModallyAndReturnsWhenClosed)
 {
     bool looked = false;
-    QTimer::singleShot(0, [&] {
-        TPrevFrm *p = openPreview();
-        ASSERT_NE(p, nullptr);
-        QObject::connect(p, &TPrevFrm::workDone, p, [&, p] {
-            looked = true;
-            EXPECT_EQ(p->windowTitle(), u"Предварительный просмотр"_qs);
-            EXPECT_GT(p->pageCount(), 1);
-            EXPECT_EQ(p->currentPage(), 1);
-            EXPECT_NE(p->findChild<QLabel *>(), nullptr);
-            const QString shots = qEnvironmentVariable("TAVREL_SHOTS");
-            if (!shots.isEmpty()) {
-                p->resize(1000, 900);
-                p->grab().save(shots + u"/preview-100.png"_qs);
-            }
-            p->showPage(p->pageCount());
-            EXPECT_EQ(p->currentPage(), p->pageCount());
-            p->showPage(p->pageCount() + 5); // out of range: back to the first page
-            EXPECT_EQ(p->currentPage(), 1);
-            p->zoomIn();
-            EXPECT_EQ(p->scalePercent(), 100);
-            for (int i = 0; i < 6; ++i)
-                p->zoomOut();
-            EXPECT_EQ(p->scalePercent(), 20);
-            p->zoomIn();
-            if (!shots.isEmpty())
-                p->grab().save(shots + u"/preview-40.png"_qs);
-            const QString pdf = m_dir.filePath(u"p.pdf"_qs);
-            EXPECT_TRUE(p->writePdf(pdf));
-            EXPECT_TRUE(QFile::exists(pdf));
-            p->close();
-        });
+    whenPreview([](TPrevFrm *p) { return !p->busy() && p->pageCount() > 0; }, [&](TPrevFrm *p) {
+        looked = true;
+        EXPECT_EQ(p->windowTitle(), u"Предварительный просмотр"_qs);
+        EXPECT_GT(p->pageCount(), 1);
+        EXPECT_EQ(p->currentPage(), 1);
+        EXPECT_NE(p->findChild<QLabel *>(), nullptr);
+        const QString shots = qEnvironmentVariable("TAVREL_SHOTS");
+        if (!shots.isEmpty()) {
+            p->resize(1000, 900);
+            p->grab().save(shots + u"/preview-100.png"_qs);
+        }
+        p->showPage(p->pageCount());
+        EXPECT_EQ(p->currentPage(), p->pageCount());
+        p->showPage(p->pageCount() + 5); // out of range: back to the first page
+        EXPECT_EQ(p->currentPage(), 1);
+        p->zoomIn();
+        EXPECT_EQ(p->scalePercent(), 100);
+        for (int i = 0; i < 6; ++i)
+            p->zoomOut();
+        EXPECT_EQ(p->scalePercent(), 20);
+        p->zoomIn();
+        if (!shots.isEmpty())
+            p->grab().save(shots + u"/preview-40.png"_qs);
+        const QString pdf = m_dir.filePath(u"p.pdf"_qs);
+        EXPECT_TRUE(p->writePdf(pdf));
+        EXPECT_TRUE(QFile::exists(pdf));
+        p->close();
     });
     const TDocResult r = m_doc.Execute();
     EXPECT_TRUE(r) << r.message.toStdString();
@@ -105,20 +136,21 @@ TEST_F(PrevFrmTest, ExecuteShowsThePagesModallyAndReturnsWhenClosed)
     EXPECT_EQ(openPreview(), nullptr);
 }
 
-TEST_F(PrevFrmTest, ACloseRequestDuringTheBuildStopsItAndClosesAfterwards)
+TEST_F(PrevFrmTest, ACloseRequestDuringPaginationStopsItAndClosesAfterwards)
 {
     m_rows = 20000;
-    // The close request comes from inside the build, while the window's code
-    // runs: it must not free the window, and the build stops at the next
-    // step (here before the large-selection question).
-    m_duringBuild = [] {
-        TPrevFrm *p = openPreview();
-        ASSERT_NE(p, nullptr);
-        EXPECT_TRUE(p->busy());
+    // The editor asks before it inserts the large selection; then, while the
+    // preview cuts the pages, a close request must not free the window: it
+    // stops the work between two rows, and the window closes afterwards.
+    answerYes();
+    bool closed = false;
+    whenPreview([](TPrevFrm *p) { return p->busy(); }, [&](TPrevFrm *p) {
+        closed = true;
         p->close(); // only sets the stop flag
         EXPECT_TRUE(p->isVisible());
-    };
+    });
     const TDocResult r = m_doc.Execute();
+    EXPECT_TRUE(closed);
     EXPECT_EQ(r.state, TDocResult::Stopped);
     EXPECT_EQ(m_closed, 1);
     EXPECT_EQ(openPreview(), nullptr);

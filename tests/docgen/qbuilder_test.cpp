@@ -225,7 +225,8 @@ TEST(QBuilderSql, JoinKindsByTheFlags)
 
 // A builder query stored in the vqb_ tables, read and run on the database;
 // the demo data holds the types (1 VARCHAR, 2 int) and operators (3 ">",
-// 7 "LIKE").
+// 7 "LIKE"). Every list is stored against the order of its ids, which is
+// the order the reader takes them in.
 class QBuilderDbTest : public DemoDbTest
 {
 protected:
@@ -244,21 +245,51 @@ protected:
                  "INSERT INTO vqb_query_object (id_vqb_query, id_vqb_object) VALUES (7, 2), (7, 1)",
                  "INSERT INTO vqb_field (id_vqb_field, id_vqb_object, vqb_field_name, vqb_column_name, "
                  "id_vqb_field_link, id_vqb_datatype, vqb_datatype_length) VALUES "
-                 "(10, 1, 'Код', 'id', NULL, 2, 0), (11, 1, 'Обозначение', 'cipher', NULL, 1, 255), "
-                 "(20, 2, 'Деталь', 'id_child', NULL, 2, 0), (21, 2, 'Количество', 'num', NULL, 2, 0)",
+                 "(21, 2, 'Количество', 'num', NULL, 2, 0), (20, 2, 'Деталь', 'id_child', NULL, 2, 0), "
+                 "(11, 1, 'Обозначение', 'cipher', NULL, 1, 255), (10, 1, 'Код', 'id', NULL, 2, 0)",
                  "INSERT INTO vqb_query_field (id_vqb_query, id_vqb_field, field_out, field_sort) VALUES "
-                 "(7, 11, 1, 1), (7, 21, 1, 2), (7, 10, 0, 0), (7, 20, 0, 0)",
+                 "(7, 21, 1, 2), (7, 20, 0, 0), (7, 11, 1, 1), (7, 10, 0, 0)",
                  "INSERT INTO vqb_link (id_vqb_field_primary, id_vqb_field_foreign, primary_all, foreign_all) "
                  "VALUES (10, 20, 0, 0)",
-                 "INSERT INTO vqb_oper_ver_list (id_vqb_oper_ver_list, id_vqb_query) VALUES (1, 7), (2, 7)",
-                 "INSERT INTO vqb_oper_hor_list (id_vqb_oper_hor_list, id_vqb_oper_ver_list) VALUES (1, 1), (2, 2)",
+                 "INSERT INTO vqb_oper_ver_list (id_vqb_oper_ver_list, id_vqb_query) VALUES (2, 7), (1, 7)",
+                 "INSERT INTO vqb_oper_hor_list (id_vqb_oper_hor_list, id_vqb_oper_ver_list) VALUES (2, 2), (1, 1)",
                  "INSERT INTO vqb_query_oper (id_vqb_oper_hor_list, id_vqb_field, id_vqb_oper, id_vqb_field_right, "
-                 "vqb_field_right) VALUES (1, 21, 3, NULL, '0'), (2, 11, 7, NULL, '@part@')",
+                 "vqb_field_right) VALUES (2, 11, 7, NULL, '@part@'), (1, 21, 3, NULL, '0')",
              })
             session->exec(QString::fromUtf8(sql));
     }
     std::unique_ptr<TTestSession> session;
 };
+
+// Objects, columns, fields and conditions come in the order of their ids,
+// however the database happens to return its rows.
+TEST_P(QBuilderDbTest, TheBatchFollowsTheOrderOfTheIds)
+{
+    EXPECT_EQ(TQBilderDM::Build(QStringLiteral("Детали в узлах"), connectionString()),
+              (QStringList{"SET NOCOUNT ON",
+                           "/* Создание временных таблиц */",
+                           "",
+                           "DROP TABLE IF EXISTS #Parts",
+                           "CREATE TABLE #Parts ( id int NULL ,cipher VARCHAR(255) NULL)",
+                           "",
+                           "DROP TABLE IF EXISTS #Uses",
+                           "CREATE TABLE #Uses ( id_child int NULL ,num int NULL)",
+                           "/* Заполнение временных таблиц */",
+                           "",
+                           "INSERT INTO #Parts SELECT id, cipher FROM Detailes",
+                           "",
+                           "INSERT INTO #Uses SELECT id_child, num FROM CE_Detailes_tree",
+                           "SET NOCOUNT OFF",
+                           "",
+                           "SELECT\t#Parts.cipher AS Parts_cipher, #Uses.num AS Uses_num",
+                           "FROM\t#Parts",
+                           "  INNER JOIN #Uses ON #Parts.id = #Uses.id_child",
+                           "WHERE",
+                           "  (( (#Uses.num>0)  )",
+                           "  AND",
+                           "  ( (#Parts.cipher LIKE '%'+@part@+'%') ))",
+                           "ORDER BY #Parts.cipher, #Uses.num"}));
+}
 
 TEST_P(QBuilderDbTest, TheBatchRunsTwiceWithTheSameResult)
 {
