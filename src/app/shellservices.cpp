@@ -1,5 +1,9 @@
 #include "shellservices.h"
 
+#include <QApplication>
+#include <QMainWindow>
+#include <QStatusBar>
+
 namespace {
 
 TQuantityDialog &quantityDialog()
@@ -14,7 +18,29 @@ TBlankSheetPrinter &blankSheetPrinter()
     return printer;
 }
 
+TStatusNote &statusNote()
+{
+    static TStatusNote note;
+    return note;
+}
+
 } // namespace
+
+void SetStatusNote(TStatusNote note)
+{
+    statusNote() = std::move(note);
+}
+
+void ShowStatusNote(const QString &text)
+{
+    if (const TStatusNote &note = statusNote()) {
+        note(text);
+        return;
+    }
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *main = qobject_cast<QMainWindow *>(widget); main && main->inherits("TFTavrel"))
+            main->statusBar()->showMessage(text, 15000);
+}
 
 void SetQuantityDialog(TQuantityDialog dialog)
 {

@@ -47,3 +47,9 @@ TQuantityRequest QuantityRequestFor(const TIzd &item, const TIzd &parent);
 using TBlankSheetPrinter = std::function<void(bool firstSheet, QWidget *parent)>;
 void SetBlankSheetPrinter(TBlankSheetPrinter printer);
 const TBlankSheetPrinter &BlankSheetPrinter();
+
+// A short note in the main window's status bar, such as what a card has
+// just saved; nothing is shown without a main window. Tests replace it.
+using TStatusNote = std::function<void(const QString &text)>;
+void SetStatusNote(TStatusNote note);
+void ShowStatusNote(const QString &text);

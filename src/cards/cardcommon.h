@@ -2,12 +2,14 @@
 
 #include "app/formparams.h"
 #include "model/kvotype.h"
+#include "model/schemanames.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <array>
+#include <initializer_list>
 #include <optional>
 #include <stdexcept>
 
@@ -27,6 +29,11 @@ public:
 inline constexpr int kPagesMax = 99999;
 void CheckPagesText(const QString &text);
 
+// "Дата выпуска": a date (dd.MM.yyyy) or an empty box; another text is
+// refused (EValueRefused, naming the field and the text) before anything
+// is written. `valid` says whether the box's text is a date or empty.
+void CheckDateText(const QString &text, bool valid);
+
 enum class TCardCommand { AddNew, Update, Delete, LookPicture, Exit, ChoosePeople, ChooseFileName, ChangeBloom };
 
 struct TCardCommandInfo
@@ -35,6 +42,10 @@ struct TCardCommandInfo
     const char *Name; // "cardAddNew"
     QString Hint;     // tool tip and button text
 };
+// The action name and hint of a command, the same on every card.
+const TCardCommandInfo &CardCommand(TCardCommand command);
+// The commands in the order given.
+QList<TCardCommandInfo> CardCommands(std::initializer_list<TCardCommand> commands);
 
 // The four signers, by the tag of their label: 0 author (developer),
 // 1 auditor (reviewer), 2 checker (standards controller), 3 supervisor
@@ -134,6 +145,33 @@ void InsertAsNew(Record &record)
         throw;
     }
 }
+
+// ---- what a card asks and says around its writes ----
+
+// A card saves no item without a cipher and a name: EValueRefused naming
+// the fields, before anything is written. For standard parts and materials
+// (no cipher box) pass an empty cipher caption: then the name is needed.
+void CheckItemNamed(const QString &cipher, const QString &named, const QString &cipherCaption,
+                    const QString &namedCaption);
+// The number of link rows that put the item into a product or assembly
+// unit (where it is used); 0 for a product.
+int ItemUseCount(TItemKind kind, int id);
+// "Удалить ВТР.111.003 Кольцо ?" and, on the next line, where it is used:
+// "Применяется в 2 местах; эти связи тоже будут удалены." or "Нигде не применяется."
+QString ItemDeleteQuestion(const QString &cipher, const QString &named, int uses);
+// "Удаление детали", ... ("Удаление изделия" for a product).
+QString ItemDeleteCaption(TItemKind kind);
+// An item of the kind with the same cipher (the same marking for standard
+// parts and materials) exists already: the question to ask before a
+// second one is added, and its caption; nothing when there is none.
+struct TCardQuestionText
+{
+    QString Text;
+    QString Caption;
+};
+std::optional<TCardQuestionText> SameCipherQuestion(TItemKind kind, const QString &cipher, const QString &named);
+// What the main window's status bar says after a card's write.
+QString ItemSavedStatus(TItemKind kind, TCardCommand command, const QString &cipher, const QString &named);
 
 // The message for an error of a card's write or read, for the user.
 QString CardErrorText(const std::exception &error);

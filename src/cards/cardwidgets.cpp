@@ -70,6 +70,12 @@ TCardErrorReporter &errorReporter()
     return reporter;
 }
 
+TCardQuestion &cardQuestion()
+{
+    static TCardQuestion question;
+    return question;
+}
+
 TFileOpener &fileOpener()
 {
     static TFileOpener opener;
@@ -126,6 +132,22 @@ void ReportCardMessage(QWidget *parent, const QString &text)
         return;
     }
     QMessageBox::warning(parent, parent ? parent->windowTitle() : QString(), text);
+}
+
+void SetCardQuestion(TCardQuestion question)
+{
+    cardQuestion() = std::move(question);
+}
+
+QMessageBox::StandardButton AskCardQuestion(QWidget *parent, const QString &caption, const QString &text,
+                                            QMessageBox::StandardButtons buttons,
+                                            QMessageBox::StandardButton defaultButton)
+{
+    if (const TCardQuestion &question = cardQuestion())
+        return question(parent, caption, text, buttons);
+    QMessageBox box(QMessageBox::Question, caption, text, buttons, parent);
+    box.setDefaultButton(defaultButton);
+    return QMessageBox::StandardButton(box.exec());
 }
 
 void SetFileOpener(TFileOpener opener)

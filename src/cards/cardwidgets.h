@@ -5,6 +5,7 @@
 #include "app/rform.h"
 
 #include <QLabel>
+#include <QMessageBox>
 #include <QList>
 #include <QString>
 
@@ -77,6 +78,16 @@ void SetCardErrorReporter(TCardErrorReporter reporter);
 void ReportCardError(QWidget *parent, const std::exception &error);
 // A message that is no error (a refused value).
 void ReportCardMessage(QWidget *parent, const QString &text);
+
+// Asks a question in a message box with a question icon and returns the
+// button chosen. Tests answer the boxes from a timer; replacing it serves
+// only where no timer runs (closing what a test left open).
+using TCardQuestion = std::function<QMessageBox::StandardButton(
+    QWidget *parent, const QString &caption, const QString &text, QMessageBox::StandardButtons buttons)>;
+void SetCardQuestion(TCardQuestion question);
+QMessageBox::StandardButton AskCardQuestion(QWidget *parent, const QString &caption, const QString &text,
+                                            QMessageBox::StandardButtons buttons,
+                                            QMessageBox::StandardButton defaultButton);
 
 // Opens a file with the program associated with it, never through a
 // shell. Tests replace it.

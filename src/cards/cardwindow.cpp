@@ -5,12 +5,62 @@
 
 #include <QStringList>
 
+#include "app/shellservices.h"
 #include "model/windowmessages.h"
 
 #include <QAction>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+namespace {
+
+const QString kUnsavedQuestion = QStringLiteral("Изменения не записаны. Записать их перед закрытием?");
+
+} // namespace
+
+TCardWindow::TCardWindow(QWidget *parent) : TRForm(parent)
+{
+    OnCloseQuery = [this] { return confirmClose(); };
+}
+
+bool TCardWindow::confirmClose()
+{
+    if (!HasRecord() || !HasUnsavedChanges())
+        return true;
+    switch (AskCardQuestion(this, windowTitle().trimmed(), kUnsavedQuestion,
+                            QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save)) {
+    case QMessageBox::Save:
+        Execute(ShowsStoredItem() ? TCardCommand::Update : TCardCommand::AddNew);
+        return !HasUnsavedChanges();
+    case QMessageBox::Discard:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TCardWindow::ConfirmDelete(const std::optional<TCardQuestionText> &question)
+{
+    return !question
+           || AskCardQuestion(this, question->Caption, question->Text, QMessageBox::Ok | QMessageBox::Cancel,
+                              QMessageBox::Cancel)
+                  == QMessageBox::Ok;
+}
+
+bool TCardWindow::ConfirmSameCipher(const std::optional<TCardQuestionText> &question)
+{
+    return !question
+           || AskCardQuestion(this, question->Caption, question->Text, QMessageBox::Yes | QMessageBox::No,
+                              QMessageBox::No)
+                  == QMessageBox::Yes;
+}
+
+void TCardWindow::TellSaved(const QString &status)
+{
+    ShowStatusNote(status);
+}
 
 void TCardWindow::MakeToolBar(QVBoxLayout *layout, const QList<TCardCommandInfo> &commands)
 {
@@ -53,9 +103,17 @@ void TCardWindow::Execute(TCardCommand command)
     case TCardCommand::LookPicture:
         ViewDrawing(FileBox);
         break;
+    case TCardCommand::ChoosePeople:
+        ChoosePeople(ChosenSignerTag());
+        break;
     case TCardCommand::AddNew:
     case TCardCommand::Update:
-        if (!PagesBox || RunReporting(this, [this] { CheckPagesText(PagesBox->cleanText()); }))
+        if (RunReporting(this, [this] {
+                if (PagesBox)
+                    CheckPagesText(PagesBox->cleanText());
+                if (DateBox)
+                    CheckDateText(DateBox->text(), DateBox->IsValidDate());
+            }))
             Run(command);
         break;
     default:
@@ -64,11 +122,20 @@ void TCardWindow::Execute(TCardCommand command)
     }
 }
 
+int TCardWindow::ChosenSignerTag() const
+{
+    for (int tag = 0; tag < kSignerCount; ++tag)
+        if (PersonBoxes[size_t(tag)] && PersonBoxes[size_t(tag)] == focusWidget())
+            return tag;
+    return m_signerTag;
+}
+
 void TCardWindow::ChoosePeople(int tag)
 {
     const QAction *choose = Action(TCardCommand::ChoosePeople);
     if (!HasRecord() || (choose && !choose->isEnabled()) || tag < 0 || tag >= kSignerCount)
         return;
+    m_signerTag = tag;
     RunReporting(this, [this, tag] {
         OpenPeopleChooser(this, Signers().Signer(tag).Value(), [this, tag](const QStringList &results) {
             if (Signers().ApplyPerson(tag, results))

@@ -8,10 +8,12 @@
 
 #include <array>
 #include <map>
+#include <optional>
 
 class QAction;
 class QLineEdit;
 class QVBoxLayout;
+class TKVODateEdit;
 class TKVOSpinBox;
 
 // What the item cards and the link card share as windows: the tool bar of
@@ -27,13 +29,17 @@ public:
     void Execute(TCardCommand command);
     // A click on a signer's label (tags 0 to 3).
     void ChoosePeople(int tag);
+    // "Выбор персоны": the signer whose box has the focus (else the one
+    // chosen last, else "Разработчик").
+    int ChosenSignerTag() const;
 
     std::array<QLineEdit *, kSignerCount> PersonBoxes{}; // edAuthor, edAuditor, edChecker, edSupervisor
     QLineEdit *FileBox = nullptr; // edFileName: the drawing's path
     TKVOSpinBox *PagesBox = nullptr; // SpinPages, when bound: checked before a write
+    TKVODateEdit *DateBox = nullptr; // DateEdit1, when bound: checked before a write
 
 protected:
-    explicit TCardWindow(QWidget *parent) : TRForm(parent) {}
+    explicit TCardWindow(QWidget *parent);
 
     // The tool bar of the commands above the layout; the card is never
     // narrower than it.
@@ -42,6 +48,10 @@ protected:
     void AddCommand(const TCardCommandInfo &info);
 
     virtual bool HasRecord() const = 0;
+    // Closing asks while the boxes hold what is not written; "Записать"
+    // runs "Изменить" for a stored item and "Добавить" otherwise.
+    virtual bool HasUnsavedChanges() = 0;
+    virtual bool ShowsStoredItem() const = 0;
     virtual TCardSigners &Signers() = 0;
     // The start-up work, when the initialisation message arrives.
     virtual void Initialise() = 0;
@@ -51,6 +61,17 @@ protected:
     void ShowSignerNames();
     bool event(QEvent *event) override;
 
+    // Asks the question before "Удалить"; true to go on (also when there
+    // is nothing to ask: no item shown).
+    bool ConfirmDelete(const std::optional<TCardQuestionText> &question);
+    // Asks before a second item with the same cipher is added; true to go on.
+    bool ConfirmSameCipher(const std::optional<TCardQuestionText> &question);
+    // The main window's status bar says what was written.
+    void TellSaved(const QString &status);
+
 private:
+    bool confirmClose();
+
     std::map<TCardCommand, QAction *> m_actions;
+    int m_signerTag = 0;
 };

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 bool CanConfirmQuantity(const QString &text)
@@ -30,7 +31,7 @@ TFAskNumber::TFAskNumber(const TQuantityRequest &request, QWidget *parent) : QDi
         box->setCursorPosition(0);
         return box;
     };
-    ItemLabel = new QLabel(QStringLiteral("Вхождение ") + request.ItemKind, this);
+    ItemLabel = new QLabel(request.ItemKind, this);
     DT = readOnly(request.ItemText, "DT");
     ParentLabel = new QLabel(request.ParentKind, this);
     CE = readOnly(request.ParentText, "CE");
@@ -79,6 +80,17 @@ TFAskNumber::TFAskNumber(const TQuantityRequest &request, QWidget *parent) : QDi
     connect(YesButton, &QPushButton::clicked, this, &TFAskNumber::accept);
     connect(CancelButton, &QPushButton::clicked, this, &TFAskNumber::reject);
     dseZone->setFocus();
+}
+
+void TFAskNumber::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // Centred on the desktop, not on the window it was dropped in.
+    if (const QScreen *shown = screen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(shown->availableGeometry().center());
+        move(frame.topLeft());
+    }
 }
 
 TQuantityAnswer TFAskNumber::Answer() const

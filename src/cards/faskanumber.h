@@ -37,6 +37,9 @@ public:
     QPushButton *CancelButton;
 
     void accept() override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
 };
 
 // "Да" is enabled exactly while the quantity's text is not "0".

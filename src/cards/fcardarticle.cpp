@@ -54,8 +54,8 @@ TFCardArticle::TFCardArticle(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 6);
     MakeToolBar(layout, LinkCardCommands());
     // The signer and file commands have no button: their labels raise them.
-    AddCommand({TCardCommand::ChoosePeople, "ChoosePeople", QStringLiteral("Выбор персоны")});
-    AddCommand({TCardCommand::ChooseFileName, "ChooseFileName", QStringLiteral("Вберите файл")});
+    AddCommand(CardCommand(TCardCommand::ChoosePeople));
+    AddCommand(CardCommand(TCardCommand::ChooseFileName));
 
     Tabs = new QTabWidget(this);
     layout->addWidget(Tabs);
@@ -154,6 +154,7 @@ void TFCardArticle::Initialise()
             record.pages.Bind(SpinPages);
             PagesBox = SpinPages;
             record.fdate.Bind(DateEdit1);
+            DateBox = DateEdit1;
             record.FileName.Bind(edFileName);
         }
         const int idItem = m_logic.ChangeMode() ? IntParam(QStringLiteral("id_item")) : 0;
@@ -169,14 +170,32 @@ void TFCardArticle::Run(TCardCommand command)
 {
     switch (command) {
     case TCardCommand::AddNew:
-        RunReporting(this, [this] { m_logic.AddNew(SENum->cleanText()); });
+        if (RunReporting(this, [this] {
+                m_logic.CheckNamed();
+                m_logic.AddNew(SENum->cleanText());
+            }) && m_logic.Record().id.Value() > 0)
+            TellSaved(m_logic.SavedStatus(command));
         break;
     case TCardCommand::Update:
-        RunReporting(this, [this] { m_logic.Update(SENum->cleanText()); });
+        if (m_logic.Record().id.Value() > 0 && RunReporting(this, [this] {
+                m_logic.CheckNamed();
+                m_logic.Update(SENum->cleanText());
+            }))
+            TellSaved(m_logic.SavedStatus(command));
         break;
-    case TCardCommand::Delete:
-        RunReporting(this, [this] { m_logic.Delete(); });
+    case TCardCommand::Delete: {
+        std::optional<TCardQuestionText> question;
+        QString status;
+        if (!RunReporting(this, [&] {
+                question = m_logic.DeleteQuestion();
+                status = m_logic.SavedStatus(command);
+            })
+            || !ConfirmDelete(question))
+            break;
+        if (RunReporting(this, [this] { m_logic.Delete(); }) && question)
+            TellSaved(status);
         break;
+    }
     default:
         break;
     }

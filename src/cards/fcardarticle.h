@@ -50,6 +50,8 @@ public:
 
 protected:
     bool HasRecord() const override { return m_logic.HasRecord(); }
+    bool HasUnsavedChanges() override { return m_logic.HasUnsavedChanges(); }
+    bool ShowsStoredItem() const override { return m_logic.ShowsStoredItem(); }
     void Initialise() override;
     void Run(TCardCommand command) override;
     TCardSigners &Signers() override { return m_logic; }

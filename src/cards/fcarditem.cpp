@@ -87,6 +87,7 @@ void TFCardItem::buildFull(QVBoxLayout *layout)
 
     DateEdit1 = new TKVODateEdit(page);
     DateEdit1->setObjectName(QStringLiteral("DateEdit1"));
+    DateBox = DateEdit1;
     dseFormat = new TKVOLineEdit(page);
     dseFormat->setObjectName(QStringLiteral("dseFormat"));
     dseFormat->setMaximumWidth(80);
@@ -185,15 +186,37 @@ void TFCardItem::bind()
 void TFCardItem::Run(TCardCommand command)
 {
     switch (command) {
-    case TCardCommand::AddNew:
-        RunReporting(this, [this] { m_logic.AddNew(); });
+    case TCardCommand::AddNew: {
+        std::optional<TCardQuestionText> same;
+        if (!RunReporting(this, [&] {
+                m_logic.CheckNamed();
+                same = m_logic.SameCipher();
+            }))
+            break;
+        if (ConfirmSameCipher(same) && RunReporting(this, [this] { m_logic.AddNew(); }))
+            TellSaved(m_logic.SavedStatus(command));
         break;
+    }
     case TCardCommand::Update:
-        RunReporting(this, [this] { m_logic.Update(); });
+        if (m_logic.Record().id.Value() != 0 && RunReporting(this, [this] {
+                m_logic.CheckNamed();
+                m_logic.Update();
+            }))
+            TellSaved(m_logic.SavedStatus(command));
         break;
-    case TCardCommand::Delete:
-        RunReporting(this, [this] { m_logic.Delete(); });
+    case TCardCommand::Delete: {
+        std::optional<TCardQuestionText> question;
+        QString status;
+        if (!RunReporting(this, [&] {
+                question = m_logic.DeleteQuestion();
+                status = m_logic.SavedStatus(command);
+            })
+            || !ConfirmDelete(question))
+            break;
+        if (RunReporting(this, [this] { m_logic.Delete(); }) && question)
+            TellSaved(status);
         break;
+    }
     case TCardCommand::ChangeBloom:
         changeBloom();
         break;

@@ -27,6 +27,7 @@
 namespace {
 
 constexpr int kIdRole = Qt::UserRole;
+const QString kPlaceholderRowHint = QStringLiteral("Не подписано: выберите, чтобы оставить подпись пустой");
 
 QIcon commandIcon(TPeopleCommand command)
 {
@@ -83,6 +84,10 @@ TFormPeoples::TFormPeoples(QWidget *parent) : TRForm(parent)
     LV->OnReadItem = [](TODBCListView *, QTreeWidgetItem *item, TODBCStatement *statement) {
         if (const TODBCField *id = statement->FindField(QStringLiteral("id")))
             item->setData(0, kIdRole, id->AsInteger());
+        // "Nobody" is no one to sign: chosen, it empties the signer.
+        if (IsPlaceholderPersonName(item->text(0) + item->text(1) + item->text(2)))
+            for (int column = 0; column < item->columnCount(); ++column)
+                item->setToolTip(column, kPlaceholderRowHint);
     };
     LV->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(LV, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {

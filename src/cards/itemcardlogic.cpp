@@ -43,20 +43,12 @@ QString ItemCardAliases(const TItemCardInfo &card)
 QList<TCardCommandInfo> ItemCardCommands(const TItemCardInfo &card)
 {
     using C = TCardCommand;
-    QList<TCardCommandInfo> commands = {{C::AddNew, "cardAddNew", QStringLiteral("Добавить")},
-                                        {C::Update, "cardUpdate", QStringLiteral("Изменить")},
-                                        {C::Delete, "cardDelite", QStringLiteral("Удалить")}};
-    if (card.Full) {
-        const bool ce = card.Kind == TItemKind::CE;
-        commands.append({C::LookPicture, "LookThroutPicture",
-                         ce ? QStringLiteral("Просмотр чертеха") : QStringLiteral("Просмотр чертежа")});
-        commands.append({C::ChoosePeople, "ChoosePeople", QStringLiteral("Выбор персоны")});
-        commands.append({C::ChooseFileName, "ChooseFileName",
-                         ce ? QStringLiteral("Выберите файл") : QStringLiteral("Вберите файл")});
-    }
+    QList<TCardCommandInfo> commands = CardCommands({C::AddNew, C::Update, C::Delete});
+    if (card.Full)
+        commands += CardCommands({C::LookPicture, C::ChoosePeople, C::ChooseFileName});
     if (card.Kind == TItemKind::Detailes)
-        commands.append({C::ChangeBloom, "ChangeBloom", QStringLiteral("Тип заготовки")});
-    commands.append({C::Exit, "cardExit", QStringLiteral("Выход")});
+        commands.append(CardCommand(C::ChangeBloom));
+    commands.append(CardCommand(C::Exit));
     return commands;
 }
 
@@ -84,6 +76,59 @@ void TItemCardLogic::Load(int idItem)
 TKVOInteger &TItemCardLogic::Signer(int tag)
 {
     return SignerField(*m_record, tag);
+}
+
+namespace {
+
+// The fields of the card: "Обозначение" alone holds the marking (named) of
+// a standard part or material; the others show a cipher and a name.
+bool marking(const TItemCardInfo &card)
+{
+    return !card.Full && !card.NameBox;
+}
+
+} // namespace
+
+void TItemCardLogic::CheckNamed()
+{
+    if (marking(m_card)) {
+        CheckItemNamed(QString(), m_record->named.Value(), QString(), QStringLiteral("Обозначение"));
+        return;
+    }
+    CheckItemNamed(m_record->cipher.Value(), m_record->named.Value(),
+                   m_card.Full ? QStringLiteral("Шифр чертежа") : QStringLiteral("Обозначение"),
+                   QStringLiteral("Наименование"));
+}
+
+std::optional<TCardQuestionText> TItemCardLogic::SameCipher()
+{
+    return SameCipherQuestion(m_card.Kind, m_record->cipher.Value(), m_record->named.Value());
+}
+
+std::optional<TCardQuestionText> TItemCardLogic::DeleteQuestion()
+{
+    const int id = m_record->id.Value();
+    if (id <= 0)
+        return std::nullopt;
+    return TCardQuestionText{
+        ItemDeleteQuestion(m_record->cipher.Value(), m_record->named.Value(), ItemUseCount(m_card.Kind, id)),
+        ItemDeleteCaption(m_card.Kind)};
+}
+
+QString TItemCardLogic::SavedStatus(TCardCommand command)
+{
+    return ItemSavedStatus(m_card.Kind, command, m_record->cipher.Value(), m_record->named.Value());
+}
+
+bool TItemCardLogic::HasUnsavedChanges()
+{
+    if (!m_record)
+        return false;
+    try {
+        return m_record->CountChanged() > 0;
+    } catch (const std::exception &) {
+        return true; // a box holds what is no value yet
+    }
 }
 
 void TItemCardLogic::AddNew()

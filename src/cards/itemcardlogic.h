@@ -9,6 +9,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 // The seven item cards: one item of one kind, shown, added, changed and
 // deleted through the kind's "One" record. What a card is and decides
@@ -56,6 +57,19 @@ public:
     TIzdCustom &Record() { return *m_record; }
     bool HasRecord() const { return m_record != nullptr; }
     TKVOInteger &Signer(int tag) override;
+
+    // A card saves no item without a cipher and a name (EValueRefused).
+    void CheckNamed();
+    // Before "Добавить": an item of the kind with the shown cipher exists.
+    std::optional<TCardQuestionText> SameCipher();
+    // Before "Удалить": nothing when no item is shown (the id is 0 or below).
+    std::optional<TCardQuestionText> DeleteQuestion();
+    // What the status bar says after the command.
+    QString SavedStatus(TCardCommand command);
+    // The boxes hold something not yet written.
+    bool HasUnsavedChanges();
+    // "Изменить" writes a shown item; "Добавить" stores a new one.
+    bool ShowsStoredItem() const { return m_record && m_record->id.SavedValue() > 0; }
 
     // "Добавить": id := 0 and insert (a second item when one is shown).
     void AddNew();

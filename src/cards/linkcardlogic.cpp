@@ -58,11 +58,7 @@ bool CipherDisabled(int kindCode)
 QList<TCardCommandInfo> LinkCardCommands()
 {
     using C = TCardCommand;
-    return {{C::AddNew, "cardAddNew", QStringLiteral("Добавить")},
-            {C::Update, "cardUpdate", QStringLiteral("Изменить")},
-            {C::Delete, "cardDelite", QStringLiteral("Удалить")},
-            {C::LookPicture, "LookThroutPicture", QStringLiteral("Просмотр чертежа")},
-            {C::Exit, "cardExit", QStringLiteral("Выход")}};
+    return CardCommands({C::AddNew, C::Update, C::Delete, C::LookPicture, C::Exit});
 }
 
 std::optional<int> ParseQuantity(const QString &text, int maximum)
@@ -150,6 +146,40 @@ void TLinkCardLogic::check(const QString &quantityText)
 {
     if (!ParseQuantity(quantityText.trimmed(), kCardQuantityMax))
         throw EValueRefused(QuantityRefusal(quantityText, kCardQuantityMax).toStdString());
+}
+
+void TLinkCardLogic::CheckNamed()
+{
+    CheckItemNamed(m_record->cipher.Value(), m_record->named.Value(),
+                   CipherDisabled(m_card.KindCode) ? QString() : QStringLiteral("Шифр чертежа"), m_card.NamedCaption);
+}
+
+std::optional<TCardQuestionText> TLinkCardLogic::DeleteQuestion()
+{
+    const int id = m_record->id.Value();
+    if (id <= 0)
+        return std::nullopt;
+    return TCardQuestionText{
+        ItemDeleteQuestion(m_record->cipher.Value(), m_record->named.Value(), ItemUseCount(m_card.Kind, id)),
+        ItemDeleteCaption(m_card.Kind)};
+}
+
+QString TLinkCardLogic::SavedStatus(TCardCommand command)
+{
+    return ItemSavedStatus(m_card.Kind, command, m_record->cipher.Value(), m_record->named.Value());
+}
+
+bool TLinkCardLogic::HasUnsavedChanges()
+{
+    if (!m_record)
+        return false;
+    try {
+        if (m_record->CountChanged() > 0)
+            return true;
+        return m_parent && (m_record->quantity.IsChanged() || m_record->zone.IsChanged() || m_record->position.IsChanged());
+    } catch (const std::exception &) {
+        return true; // a box holds what is no value yet
+    }
 }
 
 void TLinkCardLogic::AddNew(const QString &quantityText)

@@ -79,6 +79,15 @@ public:
     TKVOInteger &Signer(int tag) override;
     bool HasSigners() const override { return !IsShortLinkKind(m_card.KindCode); }
 
+    // A card saves no item without a cipher and a name (EValueRefused).
+    void CheckNamed();
+    // Before "Удалить": nothing when no item is shown (the id is 0 or below).
+    std::optional<TCardQuestionText> DeleteQuestion();
+    QString SavedStatus(TCardCommand command);
+    // The boxes (the item's or the link's) hold something not yet written.
+    bool HasUnsavedChanges();
+    bool ShowsStoredItem() const { return m_record && m_record->id.SavedValue() > 0; }
+
     // "Добавить": the quantity's text is checked first, then every text's
     // length; id := 0 and the record saves as new (the duplicate question,
     // the link row, the notices).

@@ -56,9 +56,21 @@ void TPeoplesLogic::Add()
     InsertAsNew(*m_record);
 }
 
+bool TPeoplesLogic::ShowsPlaceholder()
+{
+    return m_record && m_record->id.Value() > 0 && m_record->f_name.Loaded()
+           && IsPlaceholderPersonName(m_record->f_name.SavedValue() + m_record->l_name.SavedValue()
+                                      + m_record->s_name.SavedValue());
+}
+
 void TPeoplesLogic::Update()
 {
     if (m_record->id.Value() <= 0)
         return;
+    if (ShowsPlaceholder())
+        throw EValueRefused(QStringLiteral("«%1» означает «не подписано» и не изменяется. Новую персону "
+                                           "добавляет «Добавить в список». Ничего не записано.")
+                                .arg(kNoPersonSurname)
+                                .toStdString());
     m_record->Update();
 }

@@ -48,8 +48,12 @@ public:
     void Load(int id);
     // "Добавить в список": id := 0 and insert (0x0972 follows).
     void Add();
-    // "Изменить": with an id above 0 (0x0973 follows).
+    // "Изменить": with an id above 0 (0x0973 follows). The placeholder
+    // "nobody" is refused (EValueRefused): changing it would sign every
+    // item whose signer was left empty.
     void Update();
+    // The person shown is the placeholder "—".
+    bool ShowsPlaceholder();
 
 private:
     std::unique_ptr<TPeopleOne> m_record;

@@ -2,6 +2,7 @@
 
 #include "journal.h"
 #include "newkey.h"
+#include "peoples.h"
 #include "queryroutines.h"
 #include "structurequeries.h"
 
@@ -165,7 +166,7 @@ void ApplyPeopleDefaults(TKVOInteger &author, TKVOInteger &auditor, TKVOInteger 
 
 QString PersonDisplayName(int id)
 {
-    return id > 0 ? QueryFirstValue(Sql::PersonName(id)) : QString();
+    return id > 0 ? ShownPersonName(QueryFirstValue(Sql::PersonName(id))) : QString();
 }
 
 std::array<QString, 4> SignerNames(TKVOInteger &author, TKVOInteger &auditor, TKVOInteger &checker,

@@ -100,7 +100,8 @@ QList<TJournalChange> RemoveLinkRows(TODBCConnection &connection, const QString 
 // Signers that are 0 become 1 (the default signer) before a full-kind row
 // is inserted.
 void ApplyPeopleDefaults(TKVOInteger &author, TKVOInteger &auditor, TKVOInteger &checker, TKVOInteger &supervisor);
-// The display name of a person (empty for 0, or an id without a row).
+// The display name of a person (empty for 0, an id without a row, or the
+// placeholder person "—").
 QString PersonDisplayName(int id);
 // The display names of the four signers, in that order.
 std::array<QString, 4> SignerNames(TKVOInteger &author, TKVOInteger &auditor, TKVOInteger &checker,

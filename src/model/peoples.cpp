@@ -8,6 +8,17 @@ namespace C = Schema::Col;
 
 } // namespace
 
+bool IsPlaceholderPersonName(const QString &name)
+{
+    const QString shown = name.trimmed();
+    return shown.isEmpty() || shown == kNoPersonSurname;
+}
+
+QString ShownPersonName(const QString &name)
+{
+    return IsPlaceholderPersonName(name) ? QString() : name;
+}
+
 TPeoples::TPeoples(const QString &connectionString) : TKVOCustomObject(connectionString)
 {
     DeclareTable(Schema::Peoples.toString(),

@@ -4,6 +4,17 @@
 
 #include <QString>
 
+// "Nobody": person 1 of every new database, whose surname is "—" and whose
+// other names are empty. Signers left empty are stored as 1 (the record
+// layer writes 0 as 1), so an item signed by this person is signed by
+// nobody and shows an empty name.
+inline const QString kNoPersonSurname = QStringLiteral("—");
+// True for the name of that person as any list or query shows it: the
+// surname alone or the full name ("—  "), also an empty name.
+bool IsPlaceholderPersonName(const QString &name);
+// The name to show for a signer: empty for the placeholder.
+QString ShownPersonName(const QString &name);
+
 // The people who sign drawings (table Peoples).
 class TPeoples : public TKVOCustomObject
 {

@@ -12,20 +12,23 @@ namespace {
 using K = TItemKind;
 
 // People who sign: developers 2, 3, 6; reviewer 4 (or 3); standards
-// controller 5; approver 1.
+// controller 5; approver 7. Person 1 is the schema's "nobody", which the
+// assembly drawings keep where the cards would leave a signer empty.
 struct TPerson
 {
     int id;
     QStringView f, l, s, logname;
 };
 const TPerson kPeople[] = {
-    {1, u"Кузнецов", u"Андрей", u"Викторович", u"kuznetsov"},
     {2, u"Смирнова", u"Елена", u"Николаевна", u"smirnova"},
     {3, u"Попов", u"Дмитрий", u"Александрович", u"popov"},
     {4, u"Васильев", u"Игорь", u"Михайлович", u"vasiliev"},
     {5, u"Морозова", u"Ольга", u"Сергеевна", u"morozova"},
     {6, u"Новиков", u"Павел", u"Андреевич", u"novikov"},
+    {7, u"Кузнецов", u"Андрей", u"Викторович", u"kuznetsov"},
 };
+constexpr int kChecker = 5;
+constexpr int kApprover = 7;
 
 // An item of a full kind; date empty = not released (NULL).
 struct TFullItem
@@ -290,9 +293,10 @@ private:
 
 QStringList fullRow(const TFullItem &item)
 {
-    // Columns in the order of Schema::FullColumns(); checker 5, approver 1.
-    return {num(item.id), lit(item.cipher), lit(item.named), lit(item.format), lit(u""), num(item.author),
-            lit(item.description), num(item.auditor), num(5), num(1), num(item.pages), dateLit(item.date), num(0)};
+    // Columns in the order of Schema::FullColumns().
+    return {num(item.id),       lit(item.cipher), lit(item.named),     lit(item.format),   lit(u""),
+            num(item.author),   lit(item.description),                 num(item.auditor),  num(kChecker),
+            num(kApprover),     num(item.pages),  dateLit(item.date),  num(0)};
 }
 
 template<std::size_t N>
@@ -409,7 +413,8 @@ TDemo buildDemo(TDbBackend backend)
         const TFullItem *owner = findItem(doc.parentKind, doc.parentId);
         ++docId;
         documents.row({num(docId), lit(owner->cipher.toString() + doc.suffix.toString()), lit(doc.named), lit(doc.format),
-                       lit(u""), num(owner->author), lit(u""), num(owner->auditor), num(5), num(1), num(doc.pages),
+                       lit(u""), num(owner->author), lit(u""), num(owner->auditor), num(kChecker), num(kApprover),
+                       num(doc.pages),
                        dateLit(owner->date), num(0)});
         addLink(doc.parentKind, doc.parentId, {K::Documents, docId}, 0);
     }

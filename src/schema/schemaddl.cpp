@@ -1,5 +1,7 @@
 #include "schemaddl.h"
 
+#include "db/sqlliteral.h"
+#include "model/peoples.h"
 #include "model/schemanames.h"
 
 #include <QSet>
@@ -133,6 +135,10 @@ QStringList CreateSchemaStatements(TDbBackend backend)
         for (const QString &column : table.indexed)
             indexes.append(QStringLiteral("CREATE INDEX ix_%1_%2 ON %1 (%2)").arg(table.name, column));
     }
+    // Person 1 is "nobody": the signers left empty are stored as 1.
+    out.append(QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5) VALUES (%6, '', '', '')")
+                   .arg(Schema::Peoples, Schema::Col::f_name, Schema::Col::l_name, Schema::Col::s_name,
+                        Schema::Col::logname, SqlQuoted(kNoPersonSurname)));
     return out + indexes;
 }
 

@@ -44,6 +44,7 @@ QStringList SchemaTableNames();
 
 QString ColumnSqlType(TColumnType type, TDbBackend backend);
 
+// The tables and indexes, and person 1, the placeholder "—" for no signer.
 QStringList CreateSchemaStatements(TDbBackend backend);
 // DROP TABLE IF EXISTS for every schema table (indexes go with them).
 QStringList DropSchemaStatements();

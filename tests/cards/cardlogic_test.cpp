@@ -33,19 +33,38 @@ TEST(ItemCardTable, TheModeComesFromTheAliasAndTheToolBarFromTheKind)
     EXPECT_FALSE(TItemCardLogic(detail, " Новая деталь").ChangeMode());
     EXPECT_FALSE(TItemCardLogic(detail, "Изменить деталь").ChangeMode()); // the link card's alias
 
-    const auto hints = [](TItemKind kind) {
+    const auto names = [](const QList<TCardCommandInfo> &commands) {
         QStringList out;
-        for (const TCardCommandInfo &info : ItemCardCommands(ItemCard(kind)))
-            out.append(QString::fromLatin1(info.Name) + "=" + info.Hint);
+        for (const TCardCommandInfo &info : commands)
+            out.append(QString::fromLatin1(info.Name));
         return out.join(", ");
     };
-    EXPECT_EQ(hints(TItemKind::Detailes),
-              "cardAddNew=Добавить, cardUpdate=Изменить, cardDelite=Удалить, LookThroutPicture=Просмотр чертежа, "
-              "ChoosePeople=Выбор персоны, ChooseFileName=Вберите файл, ChangeBloom=Тип заготовки, cardExit=Выход");
-    EXPECT_EQ(hints(TItemKind::CE), "cardAddNew=Добавить, cardUpdate=Изменить, cardDelite=Удалить, "
-                                    "LookThroutPicture=Просмотр чертеха, ChoosePeople=Выбор персоны, "
-                                    "ChooseFileName=Выберите файл, cardExit=Выход");
-    EXPECT_EQ(hints(TItemKind::Materiales), "cardAddNew=Добавить, cardUpdate=Изменить, cardDelite=Удалить, cardExit=Выход");
+    EXPECT_EQ(names(ItemCardCommands(ItemCard(TItemKind::Detailes))),
+              "cardAddNew, cardUpdate, cardDelite, LookThroutPicture, ChoosePeople, ChooseFileName, ChangeBloom, "
+              "cardExit");
+    EXPECT_EQ(names(ItemCardCommands(ItemCard(TItemKind::CE))),
+              "cardAddNew, cardUpdate, cardDelite, LookThroutPicture, ChoosePeople, ChooseFileName, cardExit");
+    EXPECT_EQ(names(ItemCardCommands(ItemCard(TItemKind::Materiales))), "cardAddNew, cardUpdate, cardDelite, cardExit");
+    EXPECT_EQ(names(LinkCardCommands()), "cardAddNew, cardUpdate, cardDelite, LookThroutPicture, cardExit");
+}
+
+// A command has one hint on every card, spelt right.
+TEST(ItemCardTable, EveryCardShowsACommandWithTheSameHint)
+{
+    QList<TCardCommandInfo> shown = LinkCardCommands();
+    for (const TItemCardInfo &card : ItemCards())
+        shown += ItemCardCommands(card);
+    for (const TCardCommandInfo &info : shown) {
+        EXPECT_EQ(info.Hint, CardCommand(info.Command).Hint) << info.Name;
+        EXPECT_STREQ(info.Name, CardCommand(info.Command).Name);
+    }
+    QStringList hints;
+    for (TCardCommand command : {TCardCommand::AddNew, TCardCommand::Update, TCardCommand::Delete,
+                                 TCardCommand::LookPicture, TCardCommand::Exit, TCardCommand::ChoosePeople,
+                                 TCardCommand::ChooseFileName, TCardCommand::ChangeBloom})
+        hints.append(CardCommand(command).Hint);
+    EXPECT_EQ(hints.join(", "), "Добавить, Изменить, Удалить, Просмотр чертежа, Выход, Выбор персоны, Выберите файл, "
+                                "Тип заготовки");
 }
 
 TEST(PeopleChooser, ParametersAndResultsAreReadWithBounds)

@@ -33,9 +33,14 @@ void CardsTest::SetUp()
 
 void CardsTest::TearDown()
 {
+    // Cards left with unwritten changes close without asking.
+    SetCardQuestion([](QWidget *, const QString &, const QString &, QMessageBox::StandardButtons) {
+        return QMessageBox::Discard;
+    });
     if (m_window && m_window->ChildArea())
         m_window->ChildArea()->closeAllSubWindows();
     QApplication::processEvents();
+    SetCardQuestion({});
     SetCardErrorReporter({});
     SetFileOpener({});
     SetFileChooser({});

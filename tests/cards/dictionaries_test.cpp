@@ -82,7 +82,7 @@ TEST_P(DictionariesTest, ASignerChosenFromThePeopleListGoesIntoTheCardAndIsSaved
                   auto *people = qobject_cast<TFormPeoples *>(modal);
                   ASSERT_NE(people, nullptr);
                   EXPECT_EQ(people->windowTitle(), "Выбрать из списка людей");
-                  EXPECT_EQ(people->LV->topLevelItemCount(), 6);
+                  EXPECT_EQ(people->LV->topLevelItemCount(), 7); // six people and "—"
                   EXPECT_EQ(people->f_name->text(), "Васильев") << "the card's auditor is shown";
                   EXPECT_TRUE(ExtraReceivers().contains(people));
                   EXPECT_EQ(people->LV->topLevelItem(0)->text(0), "Васильев"); // ordered by surname
@@ -102,6 +102,69 @@ TEST_P(DictionariesTest, ASignerChosenFromThePeopleListGoesIntoTheCardAndIsSaved
               peopleRead);
     EXPECT_EQ(card->PersonBoxes[0]->text(), "Попов Дмитрий Александрович");
     EXPECT_TRUE(m_reported.isEmpty()) << m_reported.join('\n').toStdString();
+}
+
+// Person 1 is "—", nobody: signers left empty are stored as 1 and shown empty.
+TEST_P(DictionariesTest, ACardSavedWithOneSignerReopensWithTheOthersEmpty)
+{
+    EXPECT_EQ(db().rows("SELECT f_name, l_name, s_name FROM Peoples WHERE id = 1"),
+              (QList<QStringList>{{"—", "", ""}}));
+    auto *card = openForm<TFCardDetail>(" Новая деталь");
+    ASSERT_NE(card, nullptr);
+    card->Edit2->setText("ВТР.999.001");
+    card->Edit1->setText("Шайба");
+    const auto choose = [&](TFCardDetail *on, int tag, int id) {
+        withModal([&] { on->ChoosePeople(tag); },
+                  [&](QWidget *modal) {
+                      auto *people = qobject_cast<TFormPeoples *>(modal);
+                      ASSERT_NE(people, nullptr);
+                      QTreeWidgetItem *row = rowWithId(people->LV, id);
+                      ASSERT_NE(row, nullptr);
+                      if (id == 1) {
+                          EXPECT_EQ(row->text(0), "—");
+                          EXPECT_FALSE(row->toolTip(0).isEmpty()) << "says it stands for nobody";
+                      }
+                      pick(people->LV, row);
+                      people->Execute(TPeopleCommand::RetPeople);
+                  },
+                  peopleRead);
+    };
+    choose(card, 0, 2);
+    EXPECT_EQ(card->PersonBoxes[0]->text(), "Смирнова Елена Николаевна");
+    card->Execute(TCardCommand::AddNew);
+    const int id = card->Logic().Record().id.Value();
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(db().rows("SELECT author, auditor, checker, supervisor FROM Detailes WHERE id = " + QString::number(id)),
+              (QList<QStringList>{{"2", "1", "1", "1"}}));
+
+    const TFormParams params = {NamedParam("id_item", id)};
+    auto *again = openForm<TFCardDetail>(" Изменить деталь", &params);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->PersonBoxes[0]->text(), "Смирнова Елена Николаевна");
+    for (int tag = 1; tag < 4; ++tag)
+        EXPECT_EQ(again->PersonBoxes[size_t(tag)]->text(), "") << tag;
+
+    // Chosen from the list, "—" empties a signer.
+    choose(again, 0, 1);
+    EXPECT_EQ(again->PersonBoxes[0]->text(), "");
+    again->Execute(TCardCommand::Update);
+    EXPECT_EQ(db().value("SELECT author FROM Detailes WHERE id = " + QString::number(id)), "1");
+
+    // The list opened on "—" does not turn it into a real person.
+    withModal([&] { again->ChoosePeople(1); },
+              [&](QWidget *modal) {
+                  auto *people = qobject_cast<TFormPeoples *>(modal);
+                  ASSERT_NE(people, nullptr);
+                  people->f_name->setText("Иванов");
+                  people->l_name->setText("Иван");
+                  people->s_name->setText("Иванович");
+                  people->Execute(TPeopleCommand::UpdPeople);
+                  people->reject();
+              },
+              peopleRead);
+    ASSERT_EQ(m_reported.size(), 1);
+    EXPECT_TRUE(m_reported[0].contains("«—» означает «не подписано»")) << m_reported[0].toStdString();
+    EXPECT_EQ(db().value("SELECT f_name FROM Peoples WHERE id = 1"), "—");
 }
 
 TEST_P(DictionariesTest, ThePeopleListLeavesTheExtraReceiversHoweverItCloses)
@@ -149,7 +212,7 @@ TEST_P(DictionariesTest, APersonAddedToTheListStandsAtItsEndAndCanBeReturnedAtOn
                              m_window.get()); },
         [&](QWidget *modal) {
             auto *people = qobject_cast<TFormPeoples *>(modal);
-            ASSERT_EQ(people->LV->topLevelItemCount(), 6);
+            ASSERT_EQ(people->LV->topLevelItemCount(), 7);
             EXPECT_FALSE(people->Action(TPeopleCommand::AddPeople)->isEnabled());
             people->f_name->setText("О'Коннор; --");
             people->l_name->setText("Ёлкин");
@@ -157,8 +220,8 @@ TEST_P(DictionariesTest, APersonAddedToTheListStandsAtItsEndAndCanBeReturnedAtOn
             people->s_name->setText("Петрович");
             EXPECT_TRUE(people->Action(TPeopleCommand::AddPeople)->isEnabled());
             people->Execute(TPeopleCommand::AddPeople);
-            ASSERT_EQ(people->LV->topLevelItemCount(), 7);
-            QTreeWidgetItem *last = people->LV->topLevelItem(6);
+            ASSERT_EQ(people->LV->topLevelItemCount(), 8);
+            QTreeWidgetItem *last = people->LV->topLevelItem(7);
             EXPECT_EQ(last->text(0), "О'Коннор; --");
             pick(people->LV, last);
             people->Execute(TPeopleCommand::RetPeople);
@@ -167,7 +230,7 @@ TEST_P(DictionariesTest, APersonAddedToTheListStandsAtItsEndAndCanBeReturnedAtOn
     ASSERT_EQ(results.size(), 2);
     EXPECT_EQ(results[0], "О'Коннор; -- Ёлкин Петрович");
     EXPECT_EQ(db().value("SELECT f_name FROM Peoples WHERE id = " + results[1]), "О'Коннор; --");
-    EXPECT_EQ(db().intValue("SELECT COUNT(*) FROM Peoples"), 7);
+    EXPECT_EQ(db().intValue("SELECT COUNT(*) FROM Peoples"), 8);
     EXPECT_TRUE(m_reported.isEmpty()) << m_reported.join('\n').toStdString();
 }
 

@@ -4,12 +4,20 @@
 #include "cards/cardwidgets.h"
 #include "cards/fcardarticle.h"
 #include "cards/fcarditem.h"
+#include "cards/formpeoples.h"
 #include "cards/kvoedits.h"
 
+#include "app/ftavrel.h"
 #include "app/structuretree.h"
+#include "db/odbclistview.h"
 
 #include <QAction>
+#include <QCalendarWidget>
+#include <QMessageBox>
+#include <QStatusBar>
+#include <QTreeWidget>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QTabWidget>
 #include <QTest>
 
@@ -74,7 +82,7 @@ TEST_P(ItemCardsTest, EveryCardAddsChangesAndDeletesItsKind)
                              + " WHERE id = " + QString::number(id)),
                   "Изм-" + info.ClassName);
 
-        card->Execute(TCardCommand::Delete);
+        answerBox(QMessageBox::Ok, [&] { card->Execute(TCardCommand::Delete); });
         EXPECT_EQ(db().intValue("SELECT COUNT(*) FROM " + table + " WHERE id = " + QString::number(id)), 0);
         EXPECT_EQ(card->Logic().Record().id.Value(), 0);
         EXPECT_EQ(card->Edit2->text(), "Изм-" + info.ClassName) << "the values stay shown";
@@ -231,10 +239,242 @@ TEST_P(ItemCardsTest, HostileTextInEveryFieldIsStoredAsTypedAndTouchesNoOtherRow
     EXPECT_TRUE(m_reported[0].contains("description")) << m_reported[0].toStdString();
     EXPECT_EQ(db().value("SELECT description FROM Detailes WHERE id = " + QString::number(id)), note);
     const int details = db().intValue("SELECT COUNT(*) FROM Detailes");
-    again->Execute(TCardCommand::AddNew);
+    answerBox(QMessageBox::Yes, [&] { again->Execute(TCardCommand::AddNew); }); // the same cipher again
     EXPECT_EQ(m_reported.size(), 2);
     EXPECT_EQ(db().intValue("SELECT COUNT(*) FROM Detailes"), details);
     EXPECT_EQ(again->Logic().Record().id.Value(), id) << "a refused insert leaves the card on its item";
+}
+
+// "Удалить" asks first, naming the item and where it is used; Cancel
+// keeps it. What a card wrote is said in the main window's status bar.
+TEST_P(ItemCardsTest, DeletingAsksFirstAndTheStatusBarSaysWhatWasWritten)
+{
+    // Detail 4 (ВТР.111.004 Прокладка) stands in unit 2 and in unit 12.
+    const TFormParams params = {NamedParam("id_item", 4)};
+    auto *card = openForm<TFCardDetail>(" Изменить деталь", &params);
+    ASSERT_NE(card, nullptr);
+    const QString question = "Удаление детали | Удалить ВТР.111.004 Прокладка ?\n"
+                             "Применяется в 2 местах; эти связи тоже будут удалены.";
+    EXPECT_EQ(answerBox(QMessageBox::Cancel, [&] { card->Execute(TCardCommand::Delete); }), question);
+    EXPECT_EQ(count("Detailes WHERE id = 4"), 1);
+    EXPECT_EQ(count("CE_Detailes_tree WHERE id_child = 4"), 2);
+    EXPECT_EQ(card->Logic().Record().id.Value(), 4);
+
+    card->Edit1->setText("Прокладка паронитовая");
+    card->Execute(TCardCommand::Update);
+    EXPECT_EQ(m_window->statusBar()->currentMessage(), "Записано: деталь «ВТР.111.004 Прокладка паронитовая»");
+
+    EXPECT_EQ(answerBox(QMessageBox::Ok, [&] { card->Execute(TCardCommand::Delete); }),
+              "Удаление детали | Удалить ВТР.111.004 Прокладка паронитовая ?\n"
+              "Применяется в 2 местах; эти связи тоже будут удалены.");
+    EXPECT_EQ(count("Detailes WHERE id = 4"), 0);
+    EXPECT_EQ(count("CE_Detailes_tree WHERE id_child = 4"), 0);
+    EXPECT_EQ(m_window->statusBar()->currentMessage(), "Удалено: деталь «ВТР.111.004 Прокладка паронитовая»");
+    // Nothing shown any more: a second "Удалить" asks nothing.
+    EXPECT_EQ(answerBox(QMessageBox::Ok, [&] { card->Execute(TCardCommand::Delete); }), "");
+
+    card->Execute(TCardCommand::AddNew);
+    const int id = card->Logic().Record().id.Value();
+    EXPECT_EQ(m_window->statusBar()->currentMessage(), "Добавлено: деталь «ВТР.111.004 Прокладка паронитовая»");
+    // Used nowhere, a product likewise: the question says so.
+    const TFormParams product = {NamedParam("id_item", 3)};
+    auto *station = openForm<TFCardIzdelie>("Изменить изделие", &product);
+    ASSERT_NE(station, nullptr);
+    EXPECT_EQ(answerBox(QMessageBox::Cancel, [&] { station->Execute(TCardCommand::Delete); }),
+              "Удаление изделия | Удалить ВТР.300.000 Установка повышения давления УПД 2-50 ?\nНигде не применяется.");
+    const TFormParams added = {NamedParam("id_item", id)};
+    auto *again = openForm<TFCardDetail>(" Изменить деталь", &added);
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(answerBox(QMessageBox::Cancel, [&] { again->Execute(TCardCommand::Delete); })
+                    .endsWith("Нигде не применяется."));
+    EXPECT_EQ(count("Izdelie WHERE id = 3"), 1);
+    EXPECT_TRUE(m_reported.isEmpty()) << m_reported.join('\n').toStdString();
+}
+
+// No item is saved without a cipher and a name; a second item with the
+// cipher of one that exists is added only when the user says so.
+TEST_P(ItemCardsTest, NamelessItemsAreRefusedAndASecondItemWithTheSameCipherIsAskedFor)
+{
+    struct Case
+    {
+        QString alias;
+        QString refusal;
+    };
+    const Case cases[] = {
+        {"Новое изделие", "«Шифр чертежа» или «Наименование»"},
+        {" Новая деталь", "«Шифр чертежа» или «Наименование»"},
+        {" Новый материал", "«Обозначение»"},
+        {" Новое покупное изделие", "«Обозначение» или «Наименование»"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.alias.toStdString());
+        auto *card = openForm<TFCardItem>(c.alias);
+        ASSERT_NE(card, nullptr);
+        const QString table = Schema::TableName(card->Logic().Card().Kind);
+        const int before = count(table);
+        m_reported.clear();
+        card->Edit2->setText("   ");
+        card->Execute(TCardCommand::AddNew);
+        ASSERT_EQ(m_reported.size(), 1);
+        EXPECT_TRUE(m_reported[0].contains(c.refusal)) << m_reported[0].toStdString();
+        EXPECT_TRUE(m_reported[0].contains("Ничего не записано")) << m_reported[0].toStdString();
+        EXPECT_EQ(count(table), before);
+    }
+
+    // A product with the cipher of product 1.
+    auto *product = openForm<TFCardIzdelie>("Новое изделие");
+    ASSERT_NE(product, nullptr);
+    product->Edit2->setText("ВТР.100.000");
+    product->Edit1->setText("Агрегат другой");
+    const int products = count("Izdelie");
+    const QString asked = answerBox(QMessageBox::No, [&] { product->Execute(TCardCommand::AddNew); });
+    EXPECT_EQ(asked, "Дубликат (Изделие ) | Изделие ВТР.100.000 уже существует.\n"
+                     "Добавить еще одно с тем же обозначением?");
+    EXPECT_EQ(count("Izdelie"), products);
+    EXPECT_EQ(product->Logic().Record().id.Value(), 0);
+    answerBox(QMessageBox::Yes, [&] { product->Execute(TCardCommand::AddNew); });
+    EXPECT_EQ(count("Izdelie WHERE cipher = 'ВТР.100.000'"), 2);
+    // A new cipher asks nothing.
+    product->Edit2->setText("ВТР.900.000");
+    EXPECT_EQ(answerBox(QMessageBox::No, [&] { product->Execute(TCardCommand::AddNew); }), "");
+    EXPECT_EQ(count("Izdelie WHERE cipher = 'ВТР.900.000'"), 1);
+}
+
+// Closing a card whose boxes hold what is not written asks: keep it open,
+// write it, or leave it unwritten.
+TEST_P(ItemCardsTest, ClosingACardWithUnsavedChangesAsks)
+{
+    const TFormParams params = {NamedParam("id_item", 2)};
+    auto *card = openForm<TFCardDetail>(" Изменить деталь", &params);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(answerBox(QMessageBox::Cancel, [&] { card->Execute(TCardCommand::Exit); }), "")
+        << "nothing changed: closed without a question";
+    QTest::qWait(0);
+    EXPECT_TRUE(childForms().isEmpty());
+
+    card = openForm<TFCardDetail>(" Изменить деталь", &params);
+    ASSERT_NE(card, nullptr);
+    card->Edit1->setText("Крышка корпуса новая");
+    EXPECT_EQ(answerBox(QMessageBox::Cancel, [&] { card->Execute(TCardCommand::Exit); }),
+              "Изменить деталь | Изменения не записаны. Записать их перед закрытием?");
+    QTest::qWait(0);
+    ASSERT_EQ(childForms(), QList<TRForm *>{card}) << "still open";
+    answerBox(QMessageBox::Save, [&] { card->Execute(TCardCommand::Exit); });
+    QTest::qWait(0);
+    EXPECT_TRUE(childForms().isEmpty());
+    EXPECT_EQ(db().value("SELECT named FROM Detailes WHERE id = 2"), "Крышка корпуса новая");
+
+    card = openForm<TFCardDetail>(" Изменить деталь", &params);
+    ASSERT_NE(card, nullptr);
+    card->Edit1->setText("Не записать");
+    answerBox(QMessageBox::Discard, [&] { card->SubWindow()->close(); }); // the close box
+    QTest::qWait(0);
+    EXPECT_TRUE(childForms().isEmpty());
+    EXPECT_EQ(db().value("SELECT named FROM Detailes WHERE id = 2"), "Крышка корпуса новая");
+    EXPECT_TRUE(m_reported.isEmpty()) << m_reported.join('\n').toStdString();
+}
+
+// A date is typed in the Russian form and stored; an empty box is the
+// empty date; a text that is no date is refused naming the field; the
+// calendar opens at the box's date, or at today for an empty box.
+TEST_P(ItemCardsTest, ATypedDateIsStoredAndTheCalendarOpensAtItOrAtToday)
+{
+    const TFormParams params = {NamedParam("id_item", 1)};
+    auto *card = openForm<TFCardDetail>(" Изменить деталь", &params);
+    ASSERT_NE(card, nullptr);
+    m_window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+    TKVODateEdit *date = card->DateEdit1;
+    const auto typeDate = [&](const QString &text) {
+        date->setFocus();
+        date->selectAll();
+        QTest::keyClick(date, Qt::Key_Delete);
+        QTest::keyClicks(date, text);
+        card->Edit1->setFocus(); // leaving the box
+    };
+    // The stored date as yyyy-MM-dd, empty for NULL.
+    const auto stored = [&] {
+        if (db().intValue("SELECT COUNT(*) FROM Detailes WHERE id = 1 AND fdate IS NULL") == 1)
+            return QString();
+        for (const char *day : {"2026-12-31", "2025-03-15", "2024-07-09"})
+            if (db().intValue(QString("SELECT COUNT(*) FROM Detailes WHERE id = 1 AND fdate = {d '%1'}").arg(day)) == 1)
+                return QString(day);
+        return QString("another date");
+    };
+
+    typeDate("31.12.2026");
+    EXPECT_EQ(date->text(), "31.12.2026");
+    card->Execute(TCardCommand::Update);
+    EXPECT_EQ(stored(), "2026-12-31");
+    typeDate("1.2.27");
+    EXPECT_EQ(date->text(), "01.02.2027") << "written in full on leaving";
+    typeDate("15032025");
+    EXPECT_EQ(date->text(), "15.03.2025");
+    card->Execute(TCardCommand::Update);
+    EXPECT_EQ(stored(), "2025-03-15");
+
+    typeDate("31.02.2026");
+    EXPECT_EQ(date->text(), "31.02.2026") << "kept as typed";
+    card->Execute(TCardCommand::Update);
+    ASSERT_EQ(m_reported.size(), 1);
+    EXPECT_TRUE(m_reported[0].contains("«Дата выпуска»: «31.02.2026»")) << m_reported[0].toStdString();
+    EXPECT_EQ(stored(), "2025-03-15");
+
+    date->ShowCalendar();
+    ASSERT_NE(date->Calendar(), nullptr);
+    EXPECT_EQ(date->Calendar()->selectedDate(), QDate::currentDate()) << "no date in the box";
+    date->Calendar()->hide();
+    typeDate("");
+    EXPECT_TRUE(date->IsEmptyDate());
+    card->Execute(TCardCommand::Update);
+    EXPECT_EQ(stored(), "");
+    date->ShowCalendar();
+    EXPECT_EQ(date->Calendar()->selectedDate(), QDate::currentDate());
+    emit date->Calendar()->clicked(QDate(2024, 7, 9));
+    EXPECT_EQ(date->text(), "09.07.2024");
+    EXPECT_FALSE(date->Calendar()->isVisible());
+    date->ShowCalendar();
+    EXPECT_EQ(date->Calendar()->selectedDate(), QDate(2024, 7, 9));
+    date->Calendar()->hide();
+    card->Execute(TCardCommand::Update);
+    EXPECT_EQ(stored(), "2024-07-09");
+
+    // Opened again, the card shows the stored date.
+    card->Execute(TCardCommand::Exit);
+    auto *again = openForm<TFCardDetail>(" Изменить деталь", &params);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->DateEdit1->date(), QDate(2024, 7, 9));
+}
+
+// "Выбор персоны" chooses the signer whose box has the focus.
+TEST_P(ItemCardsTest, ChoosingAPersonFillsTheFocusedSignerBox)
+{
+    const TFormParams params = {NamedParam("id_item", 1)};
+    auto *card = openForm<TFCardDetail>(" Изменить деталь", &params);
+    ASSERT_NE(card, nullptr);
+    card->PersonBoxes[2]->setFocus();
+    QString shown;
+    withModal([&] { card->Execute(TCardCommand::ChoosePeople); },
+              [&](QWidget *modal) {
+                  auto *people = qobject_cast<TFormPeoples *>(modal);
+                  ASSERT_NE(people, nullptr);
+                  shown = people->f_name->text();
+                  for (int i = 0; i < people->LV->topLevelItemCount(); ++i)
+                      if (TFormPeoples::RowId(people->LV->topLevelItem(i)) == 2) {
+                          people->LV->setCurrentItem(people->LV->topLevelItem(i));
+                          people->LV->topLevelItem(i)->setSelected(true);
+                      }
+                  people->Execute(TPeopleCommand::RetPeople);
+              },
+              [](QWidget *modal) {
+                  auto *people = qobject_cast<TFormPeoples *>(modal);
+                  return people && people->LV->topLevelItemCount() > 0 && people->LV->Terminated();
+              });
+    EXPECT_EQ(shown, "Морозова") << "the checker's person is shown";
+    EXPECT_EQ(card->PersonBoxes[2]->text(), "Смирнова Елена Николаевна");
+    EXPECT_EQ(card->PersonBoxes[0]->text(), "Попов Дмитрий Александрович");
+    card->Execute(TCardCommand::Update);
+    EXPECT_EQ(db().value("SELECT checker FROM Detailes WHERE id = 1"), "2");
 }
 
 TAVREL_DB_TEST_SUITE(ItemCardsTest);

@@ -13,9 +13,11 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTest>
 
@@ -113,7 +115,7 @@ TEST_P(LinkCardTest, ADuplicateIsLinkedOnYesAndADeclinedOneLeavesTheCardOnItsOwn
         card->EditNamed->setText("Чужое имя");
         card->Execute(TCardCommand::Update);
         EXPECT_EQ(db().value("SELECT named FROM Detailes WHERE id = 12"), "Колесо рабочее");
-        card->Execute(TCardCommand::Exit);
+        answerBox(QMessageBox::Discard, [&] { card->Execute(TCardCommand::Exit); });
     }
     EXPECT_EQ(db().intValue("SELECT COUNT(*) FROM CE_Detailes_tree WHERE id_parent = 2 AND id_child = 12"), 0);
 
@@ -222,6 +224,24 @@ TEST_P(LinkCardTest, AChangeWhoseLinkWasDeletedMeanwhileWritesNothingAndAnnounce
     EXPECT_EQ(m_log.only({"08de", "0957"}), (QStringList{"08de 3", "0957 3"}));
 }
 
+TEST_P(LinkCardTest, ANewItemWithoutCipherAndNameIsRefusedNamingTheFields)
+{
+    for (const auto &[command, fields] :
+         {std::pair{C::NewDetail, QString("«Шифр чертежа» или «Наименование входящего узла»")},
+          std::pair{C::NewMaterial, QString("«Обозначение входящего материала»")}}) {
+        TFCardArticle *card = fromTree(pumpBody(), command);
+        ASSERT_NE(card, nullptr);
+        const QString table = Schema::TableName(card->Logic().Card().Kind);
+        const int before = db().intValue("SELECT COUNT(*) FROM " + table);
+        m_reported.clear();
+        card->Execute(TCardCommand::AddNew);
+        ASSERT_EQ(m_reported.size(), 1);
+        EXPECT_TRUE(m_reported[0].contains(fields)) << m_reported[0].toStdString();
+        EXPECT_EQ(db().intValue("SELECT COUNT(*) FROM " + table), before);
+        card->Execute(TCardCommand::Exit);
+    }
+}
+
 TEST_P(LinkCardTest, ShortKindsHideTheSignersAndAMaterialKeepsItsMarkingInTheName)
 {
     TFCardArticle *card = fromTree(pumpBody(), C::NewMaterial);
@@ -253,7 +273,9 @@ TEST_P(LinkCardTest, ADeletedDetailDisappearsFromEveryOpenParent)
     ASSERT_NE(detail, nullptr);
     TFCardArticle *card = fromTree(detail, C::UpdateDetail);
     ASSERT_NE(card, nullptr);
-    card->Execute(TCardCommand::Delete);
+    EXPECT_EQ(answerBox(QMessageBox::Ok, [&] { card->Execute(TCardCommand::Delete); }),
+              "Удаление детали | Удалить ВТР.111.004 Прокладка ?\n"
+              "Применяется в 2 местах; эти связи тоже будут удалены.");
     EXPECT_EQ(card->Logic().Record().id.Value(), 0);
     QTest::qWait(50);
     EXPECT_EQ(db().intValue("SELECT COUNT(*) FROM Detailes WHERE id = 4"), 0);
@@ -271,6 +293,7 @@ TEST_P(LinkCardTest, ADropAsksForTheQuantityAddsOneLinkAndRefusesAUnitInsideItse
     item.Named = "Косынка";
     std::unique_ptr<QMimeData> data(MakeItemDrag(item));
     select(body);
+    m_window->setGeometry(0, 0, 400, 300); // its centre is not the desktop's
 
     // Texts that are no quantity are refused in the dialog; Отказ then writes nothing.
     QStringList refused;
@@ -279,8 +302,14 @@ TEST_P(LinkCardTest, ADropAsksForTheQuantityAddsOneLinkAndRefusesAUnitInsideItse
                   auto *dialog = qobject_cast<TFAskNumber *>(modal);
                   ASSERT_NE(dialog, nullptr);
                   EXPECT_EQ(dialog->windowTitle(), "Количество вхождений");
+                  EXPECT_EQ(dialog->ItemLabel->text(), "детали");
                   EXPECT_EQ(dialog->DT->text(), "ВТР.320.002 Косынка");
+                  EXPECT_EQ(dialog->ParentLabel->text(), "в сборочную единицу");
                   EXPECT_EQ(dialog->CE->text(), "ВТР.111.000 Корпус насоса");
+                  // Centred on the desktop, wherever the main window stands.
+                  const QPoint centre = dialog->screen()->availableGeometry().center();
+                  EXPECT_LE((dialog->frameGeometry().center() - centre).manhattanLength(), 4)
+                      << dialog->frameGeometry().center().x() << "," << dialog->frameGeometry().center().y();
                   dialog->SE->setText("0");
                   EXPECT_FALSE(dialog->YesButton->isEnabled());
                   for (const QString &text : QStringList{"abc", "2.5", "", "-3", "+3", "100000000", "3 4"}) {
