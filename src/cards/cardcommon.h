@@ -172,6 +172,17 @@ struct TCardQuestionText
 std::optional<TCardQuestionText> SameCipherQuestion(TItemKind kind, const QString &cipher, const QString &named);
 // What the main window's status bar says after a card's write.
 QString ItemSavedStatus(TItemKind kind, TCardCommand command, const QString &cipher, const QString &named);
+// The question before "Удалить" for the item a record shows; nothing when
+// it shows none (its id is 0 or below).
+template <class Record>
+std::optional<TCardQuestionText> ItemDeleteQuestionFor(TItemKind kind, Record &record)
+{
+    const int id = record.id.Value();
+    if (id <= 0)
+        return std::nullopt;
+    return TCardQuestionText{ItemDeleteQuestion(record.cipher.Value(), record.named.Value(), ItemUseCount(kind, id)),
+                             ItemDeleteCaption(kind)};
+}
 
 // The message for an error of a card's write or read, for the user.
 QString CardErrorText(const std::exception &error);

@@ -41,12 +41,23 @@ bool TCardWindow::confirmClose()
     }
 }
 
-bool TCardWindow::ConfirmDelete(const std::optional<TCardQuestionText> &question)
+void TCardWindow::DeleteAsking(const std::function<std::optional<TCardQuestionText>()> &question,
+                               const std::function<QString()> &status, const std::function<void()> &remove)
 {
-    return !question
-           || AskCardQuestion(this, question->Caption, question->Text, QMessageBox::Ok | QMessageBox::Cancel,
-                              QMessageBox::Cancel)
-                  == QMessageBox::Ok;
+    std::optional<TCardQuestionText> asked;
+    QString said;
+    if (!RunReporting(this, [&] {
+            asked = question();
+            said = status();
+        }))
+        return;
+    if (asked
+        && AskCardQuestion(this, asked->Caption, asked->Text, QMessageBox::Ok | QMessageBox::Cancel,
+                           QMessageBox::Cancel)
+               != QMessageBox::Ok)
+        return;
+    if (RunReporting(this, remove) && asked)
+        TellSaved(said);
 }
 
 bool TCardWindow::ConfirmSameCipher(const std::optional<TCardQuestionText> &question)

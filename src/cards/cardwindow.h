@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -61,9 +62,10 @@ protected:
     void ShowSignerNames();
     bool event(QEvent *event) override;
 
-    // Asks the question before "Удалить"; true to go on (also when there
-    // is nothing to ask: no item shown).
-    bool ConfirmDelete(const std::optional<TCardQuestionText> &question);
+    // "Удалить": asks the question (none when no item is shown), deletes on
+    // OK and tells the status bar.
+    void DeleteAsking(const std::function<std::optional<TCardQuestionText>()> &question,
+                      const std::function<QString()> &status, const std::function<void()> &remove);
     // Asks before a second item with the same cipher is added; true to go on.
     bool ConfirmSameCipher(const std::optional<TCardQuestionText> &question);
     // The main window's status bar says what was written.

@@ -183,19 +183,10 @@ void TFCardArticle::Run(TCardCommand command)
             }))
             TellSaved(m_logic.SavedStatus(command));
         break;
-    case TCardCommand::Delete: {
-        std::optional<TCardQuestionText> question;
-        QString status;
-        if (!RunReporting(this, [&] {
-                question = m_logic.DeleteQuestion();
-                status = m_logic.SavedStatus(command);
-            })
-            || !ConfirmDelete(question))
-            break;
-        if (RunReporting(this, [this] { m_logic.Delete(); }) && question)
-            TellSaved(status);
+    case TCardCommand::Delete:
+        DeleteAsking([this] { return m_logic.DeleteQuestion(); },
+                     [this] { return m_logic.SavedStatus(TCardCommand::Delete); }, [this] { m_logic.Delete(); });
         break;
-    }
     default:
         break;
     }

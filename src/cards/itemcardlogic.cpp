@@ -107,12 +107,7 @@ std::optional<TCardQuestionText> TItemCardLogic::SameCipher()
 
 std::optional<TCardQuestionText> TItemCardLogic::DeleteQuestion()
 {
-    const int id = m_record->id.Value();
-    if (id <= 0)
-        return std::nullopt;
-    return TCardQuestionText{
-        ItemDeleteQuestion(m_record->cipher.Value(), m_record->named.Value(), ItemUseCount(m_card.Kind, id)),
-        ItemDeleteCaption(m_card.Kind)};
+    return ItemDeleteQuestionFor(m_card.Kind, *m_record);
 }
 
 QString TItemCardLogic::SavedStatus(TCardCommand command)

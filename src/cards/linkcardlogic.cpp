@@ -156,12 +156,7 @@ void TLinkCardLogic::CheckNamed()
 
 std::optional<TCardQuestionText> TLinkCardLogic::DeleteQuestion()
 {
-    const int id = m_record->id.Value();
-    if (id <= 0)
-        return std::nullopt;
-    return TCardQuestionText{
-        ItemDeleteQuestion(m_record->cipher.Value(), m_record->named.Value(), ItemUseCount(m_card.Kind, id)),
-        ItemDeleteCaption(m_card.Kind)};
+    return ItemDeleteQuestionFor(m_card.Kind, *m_record);
 }
 
 QString TLinkCardLogic::SavedStatus(TCardCommand command)

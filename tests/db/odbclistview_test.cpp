@@ -32,6 +32,7 @@ protected:
         SessionTest::SetUp();
         if (!session)
             return;
+        session->exec(QStringLiteral("DELETE FROM Peoples")); // rows of this test alone, not "—"
         session->exec(QStringLiteral("INSERT INTO Peoples (id, f_name, l_name) VALUES (1, 'Иван', 'Петров'), "
                                      "(2, 'Anna', 'O''Hara'), (3, 'Пётр', 'Сидоров')"));
         FreeConnectionPool();

@@ -157,7 +157,7 @@ TEST_P(DataSourceTest, DriverManagerConnectsToTheRegisteredDataSource)
     TTestSession session("DSN=" + name);
     EXPECT_EQ(session.value("SELECT named FROM Standartes WHERE named LIKE '%болт м10%'"),
               "Болт М10-6gx40.58.019 ГОСТ 7798-70");
-    EXPECT_EQ(session.value("SELECT f_name FROM Peoples WHERE id = 1"), "Кузнецов");
+    EXPECT_EQ(session.value("SELECT f_name FROM Peoples WHERE id = 7"), "Кузнецов");
     session.exec("INSERT INTO Peoples (f_name, l_name, s_name) VALUES ('Ёжикова', 'Юлия', 'Эдуардовна')");
     EXPECT_EQ(session.value("SELECT l_name FROM Peoples WHERE f_name LIKE 'ЁЖИК%'"), "Юлия");
 }
@@ -174,8 +174,8 @@ TEST(SqliteDataSource, UsesWalAndTheBusyTimeout)
     EXPECT_EQ(reader.value("PRAGMA journal_mode"), "wal");
     // A reader is not blocked by another connection's open write transaction.
     writer.connection().setAutoCommit(acAutoCommit_Off);
-    writer.exec("UPDATE Peoples SET f_name = 'Другой' WHERE id = 1");
-    EXPECT_EQ(reader.value("SELECT f_name FROM Peoples WHERE id = 1"), "Кузнецов");
+    writer.exec("UPDATE Peoples SET f_name = 'Другой' WHERE id = 7");
+    EXPECT_EQ(reader.value("SELECT f_name FROM Peoples WHERE id = 7"), "Кузнецов");
     writer.statement().Rollback();
 }
 

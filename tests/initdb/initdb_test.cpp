@@ -63,7 +63,7 @@ TEST_P(InitDbTest, RefusesAnExistingSchemaAndLeavesItAlone)
         EXPECT_FALSE(error.message().contains('\n'));
     }
     TTestSession session(connectionString());
-    EXPECT_EQ(session.value("SELECT f_name FROM Peoples"), "Иванов");
+    EXPECT_EQ(session.value("SELECT f_name FROM Peoples WHERE id > 1"), "Иванов");
     EXPECT_EQ(session.intValue("SELECT COUNT(*) FROM Izdelie"), 0);
 }
 
@@ -84,7 +84,8 @@ TEST_P(InitDbTest, ForceDropsAndRecreates)
     EXPECT_EQ(result.replaced.size(), 35);
     TTestSession session(connectionString());
     EXPECT_EQ(session.intValue("SELECT COUNT(*) FROM Izdelie"), 0);
-    EXPECT_EQ(session.intValue("SELECT COUNT(*) FROM Peoples"), 0);
+    // Only person 1, "—": nobody, the signer of what is left unsigned.
+    EXPECT_EQ(session.rows("SELECT id, f_name, l_name, s_name FROM Peoples"), (QList<QStringList>{{"1", "—", "", ""}}));
     EXPECT_EQ(session.intValue("SELECT COUNT(*) FROM unrelated"), 0); // other tables stay
     // Keys start afresh on new tables.
     session.exec("INSERT INTO Izdelie (cipher) VALUES ('X')");
@@ -285,7 +286,7 @@ TEST_P(DemoTest, MarkingsPeopleAndDictionaries)
     EXPECT_GE(session.intValue("SELECT COUNT(*) FROM Shoping"), 1);
     EXPECT_GE(session.intValue("SELECT COUNT(*) FROM Detailes"), 1);
     EXPECT_GE(session.intValue("SELECT COUNT(*) FROM Peoples"), 5);
-    EXPECT_EQ(session.intValue("SELECT COUNT(*) FROM Peoples WHERE id = 1 AND f_name <> ''"), 1);
+    EXPECT_EQ(session.value("SELECT f_name FROM Peoples WHERE id = 1"), "—");
     EXPECT_GE(session.intValue("SELECT COUNT(*) FROM Type_blank"), 1);
     EXPECT_GE(session.intValue("SELECT COUNT(*) FROM storage"), 2);
     // Full-kind rows name existing people in all four signer columns.

@@ -34,6 +34,7 @@ protected:
 
 TEST_P(LinkTest, QueryRoutinesReadTheFirstValueRowAndTable)
 {
+    db().exec(QStringLiteral("DELETE FROM Peoples")); // the rows of this test alone
     db().exec(QStringLiteral("INSERT INTO Peoples (f_name, l_name, s_name) VALUES ('Иванов', 'Иван', NULL)"));
     db().exec(QStringLiteral("INSERT INTO Peoples (f_name, l_name, s_name) VALUES ('Петров', 'Пётр', 'Петрович')"));
     EXPECT_EQ(QueryFirstValue(QStringLiteral("SELECT f_name FROM Peoples ORDER BY id")), QStringLiteral("Иванов"));

@@ -240,6 +240,7 @@ TEST_P(RecordTest, AFailedWriteRollsBackKeepsTheEditsAndAnnouncesNothing)
 
 TEST_P(RecordTest, AWriteRefreshesTheReadingStatementAtItsRow)
 {
+    db().exec(QStringLiteral("DELETE FROM Peoples")); // the rows of this test alone
     for (const char *name : {"А", "Б", "В"})
         db().exec(QStringLiteral("INSERT INTO Peoples (f_name) VALUES ('%1')").arg(QString::fromUtf8(name)));
     TPeoples all(connectionString());
@@ -299,7 +300,7 @@ TEST_P(RecordTest, UserTextNeverChangesTheStatement)
                   QString::number(detail.NewId()));
     }
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Detailes")), int(std::size(kHostileTexts)));
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Peoples")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Peoples")), 1); // "—", nobody, as created
 }
 
 TEST_P(RecordTest, PeopleAnnounceEveryWriteAndNamesOfMissingPeopleAreEmpty)
@@ -321,7 +322,7 @@ TEST_P(RecordTest, PeopleAnnounceEveryWriteAndNamesOfMissingPeopleAreEmpty)
     loaded.Load();
     EXPECT_EQ(loaded.logname.Value(), QStringLiteral("ivanov"));
     loaded.Delete();
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Peoples")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Peoples WHERE id = ") + QString::number(id)), 0);
     const QString n = QString::number(id);
     EXPECT_EQ(log.entries, QStringList({"0972 " + n, "0973 " + n, "0973 " + n, "0974 " + n}));
 }
