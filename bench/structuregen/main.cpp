@@ -42,27 +42,37 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "tavrel-genstructure: give exactly one of --sqlite and --odbc\n");
         return 2;
     }
+    // Whole numbers within what the generator counts in; --parents may be a
+    // fraction.
     TStructureShape shape;
-    bool ok = true;
-    const auto read = [&](const char *name, auto &target) {
+    QString problem;
+    const auto whole = [&](const char *name, auto &target, qint64 low, qint64 high) {
         const QString option = QString::fromLatin1(name);
-        if (!parser.isSet(option))
+        if (!parser.isSet(option) || !problem.isEmpty())
             return;
         bool valid = false;
-        const double value = parser.value(option).toDouble(&valid);
-        if (!valid || value < 1)
-            ok = false;
+        const qint64 value = parser.value(option).toLongLong(&valid);
+        if (!valid || value < low || value > high)
+            problem = QStringLiteral("--%1 takes a whole number from %2 to %3").arg(option).arg(low).arg(high);
         else
             target = decltype(target + 0)(value);
     };
-    read("items", shape.Items);
-    read("links", shape.Links);
-    read("depth", shape.Depth);
-    read("parents", shape.ParentsPerUnit);
-    read("products", shape.Products);
-    read("seed", shape.Seed);
-    if (!ok || shape.Depth < 3) {
-        std::fprintf(stderr, "tavrel-genstructure: the shape options take positive numbers, --depth at least 3\n");
+    constexpr qint64 kMaxRows = 100000000;
+    whole("items", shape.Items, 1, kMaxRows);
+    whole("links", shape.Links, 1, kMaxRows);
+    whole("depth", shape.Depth, 3, kMaxRows);
+    whole("products", shape.Products, 1, kMaxRows);
+    whole("seed", shape.Seed, 0, 4294967295LL);
+    if (problem.isEmpty() && parser.isSet(QStringLiteral("parents"))) {
+        bool valid = false;
+        shape.ParentsPerUnit = parser.value(QStringLiteral("parents")).toDouble(&valid);
+        if (!valid || !(shape.ParentsPerUnit >= 1 && shape.ParentsPerUnit <= kMaxRows))
+            problem = QStringLiteral("--parents takes a number from 1 to %1").arg(kMaxRows);
+    }
+    if (problem.isEmpty())
+        problem = ShapeProblem(shape);
+    if (!problem.isEmpty()) {
+        std::fprintf(stderr, "tavrel-genstructure: %s\n", problem.toUtf8().constData());
         return 2;
     }
     try {

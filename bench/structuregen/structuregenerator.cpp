@@ -6,6 +6,7 @@
 
 #include "db/odbcconnection.h"
 #include "db/odbcenvironment.h"
+#include "db/odbcerror.h"
 #include "db/odbcstatement.h"
 
 #include <QStringList>
@@ -16,26 +17,28 @@
 
 namespace {
 
-// INSERTs of many rows each, sent when a batch is full.
+// INSERTs of many rows each, sent when a batch is full and by finish(). A
+// batch that is not finished (a statement failed, an error unwinds) is
+// dropped: after a failure nothing more is written.
 class TBatchInsert
 {
 public:
     TBatchInsert(TODBCStatement &statement, const QString &head) : m_statement(statement), m_head(head) {}
-    ~TBatchInsert() noexcept(false) { flush(); }
 
     void row(const QString &values)
     {
         m_rows.append(values);
         if (m_rows.size() == 1000)
-            flush();
+            finish();
     }
-    void flush()
+    void finish()
     {
         if (m_rows.isEmpty())
             return;
-        m_statement.setSQLText(m_head + m_rows.join(u','));
-        m_statement.ExecSQL();
+        const QString sql = m_head + m_rows.join(u',');
         m_rows.clear();
+        m_statement.setSQLText(sql);
+        m_statement.ExecSQL();
     }
 
 private:
@@ -62,23 +65,60 @@ QString TGeneratedStructure::summary() const
         .arg(Links);
 }
 
-TGeneratedStructure GenerateStructure(const TStructureShape &shape, const QString &sqliteFile,
-                                      const QString &connectionString)
-{
-    TInitDbOptions options;
-    options.sqliteFile = sqliteFile;
-    options.connectionString = connectionString;
-    options.force = true;
-    const TInitDbResult created = InitDatabase(options);
+namespace {
 
+// How many items of each kind a shape makes.
+TGeneratedStructure plannedCounts(const TStructureShape &shape)
+{
     TGeneratedStructure made;
-    made.ConnectionString = created.connectionString;
     made.Products = std::max(1, shape.Products);
     const int parts = std::max(3, shape.Items - made.Products - int(shape.Items * shape.UnitShare));
     made.Units = std::max(1, shape.Items - made.Products - parts);
     made.Details = parts / 2;
     made.Standards = parts / 5;
     made.Materials = parts - made.Details - made.Standards;
+    return made;
+}
+
+} // namespace
+
+QString ShapeProblem(const TStructureShape &shape)
+{
+    const TGeneratedStructure made = plannedCounts(shape);
+    const int unitLevels = std::max(1, shape.Depth - 2);
+    if (shape.Depth < 3)
+        return QStringLiteral("--depth must be at least 3: products, assembly units and parts");
+    if (made.Products + made.Units + made.Details + made.Standards + made.Materials > shape.Items
+        || made.Units < unitLevels)
+        return QStringLiteral("%1 items cannot fill %2 levels: %3 products, one assembly unit on each of the %4 "
+                              "levels of units and three parts need more")
+            .arg(shape.Items)
+            .arg(shape.Depth)
+            .arg(made.Products)
+            .arg(unitLevels);
+    if (double(made.Units) * shape.ParentsPerUnit > double(shape.Links))
+        return QStringLiteral("%1 assembly units with %2 parents each need more links than --links %3")
+            .arg(made.Units)
+            .arg(shape.ParentsPerUnit)
+            .arg(shape.Links);
+    return QString();
+}
+
+TGeneratedStructure GenerateStructure(const TStructureShape &shape, const QString &sqliteFile,
+                                      const QString &connectionString)
+{
+    const QString problem = ShapeProblem(shape);
+    if (!problem.isEmpty())
+        throw EInitDbError(problem);
+    TInitDbOptions options;
+    options.sqliteFile = sqliteFile;
+    options.connectionString = connectionString;
+    options.force = true;
+    const TInitDbResult created = InitDatabase(options);
+
+    TGeneratedStructure made = plannedCounts(shape);
+    made.ConnectionString = created.connectionString;
+    const int parts = made.Details + made.Standards + made.Materials;
     const int unitLevels = std::max(1, shape.Depth - 2);
 
     std::mt19937 random(shape.Seed);
@@ -106,6 +146,7 @@ TGeneratedStructure GenerateStructure(const TStructureShape &shape, const QStrin
                                .arg(id)
                                .arg(text(marking ? QString() : key), text(marking ? name + u' ' + key : name)));
             }
+            insert.finish();
         };
         items(TItemKind::Izdelie, made.Products, QStringLiteral("ИЗД."), QStringLiteral("Изделие"));
         items(TItemKind::CE, made.Units, QStringLiteral("СБ."), QStringLiteral("Сборочная единица"));
@@ -136,6 +177,8 @@ TGeneratedStructure GenerateStructure(const TStructureShape &shape, const QStrin
                         ++made.Links;
                     }
                 }
+            top.finish();
+            inner.finish();
         }
         // Parts: each one below a unit at least once, the other links at random.
         struct TPartKind
@@ -156,6 +199,7 @@ TGeneratedStructure GenerateStructure(const TStructureShape &shape, const QStrin
                 insert.row(QStringLiteral("(%1, %2, %3)").arg(1 + below(made.Units)).arg(part).arg(quantity()));
                 ++made.Links;
             }
+            insert.finish();
         }
         // A detail under a unit of the deepest level.
         made.DeepDetail = made.Details;
@@ -179,7 +223,11 @@ TGeneratedStructure GenerateStructure(const TStructureShape &shape, const QStrin
         }
         statement.Commit();
     } catch (...) {
-        statement.Rollback();
+        try {
+            statement.Rollback();
+        } catch (const EODBCException &) {
+            // The first error is the one to report.
+        }
         throw;
     }
     if (created.backend == TDbBackend::PostgreSQL) {

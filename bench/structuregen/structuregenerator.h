@@ -33,8 +33,14 @@ struct TGeneratedStructure
     QString summary() const;
 };
 
+// Why the generator cannot make `shape`, empty when it can: every level of
+// assembly units needs a unit, the parts at least three items, and the links
+// of the units to their parents must fit into the links asked for.
+QString ShapeProblem(const TStructureShape &shape);
+
 // Creates the schema anew (dropping the tables the database holds) in a
 // SQLite file or in the database a connection string names, and fills it in
-// one transaction. EInitDbError or EODBCError on failure.
+// one transaction. EInitDbError or EODBCError on failure, EInitDbError for a
+// shape it cannot make.
 TGeneratedStructure GenerateStructure(const TStructureShape &shape, const QString &sqliteFile,
                                       const QString &connectionString = {});
