@@ -14,6 +14,14 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <iterator>
+
+#include <signal.h>
+#include <unistd.h>
+
 namespace {
 
 QString oneLine(QString text)
@@ -57,22 +65,55 @@ bool readOnlyTables(const QString &file, QStringList &names)
     return ok;
 }
 
+const char *const kJournalSuffixes[] = {"", "-wal", "-shm", "-journal"};
+
+// The files of the run in progress, for the signal handler of
+// RemoveNewDatabaseOnInterrupt: fixed storage, filled while `armed` is 0.
+constexpr size_t kMaxPath = 4096;
+char interruptFiles[std::size(kJournalSuffixes)][kMaxPath + 16];
+volatile std::sig_atomic_t interruptArmed = 0;
+std::atomic<bool> interruptHandled{false};
+
+extern "C" void removeNewFilesAndStop(int signal)
+{
+    if (interruptArmed)
+        for (const char *file : interruptFiles)
+            ::unlink(file);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
 // Removes a SQLite file that this run created, with its journal files,
-// unless the run succeeded: a failed run leaves the folder as it was.
+// unless the run succeeded: a failed run leaves the folder as it was, and so
+// does an interrupted one when the program asked for that.
 class TNewFileGuard
 {
 public:
-    explicit TNewFileGuard(const QString &file) : m_file(file) {}
+    explicit TNewFileGuard(const QString &file) : m_file(file)
+    {
+        const QByteArray name = QFile::encodeName(file);
+        if (file.isEmpty() || !interruptHandled || size_t(name.size()) >= kMaxPath)
+            return;
+        for (size_t i = 0; i < std::size(kJournalSuffixes); ++i)
+            std::snprintf(interruptFiles[i], sizeof interruptFiles[i], "%s%s", name.constData(), kJournalSuffixes[i]);
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        interruptArmed = 1;
+    }
     ~TNewFileGuard()
     {
+        interruptArmed = 0;
         if (m_file.isEmpty())
             return;
-        for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+        for (const char *suffix : kJournalSuffixes)
             QFile::remove(m_file + QLatin1String(suffix));
     }
     TNewFileGuard(const TNewFileGuard &) = delete;
     TNewFileGuard &operator=(const TNewFileGuard &) = delete;
-    void keep() { m_file.clear(); }
+    void keep()
+    {
+        interruptArmed = 0;
+        m_file.clear();
+    }
 
 private:
     QString m_file;
@@ -135,6 +176,16 @@ QString existingSchemaMessage(const QStringList &present)
 }
 
 } // namespace
+
+void RemoveNewDatabaseOnInterrupt()
+{
+    interruptHandled = true;
+    struct sigaction action = {};
+    action.sa_handler = removeNewFilesAndStop;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(signal, &action, nullptr);
+}
 
 QString TInitDbResult::summary() const
 {

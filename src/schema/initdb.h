@@ -59,6 +59,11 @@ struct TInitDbResult
 // changed. Raises EInitDbError with a one-line reason.
 TInitDbResult InitDatabase(const TInitDbOptions &options);
 
+// For a program: a SQLite file that a run is creating is removed, with its
+// journal files, when the program is interrupted (SIGINT, SIGTERM, SIGHUP)
+// before the run has finished; the program then ends by that signal.
+void RemoveNewDatabaseOnInterrupt();
+
 // The schema without demo data in a new or empty SQLite file; false with the
 // one-line reason in `error` (the quick data-source creation's tables).
 bool CreateSqliteSchema(const QString &file, QString *error);

@@ -14,6 +14,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QThread>
+
+#include <csignal>
 
 #include <unistd.h>
 #include <QTemporaryDir>
@@ -84,6 +87,37 @@ TEST(InitDbCommandLine, RejectsWrongUseWithOneLine)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("Состав изделия, черновик\n"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"notes.txt"}));
+}
+
+// An interrupted run leaves no database file behind: until the run has
+// finished, SIGINT and SIGTERM remove the file it was creating. A run that
+// had already finished when the signal came keeps its complete database.
+TEST(InitDbCommandLine, AnInterruptedRunRemovesTheFileItWasCreating)
+{
+    QTemporaryDir dir;
+    int interrupted = 0;
+    for (int attempt = 0; attempt < 30 && interrupted < 2; ++attempt) {
+        const int signal = attempt % 2 == 0 ? SIGTERM : SIGINT;
+        const QString file = dir.filePath(QStringLiteral("t%1.db").arg(attempt));
+        QProcess process;
+        process.start(QStringLiteral(TAVREL_INITDB_EXE), {"--sqlite", file, "--demo"});
+        ASSERT_TRUE(process.waitForStarted());
+        while (!QFileInfo::exists(file) && process.state() == QProcess::Running)
+            QThread::usleep(200);
+        ::kill(pid_t(process.processId()), signal);
+        ASSERT_TRUE(process.waitForFinished(60000));
+        if (process.exitStatus() == QProcess::NormalExit) // finished before the signal
+            continue;
+        if (QFileInfo::exists(file)) { // the signal came after the run
+            TTestSession session(SqliteConnectionString(file));
+            EXPECT_EQ(session.intValue("SELECT COUNT(*) FROM Izdelie"), 3) << "an incomplete database is left";
+            continue;
+        }
+        ++interrupted;
+        for (const char *suffix : {"-wal", "-shm", "-journal"})
+            EXPECT_FALSE(QFileInfo::exists(file + suffix)) << suffix;
+    }
+    EXPECT_EQ(interrupted, 2) << "no run was interrupted while it worked";
 }
 
 TEST(InitDbCommandLine, HelpShowsTheForms)

@@ -24,6 +24,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tavrel-initdb"));
+    RemoveNewDatabaseOnInterrupt();
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
