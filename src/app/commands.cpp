@@ -44,6 +44,10 @@ const QList<TCommandInfo> &TavrelCommands()
         {C::ACreateDSN, "ACreateDSN", "Создать источник данных (Панель управления)",
          "Создать источник данных (Панель управления)", -1, true},
         {C::WhereUsed, "WhereUsed", "Где применяется", "Где применяется", -1, false},
+        {C::ReplaceEverywhere, "ReplaceEverywhere", "Заменить везде…", "Заменить ДСЕ другой во всех узлах, где она применяется",
+         -1, false},
+        {C::RemoveEverywhere, "RemoveEverywhere", "Удалить везде…", "Удалить ДСЕ из всех узлов, где она применяется", -1,
+         false},
     };
     return commands;
 }
@@ -66,7 +70,8 @@ const QList<TTavrelCommand> &ToolBarCommands()
 const QList<std::optional<TTavrelCommand>> &TreeMenuCommands()
 {
     static const QList<std::optional<TTavrelCommand>> commands = {
-        C::GetSpecification, C::GetEntryCount, C::WhereUsed, std::nullopt,       C::NewIzdelie,     C::NewCE,
+        C::GetSpecification, C::GetEntryCount, C::WhereUsed, C::ReplaceEverywhere, C::RemoveEverywhere,
+        std::nullopt,        C::NewIzdelie,    C::NewCE,
         C::NewDetail,        C::NewStandartDetail, C::NewMaterial, C::NewShoping,     C::NewDocuments,
         std::nullopt,        C::UpdateIzdelie, C::UpdateCE,        C::UpdateDetail,   C::UpdateStandart,
         C::UpdateMaterial,   C::UpdateShoping, C::UpdateDocuments, std::nullopt,      C::DeleteFromTree,
@@ -121,7 +126,8 @@ std::set<TTavrelCommand> EnabledBySelection(std::optional<int> stateImage)
 const QList<TTavrelCommand> &SessionCommands()
 {
     static const QList<TTavrelCommand> commands = {C::Administrator, C::ListOfIzdelie, C::ListOfList,
-                                                   C::ReportCount, C::GetEntryCount, C::WhereUsed};
+                                                   C::ReportCount, C::GetEntryCount, C::WhereUsed,
+                                                   C::ReplaceEverywhere, C::RemoveEverywhere};
     return commands;
 }
 

@@ -42,6 +42,8 @@ enum class TTavrelCommand {
     ACreateDSNQuick,
     ACreateDSN,
     WhereUsed,
+    ReplaceEverywhere,
+    RemoveEverywhere,
 };
 
 struct TCommandInfo

@@ -605,6 +605,8 @@ void TFTavrel::Execute(TTavrelCommand command)
         openAlias(QStringLiteral("Сводная ведомость"));
         break;
     case C::WhereUsed:
+    case C::ReplaceEverywhere:
+    case C::RemoveEverywhere:
         // For the selected node when there is one; the window takes what it can use.
         if (m_tree->SelectedNode())
             openForNode(CommandInfo(command).Caption);

@@ -231,6 +231,26 @@ QString ReplaceLinkText(const QString &item, int num, const std::optional<QStrin
     return text;
 }
 
+QStringList ReplaceTotalTitles(const TReplacePlan &plan)
+{
+    QStringList titles{QStringLiteral("Изделие"), QStringLiteral("Прежняя ДСЕ: было"),
+                       QStringLiteral("Прежняя ДСЕ: станет")};
+    if (!plan.Remove)
+        titles << QStringLiteral("Новая ДСЕ: было") << QStringLiteral("Новая ДСЕ: станет");
+    return titles;
+}
+
+QStringList ReplaceTotalTexts(const TReplacePlan &plan, const TReplaceTotal &total)
+{
+    const auto after = [](const std::optional<qint64> &value) {
+        return value ? QString::number(*value) : QStringLiteral("—");
+    };
+    QStringList texts{total.Owner, QString::number(total.OldBefore), after(total.OldAfter)};
+    if (!plan.Remove)
+        texts << QString::number(total.NewBefore) << after(total.NewAfter);
+    return texts;
+}
+
 // ---- factor -----------------------------------------------------------------
 
 std::optional<TReplaceFactor> TReplaceFactor::Parse(const QString &text)

@@ -210,6 +210,12 @@ private:
 // EODBCError from the driver (nothing written).
 void ApplyReplacePlan(TLinkRowWriter &writer, const TReplacePlan &plan);
 
+// The columns of the totals and a total's texts under them: the owner, then
+// the old part ("Прежняя ДСЕ") before and after, then (for a replacement)
+// the new part ("Новая ДСЕ").
+QStringList ReplaceTotalTitles(const TReplacePlan &plan);
+QStringList ReplaceTotalTexts(const TReplacePlan &plan, const TReplaceTotal &total);
+
 // "cipher named × 3, зона А1, поз. 5".
 QString ReplaceLinkText(const QString &item, int num, const std::optional<QString> &zone,
                         const std::optional<int> &position);

@@ -1,5 +1,6 @@
 #include "reportregistration.h"
 
+#include "formreplace.h"
 #include "tfentrycount.h"
 #include "tfsearchdse.h"
 #include "tfwhereused.h"
@@ -11,4 +12,5 @@ void RegisterReportWindows()
     RegisterTavrelForm<TFEntryCount>(QStringLiteral("Количество вхождений"));
     RegisterTavrelForm<TFSearchDSE>(QStringLiteral("Сводная ведомость"));
     RegisterTavrelForm<TFWhereUsed>(QStringLiteral("Где применяется"));
+    RegisterTavrelForm<TFormReplace>(kReplaceEverywhereAlias + u';' + kRemoveEverywhereAlias);
 }

@@ -5,6 +5,7 @@
 
 #include "app/iconset.h"
 #include "app/treeimages.h"
+#include "app/windowregistry.h"
 
 #include "model/izd.h"
 #include "model/windowmessages.h"
@@ -26,6 +27,14 @@ TFWhereUsed::TFWhereUsed(QWidget *parent) : TReportWindow(parent), m_childs(NewP
     Body()->addWidget(m_list, 1);
     Body()->addWidget(ProgressRow());
     LockDuringWalk({m_childs});
+    // The part chosen, replaced or removed in every parent: the list is
+    // read again once something was written.
+    for (const QString &alias : {QStringLiteral("Заменить везде…"), QStringLiteral("Удалить везде…")}) {
+        auto *change = new QAction(alias, this);
+        connect(change, &QAction::triggered, this, [this, alias] { changeEverywhere(alias); });
+        AddTool(change);
+        LockDuringWalk(change);
+    }
     m_childs->OnChanged = [this] { show({}); };
     connect(m_list, &QTreeWidget::itemActivated, this,
             [this](QTreeWidgetItem *item) { OpenInTree(m_list->indexOfTopLevelItem(item)); });
@@ -77,6 +86,21 @@ void TFWhereUsed::show(const TWhereUsed &result)
         items.append(item);
     }
     m_list->addTopLevelItems(items);
+}
+
+void TFWhereUsed::changeEverywhere(const QString &alias)
+{
+    TIzdNode part;
+    part.Id = m_childs->CurrentId();
+    if (part.Id <= 0)
+        return;
+    part.TableName = Schema::TableName(m_childs->Kind());
+    if (m_result.PartId == part.Id && m_result.PartKind == m_childs->Kind()) {
+        part.Cipher = m_result.PartCipher;
+        part.Named = m_result.PartNamed;
+    }
+    if (OpenTavrelForm(alias, nullptr, &part, {}, this))
+        StartWalk();
 }
 
 void TFWhereUsed::OpenInTree(int row)

@@ -29,6 +29,8 @@ protected:
 
 private:
     void show(const TWhereUsed &result);
+    // Opens "Заменить везде…" or "Удалить везде…" for the part chosen.
+    void changeEverywhere(const QString &alias);
 
     TItemChooser *m_childs;
     QTreeWidget *m_list;
