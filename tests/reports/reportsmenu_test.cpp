@@ -2,7 +2,9 @@
 // the selected part, and a row opens its parent in the tree.
 
 #include "mainwindowfixture.h"
+#include "modalwatcher.h"
 
+#include "reports/formreplace.h"
 #include "reports/itemchooser.h"
 #include "reports/reportregistration.h"
 #include "reports/tfwhereused.h"
@@ -67,6 +69,45 @@ TEST_P(ReportsMenuTest, WhereUsedOpensForTheSelectedPartAndItsRowsOpenTheParentI
     ASSERT_NE(selected, nullptr);
     EXPECT_EQ(selected->Izd.TableName, QStringLiteral("CE"));
     EXPECT_EQ(selected->Izd.Id, body->Izd.Id);
+    EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join(u'\n').toStdString();
+}
+
+TEST_P(ReportsMenuTest, ReplaceAndRemoveEverywhereOpenTheirDialogForTheSelectedPart)
+{
+    RegisterReportWindows();
+    startSession();
+    TStructureNode *body = openPumpBody();
+    ASSERT_NE(body, nullptr);
+    TStructureNode *detail = nullptr;
+    for (int i = 0; i < body->childCount() && !detail; ++i)
+        if (body->Child(i)->Izd.TableName == QLatin1String("Detailes"))
+            detail = body->Child(i);
+    ASSERT_NE(detail, nullptr);
+    select(detail);
+    EXPECT_TRUE(TreeMenuCommands().contains(TTavrelCommand::ReplaceEverywhere));
+    EXPECT_TRUE(TreeMenuCommands().contains(TTavrelCommand::RemoveEverywhere));
+    for (TTavrelCommand command : {TTavrelCommand::ReplaceEverywhere, TTavrelCommand::RemoveEverywhere}) {
+        QAction *action = m_window->Action(command);
+        ASSERT_TRUE(action->isEnabled());
+        QString title;
+        int part = 0;
+        int rows = 0;
+        TModalWatcher watcher([&](QWidget *modal) {
+            if (auto *form = qobject_cast<TFormReplace *>(modal)) {
+                EXPECT_TRUE(QTest::qWaitFor([&] { return form->Rows()->topLevelItemCount() > 0; }, 5000));
+                title = form->windowTitle();
+                part = form->PartChooser()->CurrentId();
+                rows = form->Rows()->topLevelItemCount();
+            }
+            modal->close();
+        });
+        action->trigger();
+        EXPECT_EQ(title, action->text());
+        EXPECT_EQ(part, detail->Izd.Id) << title.toStdString();
+        EXPECT_GE(rows, 1) << title.toStdString();
+    }
+    EXPECT_EQ(m_window->Action(TTavrelCommand::ReplaceEverywhere)->text(), QStringLiteral("Заменить везде…"));
+    EXPECT_EQ(m_window->Action(TTavrelCommand::RemoveEverywhere)->text(), QStringLiteral("Удалить везде…"));
     EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join(u'\n').toStdString();
 }
 
