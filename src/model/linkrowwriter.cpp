@@ -2,6 +2,7 @@
 
 #include "columnlimits.h"
 #include "fieldvalue.h"
+#include "journal.h"
 #include "kindmessages.h"
 #include "newkey.h"
 #include "schemanames.h"
@@ -33,6 +34,46 @@ QString heldCondition(int linkId, const TLinkRowValues &read)
            + (read.Zone ? QStringLiteral(" AND zone = ") + SqlQuoted(*read.Zone) : QStringLiteral(" AND zone IS NULL"))
            + (read.Position ? QStringLiteral(" AND position = ") + QString::number(*read.Position)
                             : QStringLiteral(" AND position IS NULL"));
+}
+
+QJsonValue zoneValue(const std::optional<QString> &zone)
+{
+    return zone ? QJsonValue(*zone) : QJsonValue(QJsonValue::Null);
+}
+
+QJsonValue positionValue(const std::optional<int> &position)
+{
+    return position ? QJsonValue(*position) : QJsonValue(QJsonValue::Null);
+}
+
+// The journal row of an update: the columns that changed, before and after.
+TJournalChange updateChange(const QString &linkTable, int linkId, const TLinkRowValues &read, const TLinkRowValues &now)
+{
+    TJournalChange change;
+    change.Table = linkTable;
+    change.RowId = linkId;
+    change.ParentId = now.Parent;
+    change.ChildId = now.Child;
+    change.Action = Journal::Update.toString();
+    change.Message = JournalMessage(linkTable, Journal::Update);
+    const auto column = [&](const char *name, const QJsonValue &before, const QJsonValue &after) {
+        if (before == after)
+            return;
+        change.Before.insert(QLatin1String(name), before);
+        change.After.insert(QLatin1String(name), after);
+    };
+    column("id_parent", read.Parent, now.Parent);
+    column("id_child", read.Child, now.Child);
+    column("num", read.Num, now.Num);
+    column("zone", zoneValue(read.Zone), zoneValue(now.Zone));
+    column("position", positionValue(read.Position), positionValue(now.Position));
+    return change;
+}
+
+TJournalChange rowChange(const QString &linkTable, int linkId, const TLinkRowValues &row, QStringView action)
+{
+    return LinkChange(linkTable, linkId, row.Parent, row.Child, action, row.Num, row.Zone.value_or(QString()),
+                      row.Position.value_or(0));
 }
 
 std::optional<TItemKind> childKindOf(const QString &linkTable)
@@ -83,12 +124,14 @@ void TLinkRowWriter::UpdateLink(const QString &linkTable, int linkId, const TLin
                    + QStringLiteral(", position = ") + positionLiteral(now.Position),
                heldCondition(linkId, read)});
     expectOneRow(linkTable, linkId);
+    Journal(updateChange(linkTable, linkId, read, now));
 }
 
 void TLinkRowWriter::DeleteLink(const QString &linkTable, int linkId, const TLinkRowValues &read)
 {
     ExecWrite({QStringLiteral("DELETE FROM ") + linkTable, heldCondition(linkId, read)});
     expectOneRow(linkTable, linkId);
+    Journal(rowChange(linkTable, linkId, read, Journal::Delete));
 }
 
 int TLinkRowWriter::InsertLink(const QString &linkTable, const TLinkRowValues &values, int heldBefore)
@@ -115,6 +158,7 @@ int TLinkRowWriter::InsertLink(const QString &linkTable, const TLinkRowValues &v
         linkTable, Schema::Col::id.toString());
     if (id <= 0)
         throw ELinkRowChanged(QString::fromUtf8(kChanged).toStdString());
+    Journal(rowChange(linkTable, id, values, Journal::Insert));
     return id;
 }
 

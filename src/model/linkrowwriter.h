@@ -35,8 +35,9 @@ public:
 // connection: all of them or none. Every update and delete names the values
 // read in its condition, so a row that another session changed or deleted
 // meanwhile is not overwritten: it raises ELinkRowChanged and everything is
-// rolled back. The notifications asked for inside the transaction are sent
-// once it has committed; a rolled-back change sends none.
+// rolled back. Each row written is journalled in the same transaction. The
+// notifications asked for inside the transaction are sent once it has
+// committed; a rolled-back change sends none.
 class TLinkRowWriter : public TKVOCustomObject
 {
 public:

@@ -10,6 +10,8 @@
 #include "reports/replaceeverywhere.h"
 #include "reports/summarystatement.h"
 
+#include "model/journal.h"
+
 #include "db/odbcerror.h"
 
 #include <gtest/gtest.h>
@@ -215,6 +217,12 @@ TEST_P(ReplaceEverywhereTest, ReplacingInAllParentsWithFactorTwoAddsToTheHeldRow
                                         }));
     expectSummaryMatches(plan, K::Detailes, D, K::Detailes, N);
     EXPECT_EQ(summaryTotal(K::Izdelie, P1, K::Detailes, N), 39);
+    // An update journals the columns it changed, before and after.
+    const QList<TJournalEntry> journal = ReadJournal(connection(), 0);
+    ASSERT_EQ(journal.size(), qsizetype(plan.Writes.size()));
+    EXPECT_EQ(journal.front().Action, QStringLiteral("update"));
+    EXPECT_EQ(journal.front().Before, QJsonObject({{"id_child", D}, {"num", 3}}));
+    EXPECT_EQ(journal.front().After, QJsonObject({{"id_child", N}, {"num", 6}}));
 }
 
 TEST_P(ReplaceEverywhereTest, ReplacingInSomeParentsRoundsFractionsAndTouchesNoOtherRow)
@@ -364,6 +372,7 @@ TEST_P(ReplaceEverywhereTest, ARowDeletedByAnotherSessionInTheMiddleLeavesEveryR
     EXPECT_THROW(ApplyReplacePlan(writer, plan), ELinkRowChanged);
     EXPECT_EQ(everyLinkRow(), before);
     EXPECT_TRUE(log.entries.isEmpty()) << log.entries.join(u',').toStdString();
+    EXPECT_TRUE(ReadJournal(connection(), 0).isEmpty()) << "a rolled-back change leaves no journal row";
 
     // A quantity changed meanwhile is not overwritten either; read again, it goes.
     const TReplacePlan stale = read(K::Detailes, D, std::pair{K::Standartes, S}).Plan(choice("2"));
@@ -373,6 +382,16 @@ TEST_P(ReplaceEverywhereTest, ARowDeletedByAnotherSessionInTheMiddleLeavesEveryR
     const TReplacePlan fresh = read(K::Detailes, D, std::pair{K::Standartes, S}).Plan(choice("2"));
     ApplyReplacePlan(writer, fresh);
     EXPECT_EQ(rows("CE_Detailes_tree"), QStringList({QStringLiteral("%1>%2×1").arg(B).arg(N)}));
+    // One journal row per row written: each removal of D and each insertion of S.
+    const QList<TJournalEntry> journal = ReadJournal(connection(), 0);
+    ASSERT_EQ(journal.size(), qsizetype(fresh.Writes.size()));
+    EXPECT_EQ(journal.front().Table, QStringLiteral("Izdelie_Detailes_tree"));
+    EXPECT_EQ(journal.front().Action, QStringLiteral("delete"));
+    EXPECT_EQ(journal.front().Before.value(QStringLiteral("num")).toInt(), 3);
+    EXPECT_EQ(journal.at(1).Table, QStringLiteral("Izdelie_Standartes_tree"));
+    EXPECT_EQ(journal.at(1).Action, QStringLiteral("insert"));
+    EXPECT_EQ(journal.at(1).After.value(QStringLiteral("num")).toInt(), 6);
+    EXPECT_EQ(journal.at(1).ChildId, S);
 }
 
 TAVREL_DB_TEST_SUITE(ReplaceEverywhereTest);
