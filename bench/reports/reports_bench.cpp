@@ -1,7 +1,8 @@
 // The report walks on large generated structures, measured against reading
 // every link row of the structure once with the same statements, and the
 // walk over every path (one children query per tree node) on a smaller
-// structure that it finishes.
+// structure that it finishes; and replacing a detail used in 150 units of
+// the large structure (the preview, and the writing in one transaction).
 //
 //   reports_bench [--pg="CONNECTION STRING"] [--items=N] [--links=N] [benchmark flags]
 //
@@ -13,6 +14,7 @@
 
 #include "reports/entrycount.h"
 #include "reports/pathwalk.h"
+#include "reports/replaceeverywhere.h"
 #include "reports/structuregraph.h"
 #include "reports/summarystatement.h"
 #include "reports/walktotals.h"
@@ -31,6 +33,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -166,6 +169,85 @@ void registerWalks(TBenchDatabase &db, bool withPathWalk)
     })->Unit(benchmark::kMillisecond)->Iterations(1);
 }
 
+// Replacing a detail used in `parents` units by another one: the preview
+// (reading the rows and the units above both parts, and the plan with its
+// totals) and the writing of every row in one transaction. The detail is put
+// into that many units first; the writing runs back and forth between the
+// two details, so every pass writes as many rows.
+void registerReplace(TBenchDatabase &db, int parents)
+{
+    TBenchDatabase *d = &db;
+    const std::string prefix = db.label.toStdString() + '/';
+    struct TReplaceCase
+    {
+        int Part = 0;
+        int Other = 0;
+    };
+    // Made when the first of these benchmarks runs, after the walks above
+    // have run on the structure as generated.
+    auto made = std::make_shared<std::optional<TReplaceCase>>();
+    const auto prepare = [d, parents, made]() -> TReplaceCase {
+        if (*made)
+            return **made;
+        TODBCStatement statement;
+        statement.setODBCConnection(d->connection.get());
+        statement.setExecuteMethod(emExecDirect);
+        statement.setSQLText(QStringLiteral("SELECT Min(id), Max(id) FROM Detailes"));
+        statement.Open();
+        statement.First();
+        const TReplaceCase c{statement.Fields(0)->AsInteger(), statement.Fields(1)->AsInteger()};
+        statement.Close();
+        QList<int> units;
+        statement.setSQLText(QStringLiteral("SELECT id FROM CE ORDER BY id"));
+        statement.Open();
+        for (statement.First(); !statement.Eof() && units.size() < parents; statement.Next())
+            units.append(statement.Fields(0)->AsInteger());
+        statement.Close();
+        for (int unit : units) {
+            statement.setSQLText(
+                QStringLiteral("INSERT INTO CE_Detailes_tree (id_parent, id_child, num) VALUES (%1, %2, 2)")
+                    .arg(unit)
+                    .arg(c.Part));
+            statement.ExecSQL();
+        }
+        *made = c;
+        return c;
+    };
+    const auto plan = [d](int from, int to) {
+        TReplaceEverywhere replace = TReplaceEverywhere::Read(*d->connection, TItemKind::Detailes, from);
+        replace.ReadReplacement(*d->connection, TItemKind::Detailes, to);
+        TReplaceChoice choice;
+        choice.Factor = QStringLiteral("2");
+        choice.AddToHeld = true;
+        choice.Reason = QStringLiteral("bench");
+        return replace.Plan(choice);
+    };
+    benchmark::RegisterBenchmark((prefix + "replace_preview").c_str(), [prepare, plan](benchmark::State &state) {
+        const TReplaceCase c = prepare();
+        TReplacePlan shown;
+        for (auto _ : state)
+            shown = plan(c.Part, c.Other);
+        state.counters["rows"] = double(shown.Lines.size());
+        state.counters["owners"] = double(shown.Totals.size());
+        state.counters["refused"] = shown.Refused() ? 1 : 0;
+    })->Unit(benchmark::kMillisecond)->MinTime(2);
+    benchmark::RegisterBenchmark((prefix + "replace_write").c_str(), [d, prepare, plan](benchmark::State &state) {
+        const TReplaceCase c = prepare();
+        TLinkRowWriter writer(d->structure.ConnectionString);
+        bool forth = true;
+        double writes = 0;
+        for (auto _ : state) {
+            state.PauseTiming();
+            const TReplacePlan next = forth ? plan(c.Part, c.Other) : plan(c.Other, c.Part);
+            writes = double(next.Writes.size());
+            state.ResumeTiming();
+            ApplyReplacePlan(writer, next);
+            forth = !forth;
+        }
+        state.counters["writes"] = writes;
+    })->Unit(benchmark::kMillisecond)->Iterations(10);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -216,6 +298,8 @@ int main(int argc, char **argv)
         std::printf("%s: %s\n", target.label.toUtf8().constData(), db->structure.summary().toUtf8().constData());
         open(*db);
         registerWalks(*db, target.label.endsWith(QLatin1String("small")));
+        if (target.label.endsWith(QLatin1String("large")))
+            registerReplace(*db, 150);
         databases.push_back(std::move(db));
     }
     int n = int(rest.size());

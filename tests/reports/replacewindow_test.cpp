@@ -41,6 +41,8 @@ namespace {
 class TBroadcastLog : public QObject
 {
 public:
+    TBroadcastLog() { SetMainWindow(this); }
+    ~TBroadcastLog() override { SetMainWindow(nullptr); }
     QStringList entries;
     bool event(QEvent *event) override
     {
@@ -74,7 +76,6 @@ protected:
         SetSessionConnectionString(connectionString());
         ClearTavrelForms();
         RegisterReportWindows();
-        SetMainWindow(&log);
         m_db = std::make_unique<TTestSession>(connectionString());
         TReportWindow::ErrorBox() = [this](QWidget *, const std::exception &error) {
             errors.append(QString::fromUtf8(error.what()));
@@ -87,7 +88,6 @@ protected:
     {
         TReportWindow::ErrorBox() = {};
         TFormReplace::ShowPreview() = [](TFormReplacePreview &preview) { return preview.exec(); };
-        SetMainWindow(nullptr);
         m_db.reset();
         ClosePoolConnections();
         SetConnParams({});
@@ -96,15 +96,15 @@ protected:
         DemoDbTest::TearDown();
     }
 
-    // Opens the alias for the nut's node; `drive` gets the dialog once it
-    // shows the rows, and message boxes are answered with `answer`.
-    bool openForNut(const QString &alias, const std::function<void(TFormReplace &)> &drive,
-                      QMessageBox::StandardButton answer = QMessageBox::Ok)
+    // Opens the alias for a standard part's node; `drive` gets the dialog
+    // once it shows the rows, and message boxes are answered with `answer`.
+    bool openFor(const QString &alias, int standard, const QString &named,
+                 const std::function<void(TFormReplace &)> &drive, QMessageBox::StandardButton answer = QMessageBox::Ok)
     {
         TIzdNode node;
-        node.Id = nut;
+        node.Id = standard;
         node.TableName = QStringLiteral("Standartes");
-        node.Named = kNut;
+        node.Named = named;
         TModalWatcher watcher([&](QWidget *modal) {
             if (auto *form = qobject_cast<TFormReplace *>(modal)) {
                 EXPECT_TRUE(QTest::qWaitFor([&] { return form->Rows()->topLevelItemCount() > 0; }, 5000));
@@ -119,6 +119,11 @@ protected:
             }
         });
         return OpenTavrelForm(alias, nullptr, &node);
+    }
+    bool openForNut(const QString &alias, const std::function<void(TFormReplace &)> &drive,
+                    QMessageBox::StandardButton answer = QMessageBox::Ok)
+    {
+        return openFor(alias, nut, kNut, drive, answer);
     }
     // "parent kind:id×num" of the rows that hold an item, by table and id.
     QStringList holders(int standard)
@@ -146,7 +151,7 @@ protected:
             window->grab().save(folder + u'/' + name + QStringLiteral(".png"));
     }
 
-    TBroadcastLog log;
+    TBroadcastLog log; // the main window while it lives
     QStringList errors;
     QStringList boxes;
     // A nut of the demo that three units hold, and a new one.
@@ -253,26 +258,15 @@ TEST_P(ReplaceWindowTest, AParentHoldingTheNewPartAsksToAddTheQuantitiesAndARemo
     // Removing the new nut: refused without a reason, then written.
     boxes.clear();
     bool removedNothing = false;
-    TIzdNode node;
-    node.Id = newNut;
-    node.TableName = QStringLiteral("Standartes");
-    node.Named = kNewNut;
-    TModalWatcher watcher([&](QWidget *modal) {
-        if (auto *form = qobject_cast<TFormReplace *>(modal)) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return form->Rows()->topLevelItemCount() > 0; }, 5000));
-            EXPECT_TRUE(form->Removing());
-            EXPECT_FALSE(form->Factor()->isVisibleTo(form));
-            removedNothing = !form->Write();
-            form->Reason()->setText(QStringLiteral("Вал больше не нужен"));
-            form->show();
-            shot(form, QStringLiteral("remove-dialog"));
-            form->Write();
-        } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-            boxes.append(box->text());
-            box->close();
-        }
-    });
-    EXPECT_TRUE(OpenTavrelForm(QStringLiteral("Удалить везде…"), nullptr, &node));
+    EXPECT_TRUE(openFor(QStringLiteral("Удалить везде…"), newNut, kNewNut, [&](TFormReplace &form) {
+        EXPECT_TRUE(form.Removing());
+        EXPECT_FALSE(form.Factor()->isVisibleTo(&form));
+        removedNothing = !form.Write();
+        form.Reason()->setText(QStringLiteral("Гайка больше не нужна"));
+        form.show();
+        shot(&form, QStringLiteral("remove-dialog"));
+        form.Write();
+    }));
     EXPECT_TRUE(removedNothing);
     EXPECT_EQ(boxes, QStringList({QStringLiteral("Ничего не записано:\nНе указана причина изменения.")}));
     EXPECT_TRUE(holders(newNut).isEmpty());

@@ -25,18 +25,24 @@ namespace {
 
 class ReportsMenuTest : public MainWindowTest
 {
+protected:
+    // A session on the demo, and the first detail of the opened pump body.
+    TStructureNode *pumpBodyDetail()
+    {
+        RegisterReportWindows();
+        startSession();
+        body = openPumpBody();
+        for (int i = 0; body && i < body->childCount(); ++i)
+            if (body->Child(i)->Izd.TableName == QLatin1String("Detailes"))
+                return body->Child(i);
+        return nullptr;
+    }
+    TStructureNode *body = nullptr;
 };
 
 TEST_P(ReportsMenuTest, WhereUsedOpensForTheSelectedPartAndItsRowsOpenTheParentInTheTree)
 {
-    RegisterReportWindows();
-    startSession();
-    TStructureNode *body = openPumpBody();
-    ASSERT_NE(body, nullptr);
-    TStructureNode *detail = nullptr;
-    for (int i = 0; i < body->childCount() && !detail; ++i)
-        if (body->Child(i)->Izd.TableName == QLatin1String("Detailes"))
-            detail = body->Child(i);
+    TStructureNode *detail = pumpBodyDetail();
     ASSERT_NE(detail, nullptr);
     const int detailId = detail->Izd.Id;
     select(detail);
@@ -74,14 +80,7 @@ TEST_P(ReportsMenuTest, WhereUsedOpensForTheSelectedPartAndItsRowsOpenTheParentI
 
 TEST_P(ReportsMenuTest, ReplaceAndRemoveEverywhereOpenTheirDialogForTheSelectedPart)
 {
-    RegisterReportWindows();
-    startSession();
-    TStructureNode *body = openPumpBody();
-    ASSERT_NE(body, nullptr);
-    TStructureNode *detail = nullptr;
-    for (int i = 0; i < body->childCount() && !detail; ++i)
-        if (body->Child(i)->Izd.TableName == QLatin1String("Detailes"))
-            detail = body->Child(i);
+    TStructureNode *detail = pumpBodyDetail();
     ASSERT_NE(detail, nullptr);
     select(detail);
     EXPECT_TRUE(TreeMenuCommands().contains(TTavrelCommand::ReplaceEverywhere));
