@@ -599,20 +599,20 @@ void TFTavrel::Execute(TTavrelCommand command)
         openForNode(QStringLiteral("Спецификация"));
         break;
     case C::GetEntryCount:
-        openAlias(QStringLiteral("Количество вхождений"));
-        break;
     case C::ReportCount:
-        openAlias(QStringLiteral("Сводная ведомость"));
-        break;
     case C::WhereUsed:
     case C::ReplaceEverywhere:
-    case C::RemoveEverywhere:
+    case C::RemoveEverywhere: {
         // For the selected node when there is one; the window takes what it can use.
+        const QString alias = command == C::GetEntryCount ? QStringLiteral("Количество вхождений")
+                              : command == C::ReportCount ? QStringLiteral("Сводная ведомость")
+                                                          : CommandInfo(command).Caption;
         if (m_tree->SelectedNode())
-            openForNode(CommandInfo(command).Caption);
+            openForNode(alias);
         else
-            openAlias(CommandInfo(command).Caption);
+            openAlias(alias);
         break;
+    }
     case C::Administrator:
         if (!SessionConnectionString().isEmpty())
             openAlias(QStringLiteral("Администратор"));

@@ -38,12 +38,25 @@ TItemChooser::TItemChooser(const QString &filterLabel, const QString &groupTitle
     if (!kinds.isEmpty())
         m_kinds->button(0)->setChecked(true);
 
-    connect(m_kinds, &QButtonGroup::idClicked, this, [this] { Reload(); });
-    connect(m_filter, &QLineEdit::returnPressed, this, [this] { Reload(); });
+    connect(m_kinds, &QButtonGroup::idClicked, this, [this] { reloadAsked(); });
+    connect(m_filter, &QLineEdit::returnPressed, this, [this] { reloadAsked(); });
     connect(m_list, &QComboBox::activated, this, [this] {
+        if (CurrentId() > 0)
+            m_preferred = TChoiceItem{Kind(), CurrentId()};
         if (OnChanged)
             OnChanged();
     });
+}
+
+void TItemChooser::SetPreferred(TItemKind kind, int id)
+{
+    m_preferred = TChoiceItem{kind, id};
+}
+
+void TItemChooser::reloadAsked()
+{
+    if (Reload() && m_pick.Ask && isVisible())
+        m_list->showPopup();
 }
 
 bool TItemChooser::Reload()
@@ -61,7 +74,8 @@ bool TItemChooser::Reload()
     m_list->clear();
     for (const TChoiceRow &row : rows)
         m_list->addItem(row.Text, row.Id);
-    m_list->setCurrentIndex(rows.isEmpty() ? -1 : 0);
+    m_pick = PickChoice(rows, m_filter->text(), m_preferred && m_preferred->Kind == Kind() ? m_preferred->Id : 0);
+    m_list->setCurrentIndex(m_pick.Index);
     if (OnChanged)
         OnChanged();
     return ok;
@@ -95,6 +109,7 @@ bool TItemChooser::SelectId(int id)
     if (index < 0)
         return false;
     m_list->setCurrentIndex(index);
+    m_preferred = TChoiceItem{Kind(), id};
     if (OnChanged)
         OnChanged();
     return true;

@@ -4,10 +4,13 @@
 
 #include "app/rform.h"
 
+#include "model/izd.h"
+
 #include <QList>
 
 #include <atomic>
 #include <functional>
+#include <optional>
 
 class QAction;
 class QLabel;
@@ -76,6 +79,9 @@ protected:
     virtual void WalkEnded() {}
 
     TODBCConnection *Connection() const { return m_connection; }
+    // The tree node the window was opened for (a copy taken at its
+    // creation), or null.
+    const TIzdNode *OpenedFor() const { return m_openedFor ? &*m_openedFor : nullptr; }
     // A tool-bar button after the start and stop commands.
     void AddTool(QAction *action);
     void LockDuringWalk(const QList<QWidget *> &widgets) { m_locked += widgets; }
@@ -97,6 +103,7 @@ private:
     void releaseConnection();
 
     TODBCConnection *m_connection = nullptr;
+    std::optional<TIzdNode> m_openedFor;
     TSuperThread *m_worker;
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_unitsRead{0};

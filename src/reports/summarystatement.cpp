@@ -1,5 +1,8 @@
 #include "summarystatement.h"
 
+#include "russianorder.h"
+
+#include <algorithm>
 #include <map>
 
 int SummaryKindIcon(TItemKind kind)
@@ -69,11 +72,12 @@ QList<TSummaryRow> SummaryRows(const TStructureGraph &graph)
 QList<TSummaryRow> GroupSummaryRows(const std::vector<TMetItem> &met)
 {
     // Per group: the rows without a key in the order met, then the keyed
-    // ones by their folded key, each represented by the item met first.
+    // ones in Russian order of their key, each key (letter case aside)
+    // represented by the item met first.
     struct TGroup
     {
         std::vector<size_t> unkeyed;
-        std::map<QString, size_t> keyed;
+        std::map<QString, size_t> keyed; // by the folded key
     };
     std::map<TItemKind, TGroup> groups;
     for (size_t index = 0; index < met.size(); ++index) {
@@ -94,14 +98,21 @@ QList<TSummaryRow> GroupSummaryRows(const std::vector<TMetItem> &met)
             throw EQuantityOverflow(ItemLabel(item));
         rows.append({item.Kind, item.Id, item.Cipher, item.Named, met[index].Total.Value(), item.Description});
     };
+    const TRussianOrder order;
     for (TItemKind kind : SummaryGroupKinds()) {
         const auto group = groups.find(kind);
         if (group == groups.end())
             continue;
         for (size_t index : group->second.unkeyed)
             add(index);
+        std::vector<size_t> keyed;
+        keyed.reserve(group->second.keyed.size());
         for (const auto &entry : group->second.keyed)
-            add(entry.second);
+            keyed.push_back(entry.second);
+        std::sort(keyed.begin(), keyed.end(),
+                  [&](size_t a, size_t b) { return order.Less(itemKey(met[a].Item), itemKey(met[b].Item)); });
+        for (size_t index : keyed)
+            add(index);
     }
     return rows;
 }

@@ -29,6 +29,20 @@ TFEntryCount::TFEntryCount(QWidget *parent)
 
 void TFEntryCount::Initialise()
 {
+    // Opened for a tree node: a product or assembly unit is the owner; a
+    // part is the part, and what holds it the owner.
+    if (const TIzdNode *node = OpenedFor()) {
+        const std::optional<TChoiceItem> part = NodePart(*node);
+        const std::optional<TChoiceItem> owner = NodeOwner(*node);
+        if (owner) {
+            m_parents->SetKind(owner->Kind);
+            m_parents->SetPreferred(owner->Kind, owner->Id);
+        }
+        if (part && !(owner && owner->Kind == part->Kind && owner->Id == part->Id)) {
+            m_childs->SetKind(part->Kind);
+            m_childs->SetPreferred(part->Kind, part->Id);
+        }
+    }
     for (TItemChooser *chooser : {m_parents, m_childs}) {
         chooser->Read = [this](TItemKind kind, const QString &filter) {
             return Connection() ? ReadChoiceRows(*Connection(), kind, filter) : QList<TChoiceRow>();

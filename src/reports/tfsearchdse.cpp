@@ -20,6 +20,8 @@ TFSearchDSE::TFSearchDSE(QWidget *parent)
       m_list(NewResultList(SummaryColumnTitles(), {120, 240, 70, 90}, 2)),
       m_print(new QAction(QStringLiteral("Печать списка"), this))
 {
+    StartAction()->setText(StartText());
+    StartAction()->setToolTip(StartText());
     m_print->setObjectName(QStringLiteral("DoPrintList"));
     m_print->setEnabled(false);
     AddTool(m_print);
@@ -36,6 +38,11 @@ TFSearchDSE::TFSearchDSE(QWidget *parent)
     resize(640, 480);
 }
 
+QString TFSearchDSE::StartText()
+{
+    return QStringLiteral("Составить ведомость");
+}
+
 void TFSearchDSE::Initialise()
 {
     preparePrinting();
@@ -43,6 +50,11 @@ void TFSearchDSE::Initialise()
         return Connection() ? ReadChoiceRows(*Connection(), kind, filter) : QList<TChoiceRow>();
     };
     m_parents->OnReadError = [this](const std::exception &error) { ShowError(error); };
+    // Opened for a tree node: its product or assembly unit.
+    if (const std::optional<TChoiceItem> owner = OpenedFor() ? NodeOwner(*OpenedFor()) : std::nullopt) {
+        m_parents->SetKind(owner->Kind);
+        m_parents->SetPreferred(owner->Kind, owner->Id);
+    }
     m_parents->Reload();
 }
 

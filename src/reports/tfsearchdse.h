@@ -14,6 +14,9 @@ class TFSearchDSE : public TReportWindow
 public:
     explicit TFSearchDSE(QWidget *parent = nullptr);
 
+    // The start command: "Составить ведомость".
+    static QString StartText();
+
     TItemChooser *Parents() const { return m_parents; }
     QTreeWidget *List() const { return m_list; }
     QAction *PrintAction() const { return m_print; }

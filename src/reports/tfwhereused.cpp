@@ -11,6 +11,7 @@
 #include "model/windowmessages.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QTreeWidget>
@@ -48,17 +49,20 @@ void TFWhereUsed::Initialise()
     };
     m_childs->OnReadError = [this](const std::exception &error) { ShowError(error); };
     // Opened for a node of the tree: that part, found by its marking, at once.
-    const std::optional<TItemKind> kind = Node() ? Schema::KindFromTableName(Node()->TableName) : std::nullopt;
-    if (kind && EntryCountPartKinds().contains(*kind)) {
-        m_childs->SetKind(*kind);
-        const bool byName = *kind == TItemKind::Standartes || *kind == TItemKind::Materiales;
-        m_childs->Filter()->setText(byName ? Node()->Named : Node()->Cipher);
+    const TIzdNode *node = OpenedFor();
+    if (const std::optional<TChoiceItem> part = node ? NodePart(*node) : std::nullopt) {
+        m_childs->SetKind(part->Kind);
+        const bool byName = part->Kind == TItemKind::Standartes || part->Kind == TItemKind::Materiales;
+        m_childs->Filter()->setText(byName ? node->Named : node->Cipher);
         m_childs->Reload();
-        if (m_childs->SelectId(Node()->Id))
+        if (m_childs->SelectId(part->Id))
             StartWalk();
         return;
     }
     m_childs->Reload();
+    // A product enters nothing: no part is taken for it.
+    if (node)
+        m_childs->List()->setCurrentIndex(-1);
 }
 
 TReportWindow::TWalk TFWhereUsed::PrepareWalk()

@@ -1,5 +1,6 @@
 #include "whereused.h"
 
+#include "russianorder.h"
 #include "structuregraph.h"
 #include "walktotals.h"
 
@@ -65,10 +66,11 @@ TWhereUsed FindWhereUsed(TODBCConnection &connection, TItemKind partKind, int pa
             row.Path.append({Schema::TableName(graph.Items[size_t(up)].Kind), graph.Items[size_t(up)].Id});
         result.Rows.append(row);
     }
-    std::stable_sort(result.Rows.begin(), result.Rows.end(), [](const TWhereUsedRow &a, const TWhereUsedRow &b) {
+    const TRussianOrder russian;
+    std::stable_sort(result.Rows.begin(), result.Rows.end(), [&](const TWhereUsedRow &a, const TWhereUsedRow &b) {
         if (a.Kind != b.Kind)
             return a.Kind == TItemKind::Izdelie;
-        const int order = a.Cipher.compare(b.Cipher, Qt::CaseInsensitive);
+        const int order = russian.Compare(a.Cipher, b.Cipher);
         return order != 0 ? order < 0 : a.Id < b.Id;
     });
     return result;

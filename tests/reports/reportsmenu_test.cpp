@@ -7,6 +7,8 @@
 #include "reports/formreplace.h"
 #include "reports/itemchooser.h"
 #include "reports/reportregistration.h"
+#include "reports/tfentrycount.h"
+#include "reports/tfsearchdse.h"
 #include "reports/tfwhereused.h"
 
 #include "app/commands.h"
@@ -107,6 +109,34 @@ TEST_P(ReportsMenuTest, ReplaceAndRemoveEverywhereOpenTheirDialogForTheSelectedP
     }
     EXPECT_EQ(m_window->Action(TTavrelCommand::ReplaceEverywhere)->text(), QStringLiteral("Заменить везде…"));
     EXPECT_EQ(m_window->Action(TTavrelCommand::RemoveEverywhere)->text(), QStringLiteral("Удалить везде…"));
+    EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join(u'\n').toStdString();
+}
+
+// The summary statement and the entry count open on the node selected in
+// the tree, not on the first product.
+TEST_P(ReportsMenuTest, TheReportsOpenOnTheSelectedNode)
+{
+    RegisterReportWindows();
+    startSession();
+    TStructureNode *body = openPumpBody();
+    ASSERT_NE(body, nullptr);
+    select(body);
+    for (TTavrelCommand command : {TTavrelCommand::ReportCount, TTavrelCommand::GetEntryCount}) {
+        QAction *action = m_window->Action(command);
+        ASSERT_TRUE(action->isEnabled());
+        action->trigger();
+        QApplication::processEvents(); // the initialisation message
+        TItemChooser *owners = nullptr;
+        for (QMdiSubWindow *frame : ChildWindowArea()->subWindowList()) {
+            if (auto *summary = qobject_cast<TFSearchDSE *>(frame->widget()); summary && command == TTavrelCommand::ReportCount)
+                owners = summary->Parents();
+            if (auto *count = qobject_cast<TFEntryCount *>(frame->widget()); count && command == TTavrelCommand::GetEntryCount)
+                owners = count->Parents();
+        }
+        ASSERT_NE(owners, nullptr);
+        EXPECT_EQ(owners->Kind(), TItemKind::CE);
+        EXPECT_EQ(owners->CurrentId(), body->Izd.Id);
+    }
     EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join(u'\n').toStdString();
 }
 

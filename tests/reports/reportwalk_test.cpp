@@ -7,6 +7,7 @@
 
 #include "reports/entrycount.h"
 #include "reports/pathwalk.h"
+#include "reports/reportchoices.h"
 #include "reports/structuregraph.h"
 #include "reports/summarystatement.h"
 #include "reports/whereused.h"
@@ -155,6 +156,102 @@ TEST_P(ReportWalkTest, TheSummaryStatementListsEachItemOnceInGroupsByKey)
     EXPECT_EQ(rows(K::CE, B),
               QStringList({"СБ.300|Узел|0", "|Прокладка|5", "д-1|Втулка|4", "Д-2|Вал|2", "|Болт М6|1"}));
     EXPECT_TRUE(BuildSummaryStatement(connection(), K::CE, B + 100).Rows.isEmpty());
+}
+
+// Each group of the statement in Russian order, letter case aside and Ё
+// with Е; texts that differ only in letter case are one row (the first met).
+TEST(SummaryStatementOrder, GroupsStandInRussianOrderWithYoBesideYe)
+{
+    struct Case
+    {
+        TItemKind kind;
+        QStringList met;      // keys in the order met below the owner
+        QStringList expected; // keys in the statement
+    };
+    const Case cases[] = {
+        {K::Materiales,
+         {"яшма", "Ёрш", "ерш", "Ель", "ёж", "Жесть", "Ерш", "Алюминий", "Бронза", "12Х18Н10Т", "Zinc", "Эмаль"},
+         {"12Х18Н10Т", "Алюминий", "Бронза", "ёж", "Ель", "ерш", "Ёрш", "Жесть", "Эмаль", "яшма", "Zinc"}},
+        {K::Detailes,
+         {"ЖУК.003", "ЕЛЬ.002", "ЁЛК.001", "ВТР.100.010", "втр.100.001", "АБВ.001", "ВТР.100.001"},
+         {"АБВ.001", "втр.100.001", "ВТР.100.010", "ЁЛК.001", "ЕЛЬ.002", "ЖУК.003"}},
+    };
+    for (const Case &c : cases) {
+        std::vector<TMetItem> met;
+        int id = 0;
+        for (const QString &key : c.met) {
+            TWalkItem item;
+            item.Kind = c.kind;
+            item.Id = ++id;
+            (c.kind == K::Materiales ? item.Named : item.Cipher) = key;
+            met.push_back({item, TPieceCount(1)});
+        }
+        QStringList keys;
+        for (const TSummaryRow &row : GroupSummaryRows(met))
+            keys.append(row.Key());
+        EXPECT_EQ(keys, c.expected) << keys.join(u' ').toStdString();
+    }
+}
+
+// Which entry a list read anew selects: the preferred one, else the entry
+// beginning with the filter, else the first; several candidates leave the
+// choice to the user.
+TEST(ReportChoices, ThePreferredEntryThenACipherMatchThenTheFirst)
+{
+    const QList<TChoiceRow> rows{{"ВТР.300.000 Установка насосная", 3},
+                                 {"НОВ.001.000 Стенд", 7},
+                                 {"НОВ.002.000 Стенд малый", 8},
+                                 {"ПРБ.001.000 Пробник новый", 9}};
+    struct Case
+    {
+        QList<TChoiceRow> rows;
+        QString filter;
+        int preferred;
+        int index;
+        bool ask;
+    };
+    const Case cases[] = {
+        {rows, "", 0, 0, false},
+        {rows, "", 8, 2, false},       // the selected node
+        {rows, "пнд", 8, 2, false},    // nothing begins with the filter: the node
+        {rows, "ПРБ", 3, 3, false},    // a cipher typed wins over the node
+        {rows, "НОВ", 8, 2, false},    // the node among the ciphers that begin so
+        {rows, "нов", 3, 1, true},     // two ciphers begin with it: the list is shown
+        {rows, " пРб ", 0, 3, false},  // one cipher: taken without asking
+        {rows.mid(0, 1), "уста", 0, 0, false},
+        {{rows[0], rows[3]}, "нов", 0, 0, true}, // no cipher begins with it, several names hold it
+        {rows, "", 99, 0, false},      // a node the list does not hold
+        {{}, "нов", 7, -1, false},
+    };
+    for (const Case &c : cases) {
+        const TChoicePick pick = PickChoice(c.rows, c.filter, c.preferred);
+        EXPECT_EQ(pick.Index, c.index) << c.filter.toStdString() << " / " << c.preferred;
+        EXPECT_EQ(pick.Ask, c.ask) << c.filter.toStdString() << " / " << c.preferred;
+    }
+
+    // The owner and part a tree node gives.
+    TIzdNode detail;
+    detail.Id = 12;
+    detail.TableName = "Detailes";
+    detail.TreeTableName = "CE_Detailes_tree";
+    detail.IdParent = 4;
+    ASSERT_TRUE(NodeOwner(detail));
+    EXPECT_EQ(NodeOwner(detail)->Kind, K::CE);
+    EXPECT_EQ(NodeOwner(detail)->Id, 4);
+    ASSERT_TRUE(NodePart(detail));
+    EXPECT_EQ(NodePart(detail)->Id, 12);
+    TIzdNode product;
+    product.Id = 2;
+    product.TableName = "Izdelie";
+    EXPECT_EQ(NodeOwner(product)->Kind, K::Izdelie);
+    EXPECT_FALSE(NodePart(product));
+    TIzdNode purchased;
+    purchased.Id = 5;
+    purchased.TableName = "Shoping";
+    purchased.TreeTableName = "Izdelie_Shoping_tree";
+    purchased.IdParent = 1;
+    EXPECT_EQ(NodeOwner(purchased)->Kind, K::Izdelie);
+    EXPECT_FALSE(NodePart(purchased));
 }
 
 TEST_P(ReportWalkTest, WhereUsedGivesEveryHolderWithThePartsTotalInIt)

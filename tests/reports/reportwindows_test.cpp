@@ -374,6 +374,92 @@ TEST_P(ReportWindowTest, ACycleIsShownOnceWithItsUnits)
     EXPECT_EQ(window->List()->topLevelItemCount(), 0);
 }
 
+// Opened from the tree, both windows start on the selected node; typed into
+// the owner filter, a cipher beginning with the text wins over a name that
+// holds it, and several candidates drop the list down.
+TEST_P(ReportWindowTest, TheSelectedNodeIsPreselectedAndACipherBeginningWithTheFilterIsTaken)
+{
+    const int pump = id(QStringLiteral("SELECT id FROM CE WHERE cipher = 'ВТР.110.000'"));
+    TIzdNode product;
+    product.Id = station();
+    product.TableName = QStringLiteral("Izdelie");
+    const TFormParams params = {NamedParam(QStringLiteral("id_item"), product.Id)};
+    auto *summary = open<TFSearchDSE>(QStringLiteral("Сводная ведомость"), &params, &product);
+    ASSERT_NE(summary, nullptr);
+    EXPECT_EQ(summary->Parents()->Kind(), TItemKind::Izdelie);
+    EXPECT_EQ(summary->Parents()->CurrentId(), station());
+    EXPECT_NE(summary->Parents()->List()->currentIndex(), 0) << "not merely the first product";
+    EXPECT_EQ(summary->StartAction()->text(), QStringLiteral("Составить ведомость"));
+
+    TIzdNode unit;
+    unit.Id = pump;
+    unit.TableName = QStringLiteral("CE");
+    unit.TreeTableName = QStringLiteral("Izdelie_CE_tree");
+    unit.IdParent = 1;
+    auto *unitSummary = open<TFSearchDSE>(QStringLiteral("Сводная ведомость"), &params, &unit);
+    ASSERT_NE(unitSummary, nullptr);
+    EXPECT_EQ(unitSummary->Parents()->Kind(), TItemKind::CE);
+    EXPECT_EQ(unitSummary->Parents()->CurrentId(), pump);
+
+    // The entry count: a part is the part, what holds it the owner.
+    TIzdNode part;
+    part.Id = shaft();
+    part.TableName = QStringLiteral("Detailes");
+    part.TreeTableName = QStringLiteral("CE_Detailes_tree");
+    part.IdParent = pump;
+    auto *count = open<TFEntryCount>(QStringLiteral("Количество вхождений"), &params, &part);
+    ASSERT_NE(count, nullptr);
+    EXPECT_EQ(count->Childs()->Kind(), TItemKind::Detailes);
+    EXPECT_EQ(count->Childs()->CurrentId(), shaft());
+    EXPECT_EQ(count->Parents()->Kind(), TItemKind::CE);
+    EXPECT_EQ(count->Parents()->CurrentId(), pump);
+    auto *productCount = open<TFEntryCount>(QStringLiteral("Количество вхождений"), &params, &product);
+    ASSERT_NE(productCount, nullptr);
+    EXPECT_EQ(productCount->Parents()->CurrentId(), station());
+    EXPECT_EQ(productCount->StartAction()->text(), QStringLiteral("Посчитать кол-во вхождений"));
+
+    // "НОВ" + Enter: the product whose cipher begins with it, not the first
+    // one whose name holds "нов".
+    m_db->exec(QStringLiteral("INSERT INTO Izdelie (cipher, named) VALUES ('НОВ.001.000', 'Стенд')"));
+    const int stand = id(QStringLiteral("SELECT id FROM Izdelie WHERE cipher = 'НОВ.001.000'"));
+    static_cast<QWidget *>(summary)->show();
+    summary->Parents()->Filter()->setText(QStringLiteral("НОВ"));
+    QTest::keyClick(summary->Parents()->Filter(), Qt::Key_Return);
+    ASSERT_GE(summary->Parents()->List()->count(), 2);
+    EXPECT_NE(summary->Parents()->List()->itemData(0).toInt(), stand) << "the name match stands first";
+    EXPECT_EQ(summary->Parents()->CurrentId(), stand);
+    EXPECT_FALSE(summary->Parents()->LastPick().Ask);
+    EXPECT_EQ(summary->windowTitle(), QStringLiteral("Сводная ведомость ") + summary->Parents()->CurrentText());
+    // Several ciphers begin with "ВТР" and no node decides: the user is
+    // shown the choice.
+    auto *plain = open<TFSearchDSE>(QStringLiteral("Сводная ведомость"));
+    ASSERT_NE(plain, nullptr);
+    static_cast<QWidget *>(plain)->show();
+    plain->Parents()->Filter()->setText(QStringLiteral("втр"));
+    QTest::keyClick(plain->Parents()->Filter(), Qt::Key_Return);
+    EXPECT_TRUE(plain->Parents()->LastPick().Ask);
+    EXPECT_TRUE(plain->Parents()->List()->view()->isVisible());
+    plain->Parents()->List()->hidePopup();
+}
+
+// "Где применяется" for a product: a product enters nothing, so no part is
+// taken and nothing is shown.
+TEST_P(ReportWindowTest, WhereUsedForAProductShowsNothing)
+{
+    TIzdNode product;
+    product.Id = station();
+    product.TableName = QStringLiteral("Izdelie");
+    const TFormParams params = {NamedParam(QStringLiteral("id_item"), product.Id)};
+    auto *window = open<TFWhereUsed>(QStringLiteral("Где применяется"), &params, &product);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->Childs()->CurrentId(), 0);
+    EXPECT_FALSE(window->Walking());
+    window->StartWalk();
+    EXPECT_FALSE(window->Walking());
+    EXPECT_EQ(window->List()->topLevelItemCount(), 0);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
+
 TAVREL_DB_TEST_SUITE(ReportWindowTest);
 
 } // namespace

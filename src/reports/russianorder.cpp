@@ -1,0 +1,17 @@
+#include "russianorder.h"
+
+#include <QLocale>
+
+TRussianOrder::TRussianOrder() : m_collator(QLocale(QLocale::Russian, QLocale::Russia))
+{
+    m_collator.setCaseSensitivity(Qt::CaseInsensitive);
+    m_collator.setNumericMode(false);
+    m_collator.setIgnorePunctuation(false);
+}
+
+int TRussianOrder::Compare(const QString &a, const QString &b) const
+{
+    if (const int order = m_collator.compare(a, b))
+        return order;
+    return a.toCaseFolded().compare(b.toCaseFolded());
+}
