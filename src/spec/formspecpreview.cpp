@@ -2,6 +2,7 @@
 
 #include "sheetprinter.h"
 
+#include "app/settings.h"
 #include "model/windowmessages.h"
 
 #include <QAction>
@@ -17,6 +18,7 @@
 #include <QPrinter>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -44,17 +46,49 @@ QLabel *boldLabel(const QString &text, QWidget *parent)
     return label;
 }
 
-// The view sizes, as parts of the sheet's natural size.
-const QList<std::pair<TSizeView, QString>> &viewSizes()
+// The view sizes, as parts of the sheet's natural size, and the two zooms
+// that fit the sheet into the window.
+constexpr int kFitWidth = -1;
+constexpr int kFitPage = -2;
+const QList<std::pair<int, QString>> &viewSizes()
 {
-    static const QList<std::pair<TSizeView, QString>> sizes = {
+    static const QList<std::pair<int, QString>> sizes = {
         {pv_Half, QStringLiteral("17%")},
         {pv_Small, QStringLiteral("35%")},
         {pv_Medium, QStringLiteral("69%")},
         {pv_Normal, QStringLiteral("100%")},
+        {kFitWidth, QStringLiteral("по ширине")},
+        {kFitPage, QStringLiteral("по странице")},
     };
     return sizes;
 }
+
+// The preview's size as the user left it: "width height" under the
+// program's key.
+const QString kSizeSetting = QStringLiteral("SpecPreviewSize");
+
+QSize storedSize()
+{
+    const QStringList parts = TTavrelSettings::ReadValue(TTavrelSettings::kTavrelKey, kSizeSetting).split(u' ');
+    bool wide = false, high = false;
+    const QSize size(parts.value(0).toInt(&wide), parts.value(1).toInt(&high));
+    return wide && high && size.width() > 0 && size.height() > 0 ? size : QSize();
+}
+
+} // namespace
+
+QString SpecPdfFileName(const QString &cipher)
+{
+    QString name = cipher.trimmed();
+    if (name.isEmpty())
+        name = QStringLiteral("Спецификация");
+    // The cipher names the file; it never leads into another folder.
+    name.replace(u'/', u'_');
+    name.replace(QChar(0), u'_');
+    return QDir::home().filePath(name + QStringLiteral(".pdf"));
+}
+
+namespace {
 
 } // namespace
 
@@ -108,7 +142,7 @@ TFormSpecPreView::TFormSpecPreView(QWidget *parent) : QDialog(parent)
     m_shift->setRange(TSpecSheets::LowestScreenRowShift(), TSpecSheets::kMaxRowShift);
     m_size = new QComboBox(this);
     for (const auto &[size, text] : viewSizes())
-        m_size->addItem(text, int(size));
+        m_size->addItem(text, size);
 
     auto *boxes = new QHBoxLayout;
     boxes->addWidget(boldLabel(QStringLiteral("Лист"), this));
@@ -125,6 +159,7 @@ TFormSpecPreView::TFormSpecPreView(QWidget *parent) : QDialog(parent)
     boxes->addStretch();
 
     auto *area = new QScrollArea(this);
+    m_area = area;
     area->setBackgroundRole(QPalette::Dark);
     area->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_view = new TSpecificPreView;
@@ -137,7 +172,8 @@ TFormSpecPreView::TFormSpecPreView(QWidget *parent) : QDialog(parent)
     layout->addLayout(boxes);
     layout->addWidget(area, 1);
 
-    m_size->setCurrentIndex(int(viewSizes().size()) - 1);
+    // The whole sheet in the window, whatever its size.
+    m_size->setCurrentIndex(m_size->findData(kFitPage));
     connect(m_page, &QSpinBox::valueChanged, this, [this](int value) {
         value = std::clamp(value, m_page->minimum(), m_page->maximum());
         if (value != m_view->CurrentPage())
@@ -145,18 +181,65 @@ TFormSpecPreView::TFormSpecPreView(QWidget *parent) : QDialog(parent)
     });
     connect(m_shift, &QSpinBox::valueChanged, this, [this](int value) { m_view->SetRowShift(value); });
     connect(m_view, &TSpecificPreView::SheetCountChanged, this, [this] { updateSheetBoxes(); });
-    connect(m_size, &QComboBox::currentIndexChanged, this, [this](int index) {
-        m_view->SetSizeView(TSizeView(m_size->itemData(index).toInt()));
-    });
+    connect(m_size, &QComboBox::currentIndexChanged, this, [this] { applyViewSize(); });
 
     AddExtraReceiver(this);
-    const QSize wanted(m_view->width() + 60, 760);
+    // The size the user left it at, else the size that shows a whole sheet
+    // at 100 %; never larger than the screen's free area.
+    QSize wanted = storedSize();
+    if (!wanted.isValid()) {
+        TSpecSheets normal;
+        normal.SetSizeView(pv_Normal);
+        const QSize sheet = normal.ScreenSize();
+        const int frame = 2 * area->frameWidth() + 8;
+        wanted = QSize(sheet.width() + frame + layout->contentsMargins().left() + layout->contentsMargins().right(),
+                       sheet.height() + frame + toolBar->sizeHint().height() + boxes->sizeHint().height()
+                           + layout->spacing() * 2 + layout->contentsMargins().bottom());
+    }
     resize(wanted);
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect free = screen->availableGeometry();
         resize(std::min(wanted.width(), free.width()), std::min(wanted.height(), free.height()));
         move(free.center() - rect().center());
     }
+    layout->activate(); // the area's size, for the zoom, before the window shows
+    applyViewSize();
+}
+
+void TFormSpecPreView::applyViewSize()
+{
+    const int chosen = m_size->currentData().toInt();
+    if (chosen >= 0) {
+        m_view->SetSizeView(TSizeView(chosen));
+        return;
+    }
+    TSpecSheets normal;
+    normal.SetSizeView(pv_Normal);
+    const QSize sheet = normal.ScreenSize();
+    // Room inside the area, less a scroll bar across when only the width fits.
+    const QSize room = m_area->maximumViewportSize() - QSize(4, 4);
+    double factor = double(room.width()) / sheet.width();
+    if (chosen == kFitWidth) {
+        if (factor * sheet.height() > room.height())
+            factor = double(room.width() - m_area->verticalScrollBar()->sizeHint().width()) / sheet.width();
+    } else {
+        factor = std::min(factor, double(room.height()) / sheet.height());
+    }
+    m_view->SetZoom(std::max(0.05, factor));
+}
+
+void TFormSpecPreView::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    if (m_size->currentData().toInt() < 0)
+        applyViewSize();
+}
+
+void TFormSpecPreView::done(int result)
+{
+    TTavrelSettings::WriteValue(TTavrelSettings::kTavrelKey, kSizeSetting,
+                                QStringLiteral("%1 %2").arg(width()).arg(height()));
+    QDialog::done(result);
 }
 
 TFormSpecPreView::~TFormSpecPreView()
@@ -210,6 +293,10 @@ void TFormSpecPreView::print(bool all)
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(m_view->Specification().Cipher.trimmed());
+    // Printing to a file (no printer here): the whole cipher names it (the
+    // print dialog would take everything after its last dot for a suffix).
+    if (printer.outputFormat() == QPrinter::PdfFormat)
+        printer.setOutputFileName(SpecPdfFileName(m_view->Specification().Cipher));
     if (!ChoosePrinter(printer, this))
         return;
     try {
@@ -224,10 +311,7 @@ void TFormSpecPreView::print(bool all)
 
 void TFormSpecPreView::saveToPdf()
 {
-    const QString suggested =
-        QDir::home().filePath((m_view->Specification().Cipher.trimmed().isEmpty() ? QStringLiteral("Спецификация")
-                                                                                   : m_view->Specification().Cipher.trimmed())
-                              + QStringLiteral(".pdf"));
+    const QString suggested = SpecPdfFileName(m_view->Specification().Cipher);
     QString path;
     if (const TPdfFileChooser &chooser = pdfFileChooser())
         path = chooser(this, suggested);

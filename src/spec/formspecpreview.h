@@ -10,7 +10,12 @@ class QAction;
 class QComboBox;
 class QLineEdit;
 class QPrinter;
+class QScrollArea;
 class QSpinBox;
+
+// The file a specification is printed or saved to by default: the whole
+// cipher (a "/" in it made "_") and ".pdf", in the home folder.
+QString SpecPdfFileName(const QString &cipher);
 
 // The print preview of a specification: the sheet control at pv_Normal in
 // a scrolling area, the sheet number, the sheet count and the row shift,
@@ -46,7 +51,15 @@ public:
     static void SetPdfFileChooser(TPdfFileChooser chooser);
     static bool ChoosePrinter(QPrinter &printer, QWidget *parent);
 
+    // Remembers the window's size for the next preview.
+    void done(int result) override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    // The view size or zoom the size box holds.
+    void applyViewSize();
     void updateSheetBoxes();
     void print(bool all);
     void saveToPdf();
@@ -56,5 +69,6 @@ private:
     QLineEdit *m_pages;
     QSpinBox *m_shift;
     QComboBox *m_size;
+    QScrollArea *m_area;
     QList<QAction *> m_actions;
 };

@@ -306,6 +306,12 @@ void TFSpecification::Assemble(TSpecification &spec) const
     const QString cipher = m_owner ? m_owner->cipher.SavedValue() : QString();
     const QString name = m_owner ? m_owner->named.SavedValue() : QString();
     AssembleSpecification(cipher, name, ListedRows(), spec);
+    if (m_owner) {
+        spec.Author = TitleBlockName(m_owner->AuthorName());
+        spec.Auditor = TitleBlockName(m_owner->AuditorName());
+        spec.Checker = TitleBlockName(m_owner->CheckerName());
+        spec.Supervisor = TitleBlockName(m_owner->SupervisorName());
+    }
 }
 
 bool TFSpecification::eventFilter(QObject *watched, QEvent *event)

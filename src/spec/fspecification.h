@@ -48,8 +48,8 @@ public:
     static TSpecListRow RowOf(const QTreeWidgetItem *item);
     // The rows of every list as they are shown.
     TSpecSectionRows ListedRows() const;
-    // The specification of the owner from the lists (EConvertError for a
-    // bad quantity).
+    // The specification of the owner from the lists, with the owner's
+    // signers for the title block (EConvertError for a bad quantity).
     void Assemble(TSpecification &spec) const;
 
     QAction *Action(TSpecCommand command) const;

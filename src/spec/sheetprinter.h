@@ -14,6 +14,14 @@ class TSpecSheets;
 // the texts sit in their rows, as on a paper printer.
 void PrepareSheetPrinter(QPrinter &printer);
 
+// Prints the sheets on the printer as one job (PrepareSheetPrinter first).
+// A printer that writes a file and cannot is reported with the file's name
+// and the reason (the name too long, no such folder, no right to write).
+void PrintSheets(TSpecSheets &sheets, QPrinter &printer, const QList<int> &which, bool blank);
+
+// Why a file cannot be written there, in a sentence naming it.
+QString FileWriteProblem(const QString &path);
+
 // Prints the sheets (all of them when `which` is empty) into the PDF file
 // `path` through a QPrinter in PDF mode. ESheetPrintError with the reason.
 void WriteSheetsPdf(TSpecSheets &sheets, const QString &path, const QList<int> &which = {}, bool blank = false);

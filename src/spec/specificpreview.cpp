@@ -25,11 +25,25 @@ TSpecificPreView::TSpecificPreView(QWidget *parent) : TCustomPreView(parent)
 
 void TSpecificPreView::SetSizeView(TSizeView size)
 {
+    m_zoom = 0;
     m_sheets.SetSizeView(size);
     QFont face = font();
     face.setPointSize(std::max(1, int(3 * ScreenScale(size))));
     setFont(face);
     setFixedSize(m_sheets.ScreenSize());
+    update();
+}
+
+void TSpecificPreView::SetZoom(double factor)
+{
+    if (factor <= 0) {
+        SetSizeView(pv_Normal);
+        return;
+    }
+    SetSizeView(pv_Normal);
+    m_zoom = factor;
+    const QSize normal = m_sheets.ScreenSize();
+    setFixedSize(std::max(1, int(normal.width() * factor)), std::max(1, int(normal.height() * factor)));
     update();
 }
 
@@ -117,8 +131,7 @@ void TSpecificPreView::SetRowShift(int shift)
 
 void TSpecificPreView::print(QPrinter &printer, const QList<int> &sheets, bool blank)
 {
-    PrepareSheetPrinter(printer);
-    m_sheets.Print(printer, sheets, blank);
+    PrintSheets(m_sheets, printer, sheets, blank);
 }
 
 void TSpecificPreView::PrintCurrent(QPrinter &printer)
@@ -145,5 +158,10 @@ void TSpecificPreView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     paintBase(painter);
-    m_sheets.DrawScreen(painter, size());
+    if (m_zoom > 0) {
+        painter.scale(m_zoom, m_zoom);
+        m_sheets.DrawScreen(painter, m_sheets.ScreenSize());
+    } else {
+        m_sheets.DrawScreen(painter, size());
+    }
 }

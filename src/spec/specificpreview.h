@@ -21,8 +21,12 @@ public:
 
     TSizeView SizeView() const { return m_sheets.SizeView(); }
     // Stores the size, sets the font to 3 x scale points and the control to
-    // its size (at pv_Normal 604 x 854 pixels).
+    // its size (at pv_Normal 604 x 854 pixels); ends a zoom.
     void SetSizeView(TSizeView size);
+    // The pv_Normal sheet made larger or smaller by `factor` (the preview's
+    // "по ширине" and "по странице"); 0 when a view size is shown.
+    double Zoom() const { return m_zoom; }
+    void SetZoom(double factor);
 
     int CurrentPage() const { return m_sheets.CurrentPage(); }
     // Accepted when 1 <= page <= sheet count and it differs; repaints.
@@ -70,6 +74,7 @@ private:
 
     TSpecSheets m_sheets;
     TFillHandler m_fill;
+    double m_zoom = 0;
 };
 
 // The row shift stored in the setting "Delta" (0 when it is none), within

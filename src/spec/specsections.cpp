@@ -1,5 +1,7 @@
 #include "specsections.h"
 
+#include "model/peoples.h"
+
 #include "db/odbcdatetime.h"
 #include "db/odbcstatement.h"
 #include "model/fieldvalue.h"
@@ -126,4 +128,15 @@ void AssembleSpecification(const QString &ownerCipher, const QString &ownerName,
         spec.Clear();
         throw;
     }
+}
+
+QString TitleBlockName(const QString &displayName)
+{
+    if (IsPlaceholderPersonName(displayName))
+        return QString();
+    const QStringList words = displayName.simplified().split(u' ');
+    QString name = words.first();
+    for (const QString &word : words.mid(1))
+        name += u' ' + (word.endsWith(u'.') ? word : word.left(1) + u'.');
+    return name;
 }

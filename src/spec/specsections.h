@@ -67,3 +67,8 @@ TSpecificationNode SpecNodeFromRow(const TSpecListRow &row, const QString &secti
 // EConvertError for a bad quantity; `spec` is then left empty.
 void AssembleSpecification(const QString &ownerCipher, const QString &ownerName, const TSpecSectionRows &sections,
                            TSpecification &spec);
+
+// A signer as the title block shows them: the surname and the initials
+// ("Смирнова Е. Н." for "Смирнова Елена Николаевна"); empty for the
+// placeholder person.
+QString TitleBlockName(const QString &displayName);

@@ -375,7 +375,7 @@ void TSpecSheets::Print(QPagedPaintDevice &device, const QList<int> &sheets, boo
     device.setPageOrientation(QPageLayout::Portrait);
     QPainter painter;
     if (!painter.begin(&device))
-        throw ESheetPrintError("Принтер не принял задание на печать");
+        throw ESheetJobRefused("Принтер не принял задание на печать");
     bool first = true;
     for (int sheet : sheets) {
         if (!first && !device.newPage()) {

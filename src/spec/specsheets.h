@@ -26,6 +26,13 @@ class ESheetPrintError : public std::runtime_error
 public:
     using std::runtime_error::runtime_error;
 };
+// The device did not take the job at all (a printer writing a file that
+// cannot be made fails so).
+class ESheetJobRefused : public ESheetPrintError
+{
+public:
+    using ESheetPrintError::ESheetPrintError;
+};
 
 // The specification sheets: the rows of a TSpecification laid out on the
 // standard forms (first sheet with the 40 mm title block, following sheets

@@ -8,6 +8,7 @@
 #include "testsession.h"
 
 #include "app/journalfollower.h"
+#include "app/settings.h"
 #include "model/queryroutines.h"
 #include "app/shellservices.h"
 #include "cards/cardregistration.h"
@@ -28,9 +29,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
+#include <QScrollArea>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTest>
@@ -591,6 +596,7 @@ TEST_P(SpecWindowTest, PreviewPagesPrintsAsOneJobAndSavesPdf)
         shown = true;
         EXPECT_EQ(preview.windowTitle(), window->windowTitle() + QStringLiteral(" (Печать)"));
         TSpecificPreView *sheet = preview.SpecPreView();
+        preview.SizeBox()->setCurrentText(QStringLiteral("100%"));
         EXPECT_EQ(sheet->size(), QSize(604, 854));
         EXPECT_EQ(sheet->SheetCount(), 2);
         EXPECT_EQ(preview.PagesBox()->text(), QStringLiteral("2"));
@@ -657,6 +663,82 @@ TEST_P(SpecWindowTest, AStoredRowShiftOutsideTheRangeIsClampedOnReading)
         EXPECT_TRUE(shown);
     }
     StoreRowShift(0);
+}
+
+// The preview shows a whole sheet at any window size, zooms to the width or
+// the page, opens at the size it was left at, prints to a file named by the
+// whole cipher, and its title block carries the signers (the placeholder
+// person as no one).
+TEST_P(SpecWindowTest, ThePreviewFitsTheSheetKeepsItsSizeAndPrintsTheSigners)
+{
+    db().exec(QStringLiteral("UPDATE Peoples SET f_name = '—', l_name = '', s_name = '' "
+                             "WHERE id = (SELECT supervisor FROM CE WHERE id = 2)"));
+    TTavrelSettings::WriteValue(TTavrelSettings::kTavrelKey, QStringLiteral("SpecPreviewSize"), QString());
+    TFSpecification *window = openCE(2); // its approver made the placeholder
+    ASSERT_NE(window, nullptr);
+    TSpecification spec;
+    window->Assemble(spec);
+    EXPECT_EQ(spec.Author, QStringLiteral("Попов Д. А."));
+    EXPECT_EQ(spec.Auditor, QStringLiteral("Васильев И. М."));
+    EXPECT_EQ(spec.Checker, QStringLiteral("Морозова О. С."));
+    EXPECT_EQ(spec.Supervisor, QString()) << "the placeholder person signs nothing";
+
+    QTemporaryDir dir;
+    const QString printed = dir.filePath(QStringLiteral("printed.pdf"));
+    TFormSpecPreView::SetPrinterChooser([&](QPrinter &printer, QWidget *) {
+        EXPECT_TRUE(printer.outputFileName().endsWith(QStringLiteral("/ВТР.111.000.pdf"))) << printer.outputFileName().toStdString();
+        printer.setOutputFileName(printed);
+        return true;
+    });
+    const auto fits = [](TFormSpecPreView &preview) {
+        const QScrollArea *area = preview.findChild<QScrollArea *>();
+        const QSize room = area->viewport()->size();
+        const QSize sheet = preview.SpecPreView()->size();
+        if (sheet.width() > room.width() || sheet.height() > room.height())
+            ADD_FAILURE() << "sheet " << sheet.width() << "x" << sheet.height() << " in " << room.width() << "x"
+                          << room.height() << " of " << preview.width() << "x" << preview.height();
+        return sheet.width() <= room.width() && sheet.height() <= room.height();
+    };
+    QSize left;
+    TFSpecification::SetPreviewShow([&](TFormSpecPreView &preview) {
+        preview.show();
+        settle();
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        EXPECT_EQ(preview.SizeBox()->currentText(), QStringLiteral("по странице"));
+        EXPECT_TRUE(fits(preview)) << "a whole sheet at the opening size";
+        // Opened at the size of a whole sheet at 100 % where the screen has room for it.
+        EXPECT_GE(preview.width(), std::min(604, screen.width()));
+        if (preview.height() < screen.height()) {
+            EXPECT_GE(preview.SpecPreView()->height(), 850);
+        }
+        const QString shots = qEnvironmentVariable("TAVREL_SHOT_DIR");
+        if (!shots.isEmpty())
+            preview.grab().save(shots + QStringLiteral("/spec-preview.png"));
+        preview.resize(600, 450);
+        settle();
+        EXPECT_TRUE(fits(preview)) << "a whole sheet in a small window too";
+        preview.SizeBox()->setCurrentText(QStringLiteral("по ширине"));
+        settle();
+        const int room = preview.findChild<QScrollArea *>()->viewport()->width();
+        EXPECT_LE(preview.SpecPreView()->width(), room);
+        EXPECT_GE(preview.SpecPreView()->width(), room - 12);
+        preview.SizeBox()->setCurrentText(QStringLiteral("100%"));
+        EXPECT_EQ(preview.SpecPreView()->size(), QSize(604, 854));
+
+        preview.Execute(TFormSpecPreView::PrintCurrent);
+        const QString text = PdfText(printed).simplified();
+        EXPECT_TRUE(text.contains(QStringLiteral("Попов Д. А."))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Морозова О. С.")));
+        EXPECT_FALSE(text.contains(QStringLiteral("—")));
+        left = preview.size();
+        preview.Execute(TFormSpecPreView::Quit);
+    });
+    window->Execute(TSpecCommand::PrintPreView);
+    ASSERT_EQ(left, QSize(600, 450));
+    TFSpecification::SetPreviewShow([&](TFormSpecPreView &preview) {
+        EXPECT_EQ(preview.size(), left) << "opens at the size it was left at";
+    });
+    window->Execute(TSpecCommand::PrintPreView);
 }
 
 TEST_P(SpecWindowTest, ABadQuantityIsReportedAndNoPreviewShown)

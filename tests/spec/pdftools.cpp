@@ -119,6 +119,20 @@ QList<TPdfWord> PdfWords(const QString &pdf, int page)
     return words;
 }
 
+QStringList PdfFonts(const QString &pdf)
+{
+    const QStringList lines = QString::fromUtf8(run(PopplerTool("pdffonts"), {pdf})).split(u'\n');
+    QStringList fonts;
+    for (const QString &line : lines.mid(2)) {
+        QString name = line.section(u' ', 0, 0, QString::SectionSkipEmpty);
+        if (name.size() > 7 && name[6] == u'+')
+            name = name.mid(7);
+        if (!name.isEmpty())
+            fonts.append(name);
+    }
+    return fonts;
+}
+
 int PdfPageCount(const QString &pdf)
 {
     bool ok = false;

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 
 // Reading PDF files back with poppler's tools, for the tests of printed
 // output.
@@ -22,6 +23,10 @@ struct TPdfWord
     QSizeF Page;
 };
 QList<TPdfWord> PdfWords(const QString &pdf, int page);
+
+// The names of the fonts a file uses, as pdffonts lists them (a subset's
+// prefix "ABCDEF+" taken off).
+QStringList PdfFonts(const QString &pdf);
 
 // The number of pages pdfinfo reports; -1 on failure.
 int PdfPageCount(const QString &pdf);

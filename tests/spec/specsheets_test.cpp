@@ -7,6 +7,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFont>
+#include <QFontInfo>
 #include <QImage>
 #include <QMap>
 #include <QPainter>
@@ -579,6 +581,61 @@ TEST_F(SpecPdf, EveryTextStaysOnThePageWhateverTheRowShift)
     EXPECT_GT(captionTop.value(500), captionTop.value(0) + 30) << "moved down";
 }
 
+// "Times New Roman Cyr" is not found here: the sheets print in Liberation
+// Serif, which has its metrics (any other face would print the 30-character
+// names and the captions at other widths).
+TEST_F(SpecPdf, TheSheetsPrintInAFaceWithTheMetricsOfTimesNewRoman)
+{
+    TSpecSheets sheets;
+    fill(sheets, 3);
+    EXPECT_EQ(QFontInfo(QFont(TSpecSheets::kFontFamily)).family(), QStringLiteral("Liberation Serif"));
+    const QString pdf = file(QStringLiteral("face.pdf"));
+    SaveSheetsPdf(sheets, pdf);
+    EXPECT_EQ(PdfFonts(pdf), QStringList{QStringLiteral("LiberationSerif")});
+}
+
+// A section heading prints bold, underlined and one size larger than an
+// entry with the same name.
+TEST_F(SpecPdf, HeadingsPrintBoldUnderlinedAndOneSizeLarger)
+{
+    TSpecSheets sheets;
+    sheets.Specification().AddRow(heading(QStringLiteral("Детали")));
+    sheets.Specification().AddRow(entry(QStringLiteral("Детали"), 2, QStringLiteral("ВТР.000.002")));
+    sheets.Prepare();
+    const QString pdf = file(QStringLiteral("heading.pdf"));
+    SaveSheetsPdf(sheets, pdf);
+    EXPECT_TRUE(PdfFonts(pdf).contains(QStringLiteral("LiberationSerif-Bold"))) << PdfFonts(pdf).join(u' ').toStdString();
+
+    QList<TPdfWord> found;
+    for (const TPdfWord &word : PdfWords(pdf, 1))
+        if (word.Text == QStringLiteral("Детали"))
+            found.append(word);
+    ASSERT_EQ(found.size(), 2);
+    std::sort(found.begin(), found.end(), [](const TPdfWord &a, const TPdfWord &b) { return a.Box.top() < b.Box.top(); });
+    const QRectF headingBox = found[0].Box;
+    const QRectF entryBox = found[1].Box;
+    EXPECT_NEAR(headingBox.height() / entryBox.height(), 11.0 / 10.0, 0.03) << "size 11 against 10";
+    EXPECT_GT(headingBox.width() / entryBox.width(), 1.1) << "larger and bold";
+
+    // Underlined: more pixel lines dark across the whole word than the
+    // entry has (a row line may cross both).
+    const QImage page = PdfPageImage(pdf, 1, kDpi);
+    ASSERT_FALSE(page.isNull());
+    const auto fullLines = [&](const QRectF &box) {
+        const double pixelsPerMm = kDpi / 25.4;
+        const int left = int(box.left() * pixelsPerMm) + 1, right = int(box.right() * pixelsPerMm) - 1;
+        int lines = 0;
+        for (int y = int(box.top() * pixelsPerMm); y <= int(box.bottom() * pixelsPerMm) + 2; ++y) {
+            int dark = 0;
+            for (int x = left; x <= right; ++x)
+                dark += qGray(page.pixel(x, y)) < 128 ? 1 : 0;
+            lines += dark >= (right - left + 1) * 9 / 10 ? 1 : 0;
+        }
+        return lines;
+    };
+    EXPECT_GT(fullLines(headingBox), fullLines(entryBox));
+}
+
 TEST_F(SpecPdf, HeadingsAndZeroQuantitiesPrintByTheirOwnMarks)
 {
     TSpecSheets sheets;
@@ -654,4 +711,28 @@ TEST_F(SpecPdf, AFailedWriteIsReportedAndLeavesNoFile)
 
     SaveSheetsPdf(sheets, target);
     EXPECT_EQ(PdfPageCount(target), 1);
+
+    // A name too long for the file system is said to be so, with the name,
+    // both when saved and when printed to that file.
+    const QString longName = file(QString(130, u'д') + QStringLiteral(".pdf")); // 264 bytes
+    for (int direct = 0; direct < 2; ++direct) {
+        try {
+            if (direct)
+                WriteSheetsPdf(sheets, longName);
+            else
+                SaveSheetsPdf(sheets, longName);
+            ADD_FAILURE() << "written";
+        } catch (const ESheetPrintError &error) {
+            const QString text = QString::fromStdString(error.what());
+            EXPECT_TRUE(text.contains(QStringLiteral("имя файла слишком длинное"))) << text.toStdString();
+            EXPECT_TRUE(text.contains(QString(130, u'д'))) << "names the file";
+        }
+    }
+    try {
+        WriteSheetsPdf(sheets, missingFolder);
+        ADD_FAILURE() << "written";
+    } catch (const ESheetPrintError &error) {
+        EXPECT_TRUE(QString::fromStdString(error.what()).contains(QStringLiteral("нет папки"))) << error.what();
+    }
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "nothing left behind";
 }
