@@ -43,20 +43,14 @@ void ModelDbTest::SetUp()
     DbTest::SetUp();
     if (IsSkipped() || HasFatalFailure())
         return;
-    TConnParams params;
-    params.ConnectionString = connectionString();
-    params.ConnectionMethod = cmDriverConnect;
-    SetConnParams(params);
-    SetSessionConnectionString(connectionString());
+    m_program.emplace(connectionString());
     m_session = std::make_unique<TTestSession>(connectionString());
 }
 
 void ModelDbTest::TearDown()
 {
     m_session.reset();
-    ClosePoolConnections();
-    SetConnParams({});
-    SetSessionConnectionString({});
+    m_program.reset();
     DbTest::TearDown();
 }
 

@@ -5,12 +5,14 @@
 // notification) and a database fixture with the pool and the session set up.
 
 #include "dbtest.h"
+#include "programsession.h"
 #include "testsession.h"
 
 #include "model/duplicatequestion.h"
 #include "model/kvocontrol.h"
 #include "model/pathlist.h"
 
+#include <optional>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -82,5 +84,6 @@ protected:
     TNotificationLog log;
 
 private:
+    std::optional<TProgramSession> m_program;
     std::unique_ptr<TTestSession> m_session;
 };

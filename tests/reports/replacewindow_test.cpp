@@ -10,6 +10,7 @@
 
 #include "dbtest.h"
 #include "modalwatcher.h"
+#include "programsession.h"
 #include "testsession.h"
 
 #include "reports/formreplace.h"
@@ -26,6 +27,7 @@
 #include "db/connectionpool.h"
 #include "db/sessionconnection.h"
 
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -69,11 +71,7 @@ protected:
         DemoDbTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        TConnParams params;
-        params.ConnectionString = connectionString();
-        params.ConnectionMethod = cmDriverConnect;
-        SetConnParams(params);
-        SetSessionConnectionString(connectionString());
+        m_program.emplace(connectionString());
         ClearTavrelForms();
         RegisterReportWindows();
         m_db = std::make_unique<TTestSession>(connectionString());
@@ -89,9 +87,7 @@ protected:
         TReportWindow::ErrorBox() = {};
         TFormReplace::ShowPreview() = [](TFormReplacePreview &preview) { return preview.exec(); };
         m_db.reset();
-        ClosePoolConnections();
-        SetConnParams({});
-        SetSessionConnectionString({});
+        m_program.reset();
         ClearTavrelForms();
         DemoDbTest::TearDown();
     }
@@ -159,6 +155,7 @@ protected:
     const QString kNewNut = QStringLiteral("Гайка М12-6Н.8.019 ГОСТ 5915-70");
     int nut = 0;
     int newNut = 0;
+    std::optional<TProgramSession> m_program;
     std::unique_ptr<TTestSession> m_db;
 };
 

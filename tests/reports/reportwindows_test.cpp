@@ -7,6 +7,7 @@
 // and after a walk.
 
 #include "dbtest.h"
+#include "programsession.h"
 #include "testsession.h"
 
 #include "reports/itemchooser.h"
@@ -24,6 +25,7 @@
 #include "db/connectionpool.h"
 #include "db/sessionconnection.h"
 
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -78,11 +80,7 @@ protected:
         DemoDbTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        TConnParams params;
-        params.ConnectionString = connectionString();
-        params.ConnectionMethod = cmDriverConnect;
-        SetConnParams(params);
-        SetSessionConnectionString(connectionString());
+        m_program.emplace(connectionString());
         ClearTavrelForms();
         RegisterReportWindows();
         m_db = std::make_unique<TTestSession>(connectionString());
@@ -101,9 +99,7 @@ protected:
             delete window.data();
         TReportWindow::ErrorBox() = {};
         m_db.reset();
-        ClosePoolConnections();
-        SetConnParams({});
-        SetSessionConnectionString({});
+        m_program.reset();
         ClearTavrelForms();
         DemoDbTest::TearDown();
     }
@@ -141,6 +137,7 @@ protected:
     }
 
     QStringList errors;
+    std::optional<TProgramSession> m_program;
     std::unique_ptr<TTestSession> m_db;
 };
 

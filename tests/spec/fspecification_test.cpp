@@ -5,6 +5,7 @@
 #include "pdftools.h"
 
 #include "dbtest.h"
+#include "programsession.h"
 #include "testsession.h"
 
 #include "app/journalfollower.h"
@@ -27,6 +28,7 @@
 #include "spec/fspecification.h"
 #include "spec/specregistration.h"
 
+#include <optional>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -103,10 +105,7 @@ protected:
         DemoDbTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        TConnParams params;
-        params.ConnectionString = connectionString();
-        SetConnParams(params);
-        SetSessionConnectionString(connectionString());
+        m_program.emplace(connectionString());
         SetMainWindow(&relay);
         ClearTavrelForms();
         RegisterSpecificationWindows();
@@ -131,9 +130,7 @@ protected:
         SetMainWindow(nullptr);
         ClearTavrelForms();
         m_db.reset();
-        ClosePoolConnections();
-        SetConnParams({});
-        SetSessionConnectionString({});
+        m_program.reset();
         EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
         DemoDbTest::TearDown();
     }
@@ -216,11 +213,27 @@ protected:
                                  .arg(child));
     }
 
+    // The link record of the sealing ring (detail 3) in unit 2, loaded as the
+    // link card loads it.
+    std::unique_ptr<TDependent> ringLink(int link)
+    {
+        m_unit.Id = 2;
+        m_unit.TableName = QStringLiteral("CE");
+        auto record = std::make_unique<TDependent>(connectionString(), Schema::KindCode(TItemKind::Detailes));
+        record->SetParentNode(&m_unit);
+        record->id.SetValue(3);
+        record->Load();
+        record->SetLinkId(link);
+        return record;
+    }
+
     TRelay relay;
+    TIzdNode m_unit;
     static inline QStringList unknown;
     static inline QStringList errors;
 
 private:
+    std::optional<TProgramSession> m_program;
     std::unique_ptr<TTestSession> m_db;
 };
 
@@ -277,18 +290,11 @@ TEST_P(SpecWindowTest, AnEntryChangedThroughTheLinkCardShowsAfterTheAncestorsNot
                                         NamedParam(QStringLiteral("id_item"), 3), NamedParam(QStringLiteral("id_tree"), link)}));
 
     // What the link card does on "Изменить": the link record writes and announces.
-    TIzdNode parent;
-    parent.Id = 2;
-    parent.TableName = QStringLiteral("CE");
-    TDependent record(connectionString(), Schema::KindCode(TItemKind::Detailes));
-    record.SetParentNode(&parent);
-    record.id.SetValue(3);
-    record.Load();
-    record.SetLinkId(link);
-    record.quantity.SetValue(5);
-    record.zone.SetValue(QStringLiteral("A2"));
-    record.SetPathList(call.params.mid(0, 3));
-    record.Update();
+    const std::unique_ptr<TDependent> record = ringLink(link);
+    record->quantity.SetValue(5);
+    record->zone.SetValue(QStringLiteral("A2"));
+    record->SetPathList(call.params.mid(0, 3));
+    record->Update();
     settle();
     const QStringList details = rows(window, TItemKind::Detailes);
     ASSERT_EQ(details.size(), 4);
@@ -298,16 +304,16 @@ TEST_P(SpecWindowTest, AnEntryChangedThroughTheLinkCardShowsAfterTheAncestorsNot
 
     // Two links to one child are two rows after a change.
     db().exec(QStringLiteral("INSERT INTO CE_Detailes_tree (id_parent, id_child, num, zone, position) VALUES (2, 3, 2, '', 9)"));
-    record.quantity.SetValue(6);
-    record.Update();
+    record->quantity.SetValue(6);
+    record->Update();
     settle();
     EXPECT_EQ(rows(window, TItemKind::Detailes).filter(QStringLiteral("ВТР.111.003")),
               (QStringList{QStringLiteral("4|ВТР.111.003|Кольцо уплотняющее|6"), QStringLiteral("9|ВТР.111.003|Кольцо уплотняющее|2")}));
 
     // A notification whose path does not name the owner changes nothing yet.
-    record.quantity.SetValue(7);
-    record.SetPathList({{QStringLiteral("CE"), 12}});
-    record.Update();
+    record->quantity.SetValue(7);
+    record->SetPathList({{QStringLiteral("CE"), 12}});
+    record->Update();
     settle();
     EXPECT_FALSE(rows(window, TItemKind::Detailes).join(u'\n').contains(QStringLiteral("|7")));
     const TPathList path{{QStringLiteral("CE"), 2}};
@@ -334,16 +340,9 @@ TEST_P(SpecWindowTest, AnotherProgramsChangesReachTheListsByItself)
     ASSERT_TRUE(follower.Start());
     const int link = linkId(QStringLiteral("CE_Detailes_tree"), 2, 3);
     SetMainWindow(nullptr); // program B's notifications stay in program B
-    TIzdNode parent;
-    parent.Id = 2;
-    parent.TableName = QStringLiteral("CE");
-    TDependent record(connectionString(), Schema::KindCode(TItemKind::Detailes));
-    record.SetParentNode(&parent);
-    record.id.SetValue(3);
-    record.Load();
-    record.SetLinkId(link);
-    record.quantity.SetValue(8);
-    record.Update();
+    const std::unique_ptr<TDependent> record = ringLink(link);
+    record->quantity.SetValue(8);
+    record->Update();
     const int added = AddLink(QStringLiteral("CE_Standartes_tree"), 2, 1, 0, QString(), QStringLiteral("3"));
     SetMainWindow(&relay);
     ASSERT_GT(added, 0);
