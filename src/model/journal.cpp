@@ -27,6 +27,7 @@ namespace {
 struct TJournalTarget
 {
     bool present = false;
+    bool reason = false; // the journal has the column reason (added after its first version)
     QString user;
 };
 
@@ -49,6 +50,12 @@ constexpr int kJournalLockKey = 0x54415652; // "TAVR"
 const QString kColumns = QStringLiteral(
     "seq, changed_at, db_user, computer, session_id, table_name, row_id, parent_id, child_id, action, message, "
     "fields_before, fields_after");
+
+// The columns read, with the reason where the journal has it.
+QString columns(const TJournalTarget &target)
+{
+    return target.reason ? kColumns + QStringLiteral(", reason") : kColumns;
+}
 
 void ensureConnected(TODBCConnection &connection)
 {
@@ -93,6 +100,7 @@ TJournalTarget lookUp(TODBCConnection &connection)
                                   "current_schema() AND table_name = 'tavrel_journal'")
                  : QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'tavrel_journal'");
     target.present = firstText(connection, tables).toInt() > 0;
+    target.reason = target.present && firstText(connection, JournalReasonColumnQuery(postgres)).toInt() > 0;
     target.user = postgres ? firstText(connection, QStringLiteral("SELECT current_user")) : osUser();
     std::lock_guard guard(knownLock());
     known().insert(connection.ConnectionString(), target);
@@ -154,6 +162,8 @@ TJournalEntry readEntry(const TODBCStatement &s)
     e.Message = quint32(fieldInt64(*s.FieldByName(QStringLiteral("message"))));
     e.Before = jsonObject(text("fields_before"));
     e.After = jsonObject(text("fields_after"));
+    if (s.FindField(QStringLiteral("reason")))
+        e.Reason = text("reason");
     return e;
 }
 
@@ -186,6 +196,8 @@ QJsonObject TJournalEntry::ToJson() const
         o.insert(QStringLiteral("parent"), ParentId);
         o.insert(QStringLiteral("child"), ChildId);
     }
+    if (!Reason.isEmpty())
+        o.insert(QStringLiteral("reason"), Reason);
     return o;
 }
 
@@ -198,6 +210,18 @@ QString &sessionOverride()
 }
 
 } // namespace
+
+QString JournalReasonColumnQuery(bool postgres)
+{
+    return postgres ? QStringLiteral("SELECT COUNT(*) FROM information_schema.columns WHERE table_schema = "
+                                     "current_schema() AND table_name = 'tavrel_journal' AND column_name = 'reason'")
+                    : QStringLiteral("SELECT COUNT(*) FROM pragma_table_info('tavrel_journal') WHERE name = 'reason'");
+}
+
+QString AddJournalReasonColumn()
+{
+    return QStringLiteral("ALTER TABLE tavrel_journal ADD COLUMN reason VARCHAR(1024) DEFAULT ''");
+}
 
 QString JournalSessionId()
 {
@@ -322,16 +346,21 @@ void WriteJournal(TODBCConnection &connection, const QList<TJournalChange> &chan
     insert.setExecuteMethod(emPrepareThenExecute);
     insert.setSQLText(QStringLiteral("INSERT INTO tavrel_journal (changed_at, db_user, computer, session_id, "
                                      "table_name, row_id, parent_id, child_id, action, message, fields_before, "
-                                     "fields_after) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+                                     "fields_after")
+                      + (target.reason ? QStringLiteral(", reason) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                                       : QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")));
     const QString time = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ"));
     for (const TJournalChange &c : changes) {
         const QString before = jsonText(c.Before);
         const QString after = jsonText(c.After);
-        insert.ExecSQLParams({time, target.user, JournalComputer(), JournalSessionId(), canonicalTable(c.Table),
-                              qlonglong(c.RowId),
-                              idValue(c.ParentId), idValue(c.ChildId), c.Action, qlonglong(c.Message),
-                              before.isEmpty() ? QVariant() : QVariant(before),
-                              after.isEmpty() ? QVariant() : QVariant(after)});
+        QVariantList values{time, target.user, JournalComputer(), JournalSessionId(), canonicalTable(c.Table),
+                            qlonglong(c.RowId),
+                            idValue(c.ParentId), idValue(c.ChildId), c.Action, qlonglong(c.Message),
+                            before.isEmpty() ? QVariant() : QVariant(before),
+                            after.isEmpty() ? QVariant() : QVariant(after)};
+        if (target.reason)
+            values.append(c.Reason);
+        insert.ExecSQLParams(values);
     }
     insert.Close();
     if (postgres) {
@@ -382,7 +411,7 @@ qint64 JournalHighest(TODBCConnection &connection)
 QList<TJournalEntry> ReadJournal(TODBCConnection &connection, qint64 since, int limit)
 {
     ensureConnected(connection);
-    QString sql = QStringLiteral("SELECT ") + kColumns + QStringLiteral(" FROM tavrel_journal WHERE seq > ")
+    QString sql = QStringLiteral("SELECT ") + columns(lookUp(connection)) + QStringLiteral(" FROM tavrel_journal WHERE seq > ")
                   + QString::number(since) + QStringLiteral(" ORDER BY seq");
     if (limit > 0)
         sql += QStringLiteral(" LIMIT ") + QString::number(limit);
@@ -393,7 +422,8 @@ TJournalEntry LastJournalEntry(TODBCConnection &connection, const QString &table
 {
     ensureConnected(connection);
     TODBCStatement statement;
-    statement.OpenQuery(QStringLiteral("SELECT ") + kColumns
+    const QString read = columns(lookUp(connection));
+    statement.OpenQuery(QStringLiteral("SELECT ") + read
                             + QStringLiteral(" FROM tavrel_journal WHERE table_name = ? AND row_id = ")
                             + QString::number(rowId) + QStringLiteral(" ORDER BY seq DESC LIMIT 1"),
                         &connection, {table});

@@ -48,6 +48,9 @@ struct TJournalChange
     // update), column name -> value (text, number, date as yyyy-mm-dd, or null).
     QJsonObject Before;
     QJsonObject After;
+    // Why the change was made, when its writer was given a reason (every
+    // row of a replacement everywhere carries the user's); empty otherwise.
+    QString Reason;
 };
 
 // A journal row as it was committed.
@@ -60,9 +63,16 @@ struct TJournalEntry : TJournalChange
     QString Session;  // the writing program's session
 
     // One JSON object: seq, time, user, computer, session, table, id,
-    // parent, child (link rows), action, message, before, after.
+    // parent, child (link rows), action, message, before, after, and reason
+    // when there is one.
     QJsonObject ToJson() const;
 };
+
+// The column reason came after the journal's first version: a query that
+// counts it (1 when the journal has it), and the statement that adds it to
+// a journal made without it.
+QString JournalReasonColumnQuery(bool postgres);
+QString AddJournalReasonColumn();
 
 // The session id of this program, the same for all its connections.
 QString JournalSessionId();

@@ -113,6 +113,12 @@ void TLinkRowWriter::expectOneRow(const QString &linkTable, int linkId)
                 .toStdString());
 }
 
+void TLinkRowWriter::journal(TJournalChange change)
+{
+    change.Reason = m_reason;
+    Journal(change);
+}
+
 void TLinkRowWriter::UpdateLink(const QString &linkTable, int linkId, const TLinkRowValues &read,
                                 const TLinkRowValues &now)
 {
@@ -124,14 +130,14 @@ void TLinkRowWriter::UpdateLink(const QString &linkTable, int linkId, const TLin
                    + QStringLiteral(", position = ") + positionLiteral(now.Position),
                heldCondition(linkId, read)});
     expectOneRow(linkTable, linkId);
-    Journal(updateChange(linkTable, linkId, read, now));
+    journal(updateChange(linkTable, linkId, read, now));
 }
 
 void TLinkRowWriter::DeleteLink(const QString &linkTable, int linkId, const TLinkRowValues &read)
 {
     ExecWrite({QStringLiteral("DELETE FROM ") + linkTable, heldCondition(linkId, read)});
     expectOneRow(linkTable, linkId);
-    Journal(rowChange(linkTable, linkId, read, Journal::Delete));
+    journal(rowChange(linkTable, linkId, read, Journal::Delete));
 }
 
 int TLinkRowWriter::InsertLink(const QString &linkTable, const TLinkRowValues &values, int heldBefore)
@@ -158,7 +164,7 @@ int TLinkRowWriter::InsertLink(const QString &linkTable, const TLinkRowValues &v
         linkTable, Schema::Col::id.toString());
     if (id <= 0)
         throw ELinkRowChanged(QString::fromUtf8(kChanged).toStdString());
-    Journal(rowChange(linkTable, id, values, Journal::Insert));
+    journal(rowChange(linkTable, id, values, Journal::Insert));
     return id;
 }
 

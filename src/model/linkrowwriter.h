@@ -1,5 +1,6 @@
 #pragma once
 
+#include "journal.h"
 #include "kvocustomobject.h"
 #include "pathlist.h"
 
@@ -45,6 +46,8 @@ public:
 
     // Runs `body` (calls of the writes below) in one transaction.
     void Apply(const std::function<void()> &body);
+    // Why: written with every journal row of the writes that follow.
+    void SetReason(const QString &reason) { m_reason = reason; }
 
     // The row `linkId` of the table takes the values `now`; `read` are the
     // values it held when it was read.
@@ -66,6 +69,8 @@ public:
 private:
     void announce(quint32 number, int childId, const TPathList &path);
     void expectOneRow(const QString &linkTable, int linkId);
+    void journal(TJournalChange change);
 
     std::deque<TPathList> m_paths; // the 0x0432 parameters, alive until sent
+    QString m_reason;
 };

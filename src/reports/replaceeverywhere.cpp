@@ -580,6 +580,7 @@ void ApplyReplacePlan(TLinkRowWriter &writer, const TReplacePlan &plan)
 {
     if (plan.Refused())
         throw EReplaceRefused(plan.ProblemText());
+    writer.SetReason(plan.Reason);
     writer.Apply([&] {
         for (const TReplaceWrite &write : plan.Writes) {
             if (const auto *update = std::get_if<TReplaceUpdate>(&write))

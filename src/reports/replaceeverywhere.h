@@ -204,8 +204,8 @@ private:
     TStructureGraph m_withAbove;
 };
 
-// Writes a plan in one transaction of the writer, all or nothing, and
-// announces it once committed. EReplaceRefused for a plan with problems,
+// Writes a plan in one transaction of the writer, all or nothing, each row
+// journalled with the plan's reason, and announces it once committed. EReplaceRefused for a plan with problems,
 // ELinkRowChanged when a row changed since it was read (nothing written),
 // EODBCError from the driver (nothing written).
 void ApplyReplacePlan(TLinkRowWriter &writer, const TReplacePlan &plan);

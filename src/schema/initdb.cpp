@@ -2,6 +2,8 @@
 
 #include "datasource.h"
 
+#include "model/journal.h"
+
 #include "db/odbcconnection.h"
 #include "db/odbcenvironment.h"
 #include "db/odbcerror.h"
@@ -322,6 +324,16 @@ TInitDbResult InitDatabase(const TInitDbOptions &options)
                     result.sideTablesAdded.append(name);
             for (const QString &sql : CreateSideTableStatements(result.backend)) {
                 statement.setSQLText(sql);
+                statement.ExecSQL();
+            }
+            // A journal made before it had the column reason gets it.
+            statement.setSQLText(JournalReasonColumnQuery(result.backend == TDbBackend::PostgreSQL));
+            statement.Open();
+            statement.First();
+            const bool hasReason = !statement.Eof() && statement.Fields(0)->AsInteger() > 0;
+            statement.Close();
+            if (!hasReason) {
+                statement.setSQLText(AddJournalReasonColumn());
                 statement.ExecSQL();
             }
             transaction.commit();

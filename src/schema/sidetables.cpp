@@ -24,7 +24,8 @@ QStringList CreateSideTableStatements(TDbBackend backend)
                        "action VARCHAR(8) NOT NULL, "
                        "message INTEGER DEFAULT 0, "
                        "fields_before VARCHAR(16000), "
-                       "fields_after VARCHAR(16000))")
+                       "fields_after VARCHAR(16000), "
+                       "reason VARCHAR(1024) DEFAULT '')")
             .arg(seq),
         // The history of one row, and of the links of one item.
         QStringLiteral("CREATE INDEX IF NOT EXISTS ix_tavrel_journal_row ON tavrel_journal (table_name, row_id)"),

@@ -67,6 +67,26 @@ TEST_P(UpgradeTest, AddsWhatIsMissingOnceAndKeepsEverythingElse)
     EXPECT_EQ(session.intValue("SELECT COUNT(*) FROM Izdelie"), 3);
 }
 
+// The journal's first version had no column reason: the upgrade adds it and
+// keeps the rows, harmlessly twice.
+TEST_P(UpgradeTest, AJournalWithoutTheReasonGetsIt)
+{
+    run(false);
+    TTestSession session(connectionString());
+    QString firstVersion = CreateSideTableStatements(backend()).first();
+    ASSERT_TRUE(firstVersion.contains(", reason VARCHAR(1024) DEFAULT ''"));
+    firstVersion.remove(", reason VARCHAR(1024) DEFAULT ''");
+    session.exec("DROP TABLE tavrel_journal");
+    session.exec(firstVersion);
+    session.exec("INSERT INTO tavrel_journal (changed_at, table_name, row_id, action) "
+                 "VALUES ('2026-01-01T00:00:00.000Z', 'Izdelie', 1, 'update')");
+    for (int pass = 0; pass < 2; ++pass) {
+        run(true);
+        EXPECT_EQ(session.value("SELECT reason FROM tavrel_journal"), QString("")) << pass;
+        EXPECT_EQ(session.intValue("SELECT COUNT(*) FROM tavrel_journal"), 1) << pass;
+    }
+}
+
 TEST_P(UpgradeTest, RefusesADatabaseWithoutTheSchemaAndOtherOptions)
 {
     EXPECT_THROW(run(true), EInitDbError);

@@ -392,6 +392,9 @@ TEST_P(ReplaceEverywhereTest, ARowDeletedByAnotherSessionInTheMiddleLeavesEveryR
     EXPECT_EQ(journal.at(1).Action, QStringLiteral("insert"));
     EXPECT_EQ(journal.at(1).After.value(QStringLiteral("num")).toInt(), 6);
     EXPECT_EQ(journal.at(1).ChildId, S);
+    for (const TJournalEntry &entry : journal)
+        EXPECT_EQ(entry.Reason, QStringLiteral("Извещение 12-34"));
+    EXPECT_EQ(journal.front().ToJson().value(QStringLiteral("reason")).toString(), QStringLiteral("Извещение 12-34"));
 }
 
 TAVREL_DB_TEST_SUITE(ReplaceEverywhereTest);
