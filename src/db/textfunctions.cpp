@@ -2,6 +2,8 @@
 
 #include <QLocale>
 
+#include <algorithm>
+
 namespace {
 
 bool isZeroText(QStringView text, QChar point)
@@ -112,4 +114,21 @@ QString FormatFloatGrouped(int decimals, const QString &group, const QString &de
             integerPart.insert(at, group);
     }
     return integerPart + decimalText + fraction;
+}
+
+QString CsvField(const QString &text)
+{
+    static const QString special = QStringLiteral(",\"\r\n");
+    if (std::none_of(text.begin(), text.end(), [](QChar c) { return special.contains(c); }))
+        return text;
+    return u'"' + QString(text).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+QString CsvLine(const QStringList &fields)
+{
+    QStringList quoted;
+    quoted.reserve(fields.size());
+    for (const QString &field : fields)
+        quoted.append(CsvField(field));
+    return quoted.join(u',') + u'\n';
 }

@@ -2,6 +2,7 @@
 
 #include <QChar>
 #include <QString>
+#include <QStringList>
 
 // Small helpers for delimited texts (connection strings, parameter lists,
 // cell texts) and for number texts shown with thousands grouping.
@@ -32,3 +33,8 @@ QString FormatNumberText(const QString &text, int decimals);
 // x in fixed-point with `decimals` decimals, `group` between groups of three
 // digits and `decimalText` before the fraction (also when there is none).
 QString FormatFloatGrouped(int decimals, const QString &group, const QString &decimalText, double x);
+
+// Comma-separated values with standard quoting: a field that holds a comma,
+// a quote or a line break goes in quotes with every quote doubled.
+QString CsvField(const QString &text);
+QString CsvLine(const QStringList &fields); // ends with "\n"

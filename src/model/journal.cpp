@@ -167,10 +167,10 @@ TJournalEntry readEntry(const TODBCStatement &s)
     return e;
 }
 
-QList<TJournalEntry> readEntries(TODBCConnection &connection, const QString &sql)
+QList<TJournalEntry> readEntries(TODBCConnection &connection, const QString &sql, const QVariantList &params = {})
 {
     TODBCStatement statement;
-    statement.OpenQuery(sql, &connection);
+    statement.OpenQuery(sql, &connection, params);
     QList<TJournalEntry> entries;
     while (statement.FetchRow())
         entries.append(readEntry(statement));
@@ -432,4 +432,67 @@ TJournalEntry LastJournalEntry(TODBCConnection &connection, const QString &table
         entry = readEntry(statement);
     statement.Close();
     return entry;
+}
+
+TJournalEntry FirstJournalEntry(TODBCConnection &connection)
+{
+    ensureConnected(connection);
+    const QList<TJournalEntry> first = readEntries(
+        connection, QStringLiteral("SELECT ") + columns(lookUp(connection))
+                        + QStringLiteral(" FROM tavrel_journal ORDER BY seq LIMIT 1"));
+    return first.isEmpty() ? TJournalEntry() : first.front();
+}
+
+qint64 JournalSeqAt(TODBCConnection &connection, const QString &utcTime)
+{
+    ensureConnected(connection);
+    TODBCStatement statement;
+    statement.OpenQuery(QStringLiteral("SELECT MAX(seq) FROM tavrel_journal WHERE changed_at <= ?"), &connection,
+                        {utcTime});
+    qint64 seq = 0;
+    if (statement.FetchRow())
+        seq = fieldInt64(*statement.Fields(0));
+    statement.Close();
+    return seq;
+}
+
+QList<TJournalEntry> ReadItemJournal(TODBCConnection &connection, TItemKind kind, int id)
+{
+    ensureConnected(connection);
+    const QString number = QString::number(id);
+    // An update that moved a link row names the end it had before in the
+    // fields before only (the compact JSON: "id_child":12, or "id_child":12}).
+    QVariantList patterns;
+    const auto movedFrom = [&](const char *column) {
+        const QString key = u'"' + QLatin1String(column) + QStringLiteral("\":") + number;
+        patterns.append(u'%' + key + QStringLiteral(",%"));
+        patterns.append(u'%' + key + QStringLiteral("}%"));
+        return QStringLiteral("(action = 'update' AND (fields_before LIKE ? OR fields_before LIKE ?))");
+    };
+    const auto tables = [](const QStringList &names) {
+        QStringList quoted;
+        for (const QString &name : names)
+            quoted.append(u'\'' + name + u'\'');
+        return QStringLiteral("table_name IN (") + quoted.join(QStringLiteral(", ")) + u')';
+    };
+    QStringList asChild;
+    QStringList asParent;
+    for (TItemKind parent : Schema::ParentKinds())
+        if (const QString table = Schema::LinkTableName(parent, kind); !table.isEmpty())
+            asChild.append(table);
+    if (Schema::IsParentKind(kind))
+        for (TItemKind child : Schema::ChildKinds())
+            asParent.append(Schema::LinkTableName(kind, child));
+    QStringList where{QStringLiteral("(table_name = '") + Schema::TableName(kind) + QStringLiteral("' AND row_id = ")
+                      + number + u')'};
+    if (!asChild.isEmpty())
+        where.append(u'(' + tables(asChild) + QStringLiteral(" AND (child_id = ") + number + QStringLiteral(" OR ")
+                     + movedFrom("id_child") + QStringLiteral("))"));
+    if (!asParent.isEmpty())
+        where.append(u'(' + tables(asParent) + QStringLiteral(" AND (parent_id = ") + number + QStringLiteral(" OR ")
+                     + movedFrom("id_parent") + QStringLiteral("))"));
+    return readEntries(connection,
+                       QStringLiteral("SELECT ") + columns(lookUp(connection)) + QStringLiteral(" FROM tavrel_journal WHERE ")
+                           + where.join(QStringLiteral(" OR ")) + QStringLiteral(" ORDER BY seq"),
+                       patterns);
 }

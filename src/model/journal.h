@@ -1,5 +1,6 @@
 #pragma once
 
+#include "schemanames.h"
 #include "windowmessages.h"
 
 #include <QJsonObject>
@@ -141,3 +142,12 @@ QList<TJournalEntry> ReadJournal(TODBCConnection &connection, qint64 since, int 
 // The newest entry of a row of the table, none (Seq 0) when the journal
 // holds nothing about it.
 TJournalEntry LastJournalEntry(TODBCConnection &connection, const QString &table, qint64 rowId);
+// The oldest entry, none (Seq 0) for an empty journal.
+TJournalEntry FirstJournalEntry(TODBCConnection &connection);
+// The highest sequence number committed at or before the UTC time (in the
+// journal's form yyyy-MM-ddTHH:mm:ss.zzzZ), 0 when none was.
+qint64 JournalSeqAt(TODBCConnection &connection, const QString &utcTime);
+// The entries about one item, ascending: its own row and every link row
+// that held it as parent or child (also one that an update moved away from
+// it or onto it).
+QList<TJournalEntry> ReadItemJournal(TODBCConnection &connection, TItemKind kind, int id);

@@ -181,20 +181,3 @@ void TCliTextOutput::commit()
         throw ECliFailure(QStringLiteral("cannot write \"%1\": %2").arg(m_file->fileName(), m_file->errorString()));
     m_file.reset();
 }
-
-QString CsvField(const QString &text)
-{
-    static const QString special = QStringLiteral(",\"\r\n");
-    if (std::none_of(text.begin(), text.end(), [](QChar c) { return special.contains(c); }))
-        return text;
-    return u'"' + QString(text).replace(u'"', QStringLiteral("\"\"")) + u'"';
-}
-
-QString CsvLine(const QStringList &fields)
-{
-    QStringList quoted;
-    quoted.reserve(fields.size());
-    for (const QString &field : fields)
-        quoted.append(CsvField(field));
-    return quoted.join(u',') + u'\n';
-}

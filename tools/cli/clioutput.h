@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/textfunctions.h" // CsvField, CsvLine
+
 #include <QString>
 #include <QStringList>
 
@@ -76,7 +78,3 @@ private:
     std::unique_ptr<QTextStream> m_stream;
 };
 
-// Comma-separated values with standard quoting: a field that holds a comma,
-// a quote or a line break goes in quotes with every quote doubled.
-QString CsvField(const QString &text);
-QString CsvLine(const QStringList &fields); // ends with "\n"
