@@ -1,5 +1,7 @@
 #include "childwindowlayout.h"
 
+#include <algorithm>
+
 QList<QRect> TiledRects(const QRect &area, int count, Qt::Orientation orientation)
 {
     QList<QRect> rects;
@@ -14,4 +16,17 @@ QList<QRect> TiledRects(const QRect &area, int count, Qt::Orientation orientatio
                                                    : QRect(area.left(), area.top() + start, area.width(), size));
     }
     return rects;
+}
+
+QRect PlacedChildRect(const QRect &area, const QSize &size, const std::optional<QRect> &last, int step)
+{
+    const QSize fitted = size.boundedTo(area.size());
+    QRect placed(area.topLeft(), fitted);
+    if (last) {
+        const QPoint cascaded(std::max(last->left() + step, area.left()), std::max(last->top() + step, area.top()));
+        const QRect next(cascaded, fitted);
+        if (area.contains(next))
+            placed = next;
+    }
+    return placed;
 }

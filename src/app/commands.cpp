@@ -4,50 +4,63 @@
 
 using C = TTavrelCommand;
 
+namespace {
+
+// A command whose menu caption marks its accelerator with "&"; the plain
+// caption is the same text without it.
+TCommandInfo command(C id, const char *name, const QString &menuCaption, const QString &hint, int image,
+                     bool initiallyEnabled)
+{
+    QString caption = menuCaption;
+    caption.remove(u'&');
+    return {id, name, caption, hint.isEmpty() ? caption : hint, image, initiallyEnabled, menuCaption};
+}
+
+} // namespace
+
+// Accelerators are unique within each menu that shows the command: the
+// tree's context menu, "Сервис" with its submenu, and "Сеанс".
 const QList<TCommandInfo> &TavrelCommands()
 {
     static const QList<TCommandInfo> commands = {
-        {C::ListOfIzdelie, "ListOfIzdelie", "Список изделий", "Список изделий", 0, false},
-        {C::Quit, "Quit", "Выход", "Выход", 1, true},
-        {C::NewIzdelie, "NewIzdelie", "Добавить изделие", "Новое изделие", 16, false},
-        {C::NewCE, "NewCE", "Добавить сборочную единицу", "Новая сборочная единица", 18, false},
-        {C::NewDetail, "NewDetail", "Добавить новую деталь", "Новая деталь", 17, false},
-        {C::NewStandartDetail, "NewStandartDetail", "Добавить стандартную деталь", "Новая стандартная деталь", 19,
-         false},
-        {C::NewMaterial, "NewMaterial", "Добавить материал", "Новый материал", 20, false},
-        {C::NewShoping, "NewShoping", "Новое покупное изделие", "Новое покупное изделие", 21, false},
-        {C::NewDocuments, "NewDocuments", "Новая документация", "Новая документация", 22, false},
-        {C::NewProcurement, "NewProcurement", "Новая заготовка", "Новая заготовка", 5, false},
-        {C::OnOffTree, "OnOffTree", "Скрыть/Показать дерево", "Скрыть/Показать дерево", 8, true},
-        {C::UpdateIzdelie, "UpdateIzdelie", "Изменить изделие", "Изменить изделие", -1, false},
-        {C::UpdateCE, "UpdateCE", "Изменить сборочную единицу", "Изменить сборочную единицу", -1, false},
-        {C::UpdateDetail, "UpdateDetail", "Изменить деталь", "Изменить деталь", -1, false},
-        {C::UpdateStandart, "UpdateStandart", "Изменить стандартную деталь", "Изменить стандартную деталь", -1, false},
-        {C::UpdateMaterial, "UpdateMaterial", "Изменить материал", "Изменить материал", -1, false},
-        {C::UpdateShoping, "UpdateShoping", "Изменить покупное изделие", "Изменить покупное изделие", -1, false},
-        {C::UpdateDocuments, "UpdateDocuments", "Изменить документацию", "Изменить документацию", -1, false},
-        {C::DeleteFromTree, "DeleteFromTree", "Удалить из дерева", "Удалить из дерева", -1, true},
-        {C::ListOfList, "ListOfList", "Перечень ДСЕ", "Перечень ДСЕ", 10, false},
-        {C::GetSpecification, "GetSpecification", "Спецификация", "Спецификация", -1, false},
-        {C::GetEntryCount, "GetEntryCount", "Входимость ДСЕ", "Ведомость вхождений ДСЕ", 11, false},
-        {C::ReportCount, "ReportCount", "Сводная ведомость ДСЕ", "Сводная ведомость ДСЕ", 12, false},
-        {C::Administrator, "Administrator", "Администратор", "Администратор", 13, false},
-        {C::PrintFPage, "PrintFPage", "Печать первого листа спецификации (чистого)",
-         "Печать первого листа спецификации (чистого)", 23, true},
-        {C::PrintPSecond, "PrintPSecond", "Печать второго листа спецификации (чистого)",
-         "Печать второго листа спецификации (чистого)", 24, true},
-        {C::Logon, "Logon", "Выбрать соединение", "Выбрать соединение", 25, true},
-        {C::TavrelEditor, "TavrelEditor", "Путь к редактору чертежей", "Путь к редактору чертежей", -1, true},
-        {C::LaunchExplorer, "LaunchExplorer", "Вызвать проводника", "Вызвать проводника", -1, true},
-        {C::ACreateDSNQuick, "ACreateDSNQuick", "Создать источник данных (быстро)", "Создать источник данных (быстро)",
-         -1, true},
-        {C::ACreateDSN, "ACreateDSN", "Создать источник данных (Панель управления)",
-         "Создать источник данных (Панель управления)", -1, true},
-        {C::WhereUsed, "WhereUsed", "Где применяется", "Где применяется", -1, false},
-        {C::ReplaceEverywhere, "ReplaceEverywhere", "Заменить везде…", "Заменить ДСЕ другой во всех узлах, где она применяется",
-         -1, false},
-        {C::RemoveEverywhere, "RemoveEverywhere", "Удалить везде…", "Удалить ДСЕ из всех узлов, где она применяется", -1,
-         false},
+        command(C::ListOfIzdelie, "ListOfIzdelie", "Список изделий", {}, 0, false),
+        command(C::Quit, "Quit", "Выход", {}, 1, true),
+        command(C::NewIzdelie, "NewIzdelie", "Добавить &изделие", "Новое изделие", 16, false),
+        command(C::NewCE, "NewCE", "Добавить сборо&чную единицу", "Новая сборочная единица", 18, false),
+        command(C::NewDetail, "NewDetail", "Добавить &новую деталь", "Новая деталь", 17, false),
+        command(C::NewStandartDetail, "NewStandartDetail", "Добавить с&тандартную деталь", "Новая стандартная деталь",
+                19, false),
+        command(C::NewMaterial, "NewMaterial", "Добавить &материал", "Новый материал", 20, false),
+        command(C::NewShoping, "NewShoping", "Новое &покупное изделие", {}, 21, false),
+        command(C::NewDocuments, "NewDocuments", "Новая документа&ция", {}, 22, false),
+        command(C::NewProcurement, "NewProcurement", "Новая заготовка", {}, 5, false),
+        command(C::OnOffTree, "OnOffTree", "Скрыть/Показать дерево", {}, 8, true),
+        command(C::UpdateIzdelie, "UpdateIzdelie", "И&зменить изделие", {}, -1, false),
+        command(C::UpdateCE, "UpdateCE", "Изменить с&борочную единицу", {}, -1, false),
+        command(C::UpdateDetail, "UpdateDetail", "Изменить дета&ль", {}, -1, false),
+        command(C::UpdateStandart, "UpdateStandart", "Изменить ст&андартную деталь", {}, -1, false),
+        command(C::UpdateMaterial, "UpdateMaterial", "Изменить мате&риал", {}, -1, false),
+        command(C::UpdateShoping, "UpdateShoping", "Изменить п&окупное изделие", {}, -1, false),
+        command(C::UpdateDocuments, "UpdateDocuments", "Изменить до&кументацию", {}, -1, false),
+        command(C::DeleteFromTree, "DeleteFromTree", "&Удалить из дерева", {}, -1, true),
+        command(C::ListOfList, "ListOfList", "Перечень ДСЕ", {}, 10, false),
+        command(C::GetSpecification, "GetSpecification", "&Спецификация", {}, -1, false),
+        command(C::GetEntryCount, "GetEntryCount", "&Входимость ДСЕ", "Ведомость вхождений ДСЕ", 11, false),
+        command(C::ReportCount, "ReportCount", "Сводная ведомость ДСЕ", {}, 12, false),
+        command(C::Administrator, "Administrator", "Администратор", {}, 13, false),
+        command(C::PrintFPage, "PrintFPage", "&Печать первого листа спецификации (чистого)", {}, 23, true),
+        command(C::PrintPSecond, "PrintPSecond", "Печать &второго листа спецификации (чистого)", {}, 24, true),
+        command(C::Logon, "Logon", "&Выбрать соединение", {}, 25, true),
+        command(C::TavrelEditor, "TavrelEditor", "Путь к &редактору чертежей", {}, -1, true),
+        // The desktop's words for what the Windows shell called "Проводник".
+        command(C::LaunchExplorer, "LaunchExplorer", "&Открыть папку", {}, -1, true),
+        command(C::ACreateDSNQuick, "ACreateDSNQuick", "Создать источник данных (&быстро)", {}, -1, true),
+        command(C::ACreateDSN, "ACreateDSN", "Создать источник данных (&Источники данных ODBC)", {}, -1, true),
+        command(C::WhereUsed, "WhereUsed", "&Где применяется", {}, -1, false),
+        command(C::ReplaceEverywhere, "ReplaceEverywhere", "Заменить в&езде…",
+                "Заменить ДСЕ другой во всех узлах, где она применяется", -1, false),
+        command(C::RemoveEverywhere, "RemoveEverywhere", "Удалить вез&де…", "Удалить ДСЕ из всех узлов, где она применяется",
+                -1, false),
     };
     return commands;
 }
@@ -115,7 +128,6 @@ std::set<TTavrelCommand> EnabledBySelection(std::optional<int> stateImage)
     case TreeImages::Izdelie: {
         std::set<TTavrelCommand> enabled = newInParent;
         enabled.insert(C::UpdateIzdelie);
-        enabled.insert(C::NewIzdelie);
         return enabled;
     }
     default:
@@ -125,10 +137,27 @@ std::set<TTavrelCommand> EnabledBySelection(std::optional<int> stateImage)
 
 const QList<TTavrelCommand> &SessionCommands()
 {
-    static const QList<TTavrelCommand> commands = {C::Administrator, C::ListOfIzdelie, C::ListOfList,
-                                                   C::ReportCount, C::GetEntryCount, C::WhereUsed,
-                                                   C::ReplaceEverywhere, C::RemoveEverywhere};
+    static const QList<TTavrelCommand> commands = {C::Administrator, C::ListOfIzdelie,     C::ListOfList,
+                                                   C::ReportCount,   C::GetEntryCount,     C::WhereUsed,
+                                                   C::NewIzdelie,    C::ReplaceEverywhere, C::RemoveEverywhere};
     return commands;
+}
+
+const QList<TTavrelCommand> &SwitchedCommands()
+{
+    static const QList<TTavrelCommand> commands = SessionCommands() + SelectionCommands();
+    return commands;
+}
+
+std::set<TTavrelCommand> EnabledCommands(bool session, std::optional<int> stateImage)
+{
+    if (!session)
+        return {};
+    std::set<TTavrelCommand> enabled = EnabledBySelection(stateImage);
+    enabled.insert(SessionCommands().cbegin(), SessionCommands().cend());
+    if (stateImage == TreeImages::Izdelie)
+        enabled.erase(C::WhereUsed);
+    return enabled;
 }
 
 bool IsNewInParent(TTavrelCommand command)

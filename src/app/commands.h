@@ -50,10 +50,11 @@ struct TCommandInfo
 {
     TTavrelCommand Command;
     const char *Name;  // the command's name in the code ("NewCE")
-    QString Caption;   // menu text
-    QString Hint;      // tool tip and status text
-    int Image;         // index into the action images, -1 for none
+    QString Caption;     // menu text
+    QString Hint;        // tool tip and status text
+    int Image;           // index into the action images, -1 for none
     bool InitiallyEnabled;
+    QString MenuCaption; // the caption with its keyboard accelerator marked by "&"
 };
 
 // Every command, in the order above.
@@ -67,13 +68,21 @@ const QList<std::optional<TTavrelCommand>> &TreeMenuCommands();
 // The commands that the tree's selection switches: disabled first, then
 // enabled by the selected node's state image.
 const QList<TTavrelCommand> &SelectionCommands();
-// Which of the selection commands (and NewIzdelie, which only a product
-// switches on and nothing switches off) are enabled for the selected node's
+// Which of the selection commands are enabled for the selected node's
 // state image; nothing is enabled without a selection.
 std::set<TTavrelCommand> EnabledBySelection(std::optional<int> stateImage);
 
-// The five commands that need a session.
+// The commands that need a working session and no selection: the lists,
+// the reports, the administrator, and "Новое изделие" (a product has no
+// parent, so the first product of an empty database needs nothing selected).
 const QList<TTavrelCommand> &SessionCommands();
+
+// Every command that EnabledCommands switches.
+const QList<TTavrelCommand> &SwitchedCommands();
+// Which of those are enabled: none without a working session; with one,
+// the session commands and those of the selection. "Где применяется" is
+// off on a product node, which enters nothing.
+std::set<TTavrelCommand> EnabledCommands(bool session, std::optional<int> stateImage);
 
 // The alias a "new in parent" or "change in parent" command opens (its
 // hint); empty for the other commands.

@@ -19,7 +19,7 @@ QString chooseProgram(QWidget *parent, const QString &startFolder)
 {
     // Programs here are files with the executable bit, whatever their name:
     // the filter keeps its word and shows every file.
-    QFileDialog dialog(parent, QStringLiteral("Выберите программу для редакторивания чертежей"), startFolder);
+    QFileDialog dialog(parent, kEditorChooserTitle, startFolder);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilter(QStringLiteral("Applications (*)"));
@@ -34,7 +34,7 @@ QString chooseProgram(QWidget *parent, const QString &startFolder)
 TFormEditorPath::TFormEditorPath(TTavrelSettings &settings, QWidget *parent) : QDialog(parent), m_settings(settings)
 {
     setWindowTitle(QStringLiteral("Текущие настройки"));
-    auto *label = new QLabel(QStringLiteral("Путь к программе редакторования чертежей (AutoCAD)"), this);
+    auto *label = new QLabel(kEditorPathLabel, this);
     edFileName = new QLineEdit(this);
     edFileName->setMinimumWidth(320);
     ChooseButton = new QToolButton(this);

@@ -8,6 +8,10 @@ class QLineEdit;
 class QToolButton;
 class TTavrelSettings;
 
+// The dialog's label and the title of its file chooser.
+inline const QString kEditorPathLabel = QStringLiteral("Путь к программе редактирования чертежей (AutoCAD)");
+inline const QString kEditorChooserTitle = QStringLiteral("Выберите программу для редактирования чертежей");
+
 // "Текущие настройки": the path of the external drawing editor. Accepting it
 // writes the path to the settings only when it was changed.
 class TFormEditorPath : public QDialog

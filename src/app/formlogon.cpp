@@ -1,6 +1,7 @@
 #include "formlogon.h"
 
 #include "formsplash.h"
+#include "session.h"
 #include "settings.h"
 
 #include "db/dsncombobox.h"
@@ -63,7 +64,7 @@ TFormLogon::TFormLogon(TTavrelSettings &settings, QWidget *parent)
     form->addRow(boldNavyLabel(QStringLiteral("Пароль"), this), edPassword);
     form->addRow(boldNavyLabel(QStringLiteral("Источник данных"), this), DSNComboBox1);
 
-    BTOk = new QPushButton(QStringLiteral("OK"), this);
+    BTOk = new QPushButton(kLogonOkText, this);
     BTOk->setDefault(true);
     BTOk->setEnabled(false);
     BTCancel = new QPushButton(QStringLiteral("Отказ"), this);
@@ -103,7 +104,9 @@ void TFormLogon::initialize()
     m_initialized = true;
     DSNComboBox1->FillDataSources();
     edUserName->setText(m_settings.LastUser());
-    const QString dsn = m_settings.DSN();
+    // A source that did not answer last time is offered again.
+    const QString failed = m_settings.FailedDSN();
+    const QString dsn = failed.isEmpty() ? m_settings.DSN() : failed;
     if (!dsn.isEmpty())
         DSNComboBox1->setDSN(dsn);
     edPassword->setFocus();
@@ -127,7 +130,10 @@ QString TFormLogon::DataSource() const
 
 void TFormLogon::updateOk()
 {
-    BTOk->setEnabled(!UserName().isEmpty() && !Password().isEmpty() && !DataSource().isEmpty());
+    const QString source = DataSource();
+    // The SQLite3 driver reads neither a user id nor a password.
+    const bool credentials = DriverTraits(DriverOfDataSource(source)).NeedsCredentials;
+    BTOk->setEnabled(!source.isEmpty() && (!credentials || (!UserName().isEmpty() && !Password().isEmpty())));
 }
 
 void TFormLogon::okClicked()

@@ -88,6 +88,7 @@ TFTavrel::TFTavrel(QWidget *parent) : QMainWindow(parent)
         ShowODBCInfo(QString(), error.message(), info, ibOK | ibDetails, ikError, this);
     };
     ShowMessage = [this](const QString &text) { QMessageBox::information(this, App::kTitle, text); };
+    ShowWarning = [this](const QString &text) { QMessageBox::warning(this, App::kTitle, text); };
 
     m_tree = new TStructureTree;
     m_tree->OnChildrenNeeded = [this](TStructureNode *node) { childrenNeeded(node); };
@@ -147,7 +148,7 @@ TFTavrel::~TFTavrel()
 void TFTavrel::createActions()
 {
     for (const TCommandInfo &info : TavrelCommands()) {
-        auto *action = new QAction(info.Caption, this);
+        auto *action = new QAction(info.MenuCaption, this);
         action->setObjectName(QString::fromLatin1(info.Name));
         action->setToolTip(info.Hint);
         action->setStatusTip(info.Hint);
@@ -273,25 +274,32 @@ void TFTavrel::startup()
 
 int TFTavrel::SessionStart()
 {
+    m_sessionTried = true;
     m_maxProductId = 0;
     SetMainWindow(this);
-    const std::optional<TLogonChoice> choice =
-        StartLogonChoice(m_settings.DSN(), m_settings.LastUser(), LogonDataSources());
+    const QString stored = m_settings.DSN();
+    const std::optional<TLogonChoice> choice = StartLogonChoice(stored, m_settings.LastUser(), LogonDataSources());
     if (!choice) {
-        updateSessionCommands();
+        UpdateCommandEnabling();
         return 1;
     }
     m_logon = *choice;
     m_settings.SetLastUser(m_logon.UserId);
     m_settings.SetDSN(m_logon.DataSource);
-    SessionConnect();
     hookDragAndDrop();
+    if (!SessionConnect()) {
+        // The next start tries the last source that worked again.
+        m_settings.SetDSN(stored);
+        m_settings.SetFailedDSN(m_logon.DataSource);
+        UpdateCommandEnabling();
+        return 3;
+    }
     const bool read = ReloadRootLevel();
-    updateSessionCommands();
+    UpdateCommandEnabling();
     return read ? 0 : 2;
 }
 
-void TFTavrel::SessionConnect()
+bool TFTavrel::SessionConnect()
 {
     const QString previous = m_connectionString;
     m_connectionString = ConnectSession(m_logon);
@@ -301,6 +309,16 @@ void TFTavrel::SessionConnect()
     m_treeConnection.setDataSourceName(m_logon.DataSource);
     m_treeConnection.setUserId(m_logon.UserId);
     m_treeConnection.setPassword(m_logon.Password);
+    // The tree's own connection tells whether the database answers; without
+    // one there is no session, and every database command stays off.
+    std::optional<QString> failure;
+    try {
+        m_treeConnection.Connect();
+    } catch (const EODBCException &error) {
+        failure = ConnectFailureText(m_logon.DataSource, error);
+        m_connectionString.clear();
+        UseSessionConnectionString(QString());
+    }
     if (m_connectionString != previous) {
         // Nodes of another database must not stay: their ids mean nothing here.
         m_tree->clear();
@@ -308,8 +326,17 @@ void TFTavrel::SessionConnect()
         m_deleted.clear();
     }
     updateCaption();
+    UpdateCommandEnabling();
+    if (failure) {
+        followJournal(); // nothing to follow without a session
+        if (m_splash)
+            m_splash->hide(); // it stays on top of the message otherwise
+        ShowWarning(*failure);
+        return false;
+    }
     checkLikeExtension();
     followJournal();
+    return true;
 }
 
 // A SQLite data source that cannot load the LIKE extension would filter with
@@ -330,21 +357,20 @@ void TFTavrel::Logon()
 {
     TFormLogon dialog(m_settings, this);
     const QString remembered = SessionConnectionString();
+    const QString working = m_settings.DSN(); // the dialog stores its choice before it is tried
     if (IsAcceptedResult(dialog.exec())) {
         m_logon = {dialog.DataSource(), dialog.UserName(), dialog.Password()};
-        SessionConnect();
-        ReloadRootLevel();
+        if (SessionConnect()) {
+            m_settings.SetFailedDSN(QString());
+            ReloadRootLevel();
+        } else {
+            m_settings.SetDSN(working);
+            m_settings.SetFailedDSN(m_logon.DataSource);
+        }
     } else {
         SetSessionConnectionString(remembered);
     }
-    updateSessionCommands();
-}
-
-void TFTavrel::updateSessionCommands()
-{
-    const bool session = !SessionConnectionString().isEmpty();
-    for (TTavrelCommand command : SessionCommands())
-        Action(command)->setEnabled(session);
+    UpdateCommandEnabling();
 }
 
 // ---- reading the tree -------------------------------------------------------------
@@ -517,14 +543,21 @@ void TFTavrel::childrenNeeded(TStructureNode *node)
 void TFTavrel::UpdateCommandEnabling()
 {
     const TStructureNode *node = m_tree->SelectedNode();
+    const bool session = !SessionConnectionString().isEmpty();
     const std::set<TTavrelCommand> enabled =
-        EnabledBySelection(node ? std::optional<int>(node->StateImage()) : std::nullopt);
-    for (TTavrelCommand command : SelectionCommands())
+        EnabledCommands(session, node ? std::optional<int>(node->StateImage()) : std::nullopt);
+    for (TTavrelCommand command : SwitchedCommands())
         Action(command)->setEnabled(enabled.count(command) > 0);
-    // A product switches NewIzdelie on; nothing here switches it off.
-    if (enabled.count(C::NewIzdelie))
-        Action(C::NewIzdelie)->setEnabled(true);
-    Action(C::NewProcurement)->setEnabled(false);
+    updateEmptyTreeHint(session);
+}
+
+void TFTavrel::updateEmptyTreeHint(bool session)
+{
+    // Nothing before the first session start, nor while products are read.
+    if (session)
+        m_tree->SetEmptyText(m_rootPending ? QString() : App::kNoProductsHint);
+    else
+        m_tree->SetEmptyText(m_sessionTried ? App::kNoSessionHint : QString());
 }
 
 void TFTavrel::showTreeMenu(const QPoint &position)

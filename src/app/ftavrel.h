@@ -44,8 +44,10 @@ public:
     // source to use or its database cannot be reached (the logon dialog
     // opens then).
     int SessionStart();
-    // Builds the session from the current logon choice.
-    void SessionConnect();
+    // Builds the session from the current logon choice and connects the
+    // tree's connection to see that the database answers. False when it does
+    // not: the user is told why, and there is no session.
+    bool SessionConnect();
     // The logon command "Выбрать соединение".
     void Logon();
     const TLogonChoice &LogonChoice() const { return m_logon; }
@@ -94,6 +96,9 @@ public:
     std::function<void(const EODBCException &error)> ShowDatabaseError;
     // Any other message.
     std::function<void(const QString &text)> ShowMessage;
+    // Something that failed and is not a database error of its own (a
+    // connection that could not be made, a folder that could not be shown).
+    std::function<void(const QString &text)> ShowWarning;
 
 signals:
     // The root level has been read and shown.
@@ -108,7 +113,7 @@ private:
     void createMenus();
     void createToolBar();
     void startup();
-    void updateSessionCommands();
+    void updateEmptyTreeHint(bool session);
     void updateCaption();
     void checkLikeExtension();
     void openAlias(const QString &alias, const TPathList *params = nullptr, TIzdNode *node = nullptr);
@@ -183,6 +188,7 @@ private:
     QLabel *m_countPanel = nullptr;
     QTimer *m_startupTimer = nullptr;
     bool m_startedUp = false;
+    bool m_sessionTried = false; // session start has run
     QPointer<QWidget> m_splash;
     std::unique_ptr<TJournalFollower> m_follower;
     QStringList m_toldNoJournal; // connection strings whose missing journal was told

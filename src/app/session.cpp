@@ -3,6 +3,7 @@
 #include "appconstants.h"
 
 #include "db/connectionpool.h"
+#include "db/odbcerror.h"
 #include "db/datasources.h"
 #include "db/odbcinstaller.h"
 #include "db/sessionconnection.h"
@@ -30,7 +31,7 @@ TDriverTraits DriverTraits(const QString &driverDescription)
     if (IsPostgresDriver(driverDescription))
         return {false, true, false};
     if (IsSqlite3Driver(driverDescription))
-        return {true, false, true};
+        return {true, false, true, false};
     return {};
 }
 
@@ -76,6 +77,44 @@ std::optional<TLogonChoice> StartLogonChoice(const QString &storedDataSource, co
         if (!candidate.isEmpty() && dataSources.contains(candidate))
             return TLogonChoice{candidate, storedUser, QString()};
     return std::nullopt;
+}
+
+namespace {
+
+// The meaning of a connection's SQLSTATE, by its class where the drivers
+// differ in the subclass.
+QString ConnectFailureReason(const QString &sqlState)
+{
+    if (sqlState == QLatin1String("IM002"))
+        return QStringLiteral("источник данных не найден или в нём не указан драйвер");
+    if (sqlState.startsWith(QLatin1String("IM")))
+        return QStringLiteral("драйвер источника данных не загружается");
+    if (sqlState.startsWith(QLatin1String("28")))
+        return QStringLiteral("сервер не принял имя пользователя или пароль");
+    if (sqlState.startsWith(QLatin1String("08")))
+        return QStringLiteral("сервер базы данных не отвечает или отказал в соединении");
+    return QStringLiteral("база данных недоступна");
+}
+
+} // namespace
+
+QString ConnectFailureText(const QString &dataSource, const EODBCException &error)
+{
+    const auto *info = dynamic_cast<const EODBCInfo *>(&error);
+    const QString state = info && info->DetailCount() > 0 ? info->Detail(0).SQLState : QString();
+    QString driverText;
+    if (info) {
+        QStringList lines;
+        for (const TODBCDetail &detail : info->Details())
+            lines.append(detail.ErrorText.trimmed());
+        driverText = lines.join(u'\n');
+    } else {
+        driverText = error.message().trimmed();
+    }
+    QString text = QStringLiteral("Не удалось подключиться к «%1»: %2.").arg(dataSource, ConnectFailureReason(state));
+    if (!driverText.isEmpty())
+        text += QStringLiteral("\n\n") + driverText;
+    return text;
 }
 
 QString ConnectSession(const TLogonChoice &logon)

@@ -5,6 +5,7 @@
 
 #include <optional>
 
+class EODBCException;
 class TTavrelSettings;
 
 // What a logon chooses: data source, user id and password (the password
@@ -29,6 +30,7 @@ struct TDriverTraits
     bool ServerPair = true;
     bool BracedValues = true;
     bool EmptyCredentials = true; // "UID=;PWD=;" when they are empty
+    bool NeedsCredentials = true; // a logon takes a user id and a password
 };
 TDriverTraits DriverTraits(const QString &driverDescription);
 
@@ -50,6 +52,11 @@ QStringList LogonDataSources();
 // neither exists (the logon dialog opens then).
 std::optional<TLogonChoice> StartLogonChoice(const QString &storedDataSource, const QString &storedUser,
                                              const QStringList &dataSources);
+
+// What the user reads when the database of a data source does not answer:
+// "Не удалось подключиться к «source»: " and what that means in Russian,
+// then the driver's own text below.
+QString ConnectFailureText(const QString &dataSource, const EODBCException &error);
 
 // Sets up a session from a logon: builds the session connection string,
 // closes the pooled connections of the previous session (so that no routine

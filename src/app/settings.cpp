@@ -41,3 +41,10 @@ int TTavrelSettings::Delta() const
     const int delta = value.toString().trimmed().toInt(&ok);
     return ok ? delta : 0;
 }
+
+int TTavrelSettings::TreeWidth() const
+{
+    bool ok = false;
+    const int width = ReadValue(kTavrelKey, kTreeWidth).toInt(&ok);
+    return ok && width > 0 ? width : 0;
+}

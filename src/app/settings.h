@@ -18,6 +18,12 @@ public:
     static inline const QString kDSN = QStringLiteral("DSN");
     static inline const QString kTavrelEditor = QStringLiteral("TavrelEditor");
     static inline const QString kDelta = QStringLiteral("Delta");
+    // The data source of a logon whose database did not answer, offered by
+    // the next logon (DSN keeps the last one that worked).
+    static inline const QString kFailedDSN = QStringLiteral("FailedDSN");
+    // The main window's geometry and the tree's width.
+    static inline const QString kMainWindowGeometry = QStringLiteral("MainWindowGeometry");
+    static inline const QString kTreeWidth = QStringLiteral("TreeWidth");
 
     // The organisation and application names of the INI file.
     static inline const QString kOrganization = QStringLiteral("Tavrel");
@@ -32,6 +38,14 @@ public:
     void SetDSN(const QString &value) { WriteValue(kTavrelKey, kDSN, value); }
     QString TavrelEditor() const { return ReadValue(kTavrelKey, kTavrelEditor); }
     void SetTavrelEditor(const QString &value) { WriteValue(kTavrelKey, kTavrelEditor, value); }
+    QString FailedDSN() const { return ReadValue(kTavrelKey, kFailedDSN); }
+    void SetFailedDSN(const QString &value) { WriteValue(kTavrelKey, kFailedDSN, value); }
+    // Base64 of QWidget::saveGeometry, and a width in pixels (0 when none
+    // or not a number).
+    QString MainWindowGeometry() const { return ReadValue(kTavrelKey, kMainWindowGeometry); }
+    void SetMainWindowGeometry(const QString &value) { WriteValue(kTavrelKey, kMainWindowGeometry, value); }
+    int TreeWidth() const;
+    void SetTreeWidth(int width) { WriteValue(kTavrelKey, kTreeWidth, QString::number(width)); }
 
     // Sheet offset of the specification preview: a value that is not a
     // whole number counts as 0; a missing value counts as 0 and "0" is

@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPainter>
 
 #include <exception>
 
@@ -33,6 +34,7 @@ QString TStructureNode::NodeText(const TIzd &izd)
 void TStructureNode::UpdateText()
 {
     setText(0, NodeText(Izd));
+    setToolTip(0, text(0)); // the whole text where the tree is narrower
 }
 
 void TStructureNode::UpdateImage()
@@ -73,6 +75,25 @@ TStructureTree::TStructureTree(QWidget *parent) : QTreeWidget(parent)
     connect(this, &QTreeWidget::itemExpanded, this, &TStructureTree::nodeExpanded);
     connect(this, &QTreeWidget::itemCollapsed, this, &TStructureTree::nodeCollapsed);
     OnError = [this](const QString &text) { QMessageBox::warning(this, QApplication::applicationName(), text); };
+}
+
+void TStructureTree::SetEmptyText(const QString &text)
+{
+    if (text == m_emptyText)
+        return;
+    m_emptyText = text;
+    viewport()->update();
+}
+
+void TStructureTree::paintEvent(QPaintEvent *event)
+{
+    QTreeWidget::paintEvent(event);
+    if (topLevelItemCount() > 0 || m_emptyText.isEmpty())
+        return;
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::Disabled, QPalette::Text));
+    const QRect area = viewport()->rect().adjusted(12, 12, -12, -12);
+    painter.drawText(area, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, m_emptyText);
 }
 
 TStructureNode *TStructureTree::SelectedNode() const

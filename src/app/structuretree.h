@@ -95,6 +95,10 @@ public:
     // Whether children are being read (OnChildrenNeeded runs).
     bool Reading() const { return m_reading; }
 
+    // What the tree says while it has no nodes (nothing when empty).
+    void SetEmptyText(const QString &text);
+    QString EmptyText() const { return m_emptyText; }
+
     // (table, id) from the node up to its product, the node first.
     static TPathList PathOf(const TStructureNode *node);
     // The node at the end of a path list (the node first, its product
@@ -106,6 +110,7 @@ public:
     TStructureNode *Settle(TStructureNode *node);
 
 protected:
+    void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
@@ -118,4 +123,5 @@ private:
     TStructureNode *dropTarget(const QPoint &position);
 
     bool m_reading = false;
+    QString m_emptyText;
 };

@@ -1,13 +1,18 @@
 #include "windowregistry.h"
 
+#include "childwindowlayout.h"
+
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPointer>
+#include <QStyle>
 
+#include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -35,6 +40,16 @@ TUnknownAliasNotice &unknownAliasNotice()
     return notice;
 }
 
+// The last child window opened before `frame` that is shown in its place.
+std::optional<QRect> lastChildRect(QMdiArea *area, const QMdiSubWindow *frame)
+{
+    const QList<QMdiSubWindow *> frames = area->subWindowList(QMdiArea::CreationOrder);
+    for (auto it = frames.crbegin(); it != frames.crend(); ++it)
+        if (*it != frame && (*it)->isVisible() && !(*it)->isMinimized() && !(*it)->isMaximized())
+            return (*it)->geometry();
+    return std::nullopt;
+}
+
 void showAsChild(TRForm *form)
 {
     if (QMdiArea *area = childArea()) {
@@ -43,12 +58,24 @@ void showAsChild(TRForm *form)
         const QSize wanted = form->testAttribute(Qt::WA_Resized) ? form->size() : QSize();
         QMdiSubWindow *frame = area->addSubWindow(form); // frees itself (and the form) when closed
         TRForm::LocalizeSystemMenu(frame);
+        // Wholly inside the area, cascading from the last window opened;
+        // placed before it shows, so that a form that places itself when
+        // shown has the last word.
+        frame->ensurePolished(); // its margins hold the title bar and borders from here on
+        const QMargins margins = frame->contentsMargins();
+        const QSize borders(margins.left() + margins.right(), margins.top() + margins.bottom());
+        const QSize size = wanted.isValid() ? wanted + borders : frame->sizeHint();
+        const int step = std::max(frame->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, frame), 16);
+        QRect place = PlacedChildRect(area->viewport()->rect(), size, lastChildRect(area, frame), step);
+        const QSize smallest = frame->minimumSizeHint();
+        if (place.width() < smallest.width() || place.height() < smallest.height()) {
+            // Cannot be made that small: from the top left corner, the
+            // area's scroll bars reach the rest.
+            place = QRect(area->viewport()->rect().topLeft(), place.size().expandedTo(smallest));
+        }
+        frame->setGeometry(place);
         frame->show();
         form->show();
-        if (wanted.isValid()) {
-            const QSize borders = frame->size() - form->size();
-            frame->resize((wanted + borders).boundedTo(area->viewport()->size()).expandedTo(frame->minimumSizeHint()));
-        }
     } else {
         form->setAttribute(Qt::WA_DeleteOnClose);
         form->show();

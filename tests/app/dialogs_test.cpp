@@ -1,6 +1,8 @@
 #include "mainwindowfixture.h"
 
+#include "app/appconstants.h"
 #include "app/childwindowlayout.h"
+#include "app/commands.h"
 #include "app/formabout.h"
 #include "app/formeditorpath.h"
 #include "app/formlogon.h"
@@ -76,10 +78,11 @@ protected:
     TTavrelSettings m_settings;
 };
 
-TEST_F(LogonDialogTest, WithoutSettingsTheFirstSourceIsChosenAndOkWaitsForAllThree)
+TEST_F(LogonDialogTest, WithoutSettingsTheFirstSourceIsChosenAndOkWaitsForWhatTheDriverNeeds)
 {
     TFormLogon dialog(m_settings);
     EXPECT_EQ(dialog.windowTitle(), "Регистрация пользователя");
+    EXPECT_EQ(dialog.BTOk->text(), kLogonOkText);
     EXPECT_FALSE(dialog.Initialized()); // the initialisation message is posted
     QCoreApplication::processEvents();
     ASSERT_TRUE(dialog.Initialized());
@@ -91,14 +94,21 @@ TEST_F(LogonDialogTest, WithoutSettingsTheFirstSourceIsChosenAndOkWaitsForAllThr
     EXPECT_EQ(dialog.DSNComboBox1->currentIndex(), 0);
     EXPECT_EQ(dialog.edUserName->text(), "");
     EXPECT_EQ(dialog.edPassword->echoMode(), QLineEdit::Password);
-    EXPECT_FALSE(dialog.BTOk->isEnabled());
 
+    // The server's driver takes a user id and a password: both are needed.
+    dialog.DSNComboBox1->setCurrentIndex(dialog.DSNComboBox1->findText("Tavrel Logon B"));
+    EXPECT_FALSE(dialog.BTOk->isEnabled());
     dialog.edUserName->setText("Петров");
     EXPECT_FALSE(dialog.BTOk->isEnabled());
     dialog.edPassword->setText("   "); // blanks are a password
     EXPECT_TRUE(dialog.BTOk->isEnabled());
     dialog.edUserName->clear();
     EXPECT_FALSE(dialog.BTOk->isEnabled());
+
+    // The SQLite3 driver reads neither: a file database opens without them.
+    dialog.edPassword->clear();
+    dialog.DSNComboBox1->setCurrentIndex(dialog.DSNComboBox1->findText("Tavrel Logon A"));
+    EXPECT_TRUE(dialog.BTOk->isEnabled());
 }
 
 TEST_F(LogonDialogTest, StoredValuesAreShownAndOkStoresAllButThePassword)
@@ -125,6 +135,8 @@ TEST_F(LogonDialogTest, StoredValuesAreShownAndOkStoresAllButThePassword)
 class LogonCommandTest : public MainWindowTest
 {
 protected:
+    TTavrelSettings m_settings;
+
     // Fills the dialog when it shows and clicks OK or "Отказ".
     void answerLogon(const QString &dsn, const QString &user, const QString &password, bool accept)
     {
@@ -153,30 +165,82 @@ TEST_P(LogonCommandTest, CancelKeepsTheSessionAndWritesNothing)
     EXPECT_EQ(m_window->Tree()->RootCount(), roots);
 }
 
-TEST_P(LogonCommandTest, AcceptStoresTheChoiceBeforeConnectingAndKeepsThePasswordInMemory)
+// A data source of the backend's driver whose database does not answer: a
+// SQLite file in a folder that does not exist, a server on no socket.
+QString writeUnreachableSource(TDbBackend backend)
 {
-    startSession();
-    // A source whose database cannot be opened.
-    ASSERT_TRUE(WriteUserDataSource("Tavrel Broken", "SQLite3", {{"Database", "/nonexistent/folder/x.db"}}));
-    answerLogon("Tavrel Broken", "Смирнова", "секрет", true);
-    m_window->Logon();
-    EXPECT_EQ(TTavrelSettings().DSN(), "Tavrel Broken");
-    EXPECT_EQ(TTavrelSettings().LastUser(), "Смирнова");
-    EXPECT_FALSE(settingsFileText().contains("секрет"));
-    EXPECT_EQ(m_errors.size(), 1); // the failed connection was shown
-    // The whole session is the new one, and no node of the old database stays.
-    EXPECT_EQ(m_window->LogonChoice(), (TLogonChoice{"Tavrel Broken", "Смирнова", "секрет"}));
-    EXPECT_TRUE(SessionConnectionString().startsWith("DSN=Tavrel Broken;"));
-    EXPECT_EQ(m_window->Tree()->RootCount(), 0);
-    EXPECT_EQ(m_window->TreeConnection().Password(), "секрет");
+    const QString name = "Tavrel Broken " + BackendName(backend);
+    const bool written = backend == TDbBackend::SQLite
+        ? WriteUserDataSource(name, "SQLite3", {{"Database", "/nonexistent/folder/x.db"}})
+        : WriteUserDataSource(name, "PostgreSQL Unicode",
+                              {{"Servername", "/nonexistent"}, {"Port", "1"}, {"Database", "postgres"}});
+    EXPECT_TRUE(written);
+    return name;
+}
 
-    // Back to the first source: the tree is read from it again.
-    m_errors.clear();
+TEST_P(LogonCommandTest, AnUnreachableDatabaseIsToldInRussianAndLeavesNoSessionBehind)
+{
+    using C = TTavrelCommand;
+    startSession();
+    const QString broken = writeUnreachableSource(backend());
+    answerLogon(broken, "Смирнова", "секрет", true);
+    m_window->Logon();
+    ASSERT_EQ(m_warnings.size(), 1) << m_errors.join('\n').toStdString();
+    const QString text = m_warnings[0];
+    EXPECT_TRUE(text.startsWith("Не удалось подключиться к «" + broken + "»: ")) << text.toStdString();
+    const QString driverText = text.section("\n\n", 1);
+    EXPECT_FALSE(driverText.trimmed().isEmpty()) << "the driver's text below: " << text.toStdString();
+    EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join('\n').toStdString();
+
+    // No session: every database command is off, the caption names no
+    // source, the tree says what to do, no node of the old database stays.
+    EXPECT_TRUE(SessionConnectionString().isEmpty());
+    for (C command : SwitchedCommands())
+        EXPECT_FALSE(m_window->Action(command)->isEnabled()) << CommandInfo(command).Name;
+    EXPECT_TRUE(m_window->Action(C::Logon)->isEnabled());
+    EXPECT_EQ(m_window->windowTitle(), App::kTitle);
+    EXPECT_EQ(m_window->Tree()->RootCount(), 0);
+    EXPECT_EQ(m_window->Tree()->EmptyText(), App::kNoSessionHint);
+    m_window->Execute(C::ListOfList);
+    EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join('\n').toStdString();
+    // The choice is kept in memory, the password nowhere else.
+    EXPECT_EQ(m_window->LogonChoice(), (TLogonChoice{broken, "Смирнова", "секрет"}));
+    EXPECT_FALSE(settingsFileText().contains("секрет"));
+
+    // The next start goes back to the source that worked; the next logon
+    // offers the one that failed.
+    EXPECT_EQ(TTavrelSettings().DSN(), m_dsn);
+    EXPECT_EQ(TTavrelSettings().FailedDSN(), broken);
+    EXPECT_EQ(TTavrelSettings().LastUser(), "Смирнова");
+    {
+        TFormLogon dialog(m_settings);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dialog.DataSource(), broken);
+    }
+    TTavrelSettings().SetLastUser(userId());
+    m_warnings.clear();
+    ASSERT_EQ(m_window->SessionStart(), 0) << m_warnings.join('\n').toStdString();
+    waitForRootLevel();
+    EXPECT_EQ(m_window->Tree()->RootCount(), db().intValue("SELECT COUNT(*) FROM Izdelie"));
+    EXPECT_TRUE(m_window->windowTitle().contains(m_dsn));
+    for (C command : SessionCommands())
+        EXPECT_TRUE(m_window->Action(command)->isEnabled()) << CommandInfo(command).Name;
+
+    // A start on a source that does not answer says so too and opens nothing.
+    TTavrelSettings().SetDSN(broken);
+    EXPECT_NE(m_window->SessionStart(), 0);
+    EXPECT_EQ(m_warnings.size(), 1);
+    EXPECT_TRUE(SessionConnectionString().isEmpty());
+    EXPECT_FALSE(m_window->Action(C::NewIzdelie)->isEnabled());
+
+    // A logon that works puts the failed source aside.
     answerLogon(m_dsn, userId(), "x", true);
     m_window->Logon();
     waitForRootLevel();
-    EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join('\n').toStdString();
+    EXPECT_EQ(TTavrelSettings().FailedDSN(), "");
+    EXPECT_EQ(TTavrelSettings().DSN(), m_dsn);
     EXPECT_EQ(m_window->Tree()->RootCount(), db().intValue("SELECT COUNT(*) FROM Izdelie"));
+    EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join('\n').toStdString();
 }
 
 TAVREL_DB_TEST_SUITE(LogonCommandTest);

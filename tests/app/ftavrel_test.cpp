@@ -176,35 +176,36 @@ TEST_P(TFTavrelTest, CommandEnablingFollowsTheSelectedKind)
     {
         const char *name;
         TStructureNode *node;
-        std::set<C> enabled; // among the selection commands and NewIzdelie
+        std::set<C> enabled; // among the selection commands
+        bool whereUsed;
     } cases[] = {
-        {"detail", childNode(body, "Detailes", 1), {C::UpdateDetail}},
-        {"product", product, with(parentSet, {C::UpdateIzdelie, C::NewIzdelie})},
-        {"assembly unit", body, with(parentSet, {C::UpdateCE})},
-        {"documentation", childNode(body, "Documents", 5), {C::UpdateDocuments}},
-        {"standard part", childNode(body, "Standartes", 15), {C::UpdateStandart}},
-        {"material", childNode(body, "Materiales", 7), {C::UpdateMaterial}},
-        {"purchased item", childNode(collector, "Shoping", 3), {C::UpdateShoping}},
+        {"detail", childNode(body, "Detailes", 1), {C::UpdateDetail}, true},
+        {"product", product, with(parentSet, {C::UpdateIzdelie}), false}, // a product enters nothing
+        {"assembly unit", body, with(parentSet, {C::UpdateCE}), true},
+        {"documentation", childNode(body, "Documents", 5), {C::UpdateDocuments}, true},
+        {"standard part", childNode(body, "Standartes", 15), {C::UpdateStandart}, true},
+        {"material", childNode(body, "Materiales", 7), {C::UpdateMaterial}, true},
+        {"purchased item", childNode(collector, "Shoping", 3), {C::UpdateShoping}, true},
     };
-    // NewIzdelie starts disabled and stays enabled once a product was selected.
-    EXPECT_FALSE(m_window->Action(C::NewIzdelie)->isEnabled());
-    bool productSeen = false;
     for (const auto &c : cases) {
         ASSERT_NE(c.node, nullptr) << c.name;
         select(c.node);
-        productSeen = productSeen || c.node == product;
         for (C command : SelectionCommands())
             EXPECT_EQ(m_window->Action(command)->isEnabled(), c.enabled.count(command) > 0)
                 << c.name << ": " << CommandInfo(command).Name;
-        EXPECT_EQ(m_window->Action(C::NewIzdelie)->isEnabled(), productSeen) << c.name;
+        EXPECT_EQ(m_window->Action(C::WhereUsed)->isEnabled(), c.whereUsed) << c.name;
+        // A product has no parent: "Новое изделие" needs no selection.
+        EXPECT_TRUE(m_window->Action(C::NewIzdelie)->isEnabled()) << c.name;
         EXPECT_FALSE(m_window->Action(C::NewProcurement)->isEnabled());
         EXPECT_TRUE(m_window->Action(C::DeleteFromTree)->isEnabled());
     }
-    // No selection: every selection command is off.
+    // No selection: every selection command is off, the session's stay on.
     m_window->Tree()->clearSelection();
     m_window->UpdateCommandEnabling();
     for (C command : SelectionCommands())
         EXPECT_FALSE(m_window->Action(command)->isEnabled()) << CommandInfo(command).Name;
+    for (C command : SessionCommands())
+        EXPECT_TRUE(m_window->Action(command)->isEnabled()) << CommandInfo(command).Name;
 }
 
 TEST_P(TFTavrelTest, DeletingALinkFromTheTreeRemovesOnlyThatLinkRow)
@@ -338,9 +339,10 @@ TEST_P(TFTavrelTest, ADatabaseErrorIsShownAndLeavesTheTreeAsItWas)
     EXPECT_EQ(m_window->Tree()->RootCount(), roots);
     db().exec("ALTER TABLE Izdelie_gone RENAME TO Izdelie");
 
-    // A database that cannot be reached: the read does not start.
+    // A database that cannot be reached: no session, the read does not start.
     m_window->SetLogonChoice({"Tavrel No Such Source", userId(), ""});
-    m_window->SessionConnect();
+    EXPECT_FALSE(m_window->SessionConnect());
+    EXPECT_EQ(m_warnings.size(), 1);
     m_errors.clear();
     EXPECT_FALSE(m_window->ReloadRootLevel());
     EXPECT_EQ(m_errors.size(), 1);

@@ -40,6 +40,7 @@ void MainWindowTest::SetUp()
     };
     m_window->ShowDatabaseError = [this](const EODBCException &e) { m_errors.append(e.message()); };
     m_window->ShowMessage = [this](const QString &text) { m_messages.append(text); };
+    m_window->ShowWarning = [this](const QString &text) { m_warnings.append(text); };
     m_window->resize(1000, 700);
     m_window->show();
 }
@@ -72,7 +73,7 @@ QString RegisterFreshDataSource(const QString &prefix, TDbBackend backend, const
 
 void MainWindowTest::startSession()
 {
-    ASSERT_EQ(m_window->SessionStart(), 0) << m_errors.join('\n').toStdString();
+    ASSERT_EQ(m_window->SessionStart(), 0) << (m_errors + m_warnings).join('\n').toStdString();
     waitForRootLevel();
     ASSERT_TRUE(m_errors.isEmpty()) << m_errors.join('\n').toStdString();
 }

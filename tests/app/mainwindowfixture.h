@@ -59,5 +59,6 @@ protected:
     bool m_answer = true;        // what the user answers
     QStringList m_errors;        // database errors shown
     QStringList m_messages;      // other messages shown
+    QStringList m_warnings;      // failures shown that are no database errors
 };
 

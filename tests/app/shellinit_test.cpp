@@ -69,7 +69,7 @@ TEST_F(ShellInitTest, TheEditorChooserOffersApplications)
             filters = files->nameFilters();
     });
     EXPECT_EQ(form.ChooseFile(QDir::homePath()), QString());
-    EXPECT_EQ(title, "Выберите программу для редакторивания чертежей");
+    EXPECT_EQ(title, kEditorChooserTitle);
     EXPECT_EQ(filters, QStringList{"Applications (*)"});
 }
 

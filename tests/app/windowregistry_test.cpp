@@ -93,6 +93,23 @@ public:
     static inline QPointer<TSizedForm> last;
 };
 
+// Moves its frame to the area's top left corner when first shown, as the
+// standard part card does.
+class TCornerForm : public TRForm
+{
+    Q_OBJECT
+public:
+    explicit TCornerForm(QWidget *parent = nullptr) : TRForm(parent) { resize(300, 200); }
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        TRForm::showEvent(event);
+        if (QMdiSubWindow *frame = SubWindow())
+            frame->move(0, 0);
+    }
+};
+
 class WindowRegistryTest : public ::testing::Test
 {
 protected:
@@ -107,6 +124,7 @@ protected:
         RegisterTavrelForm<TLeftAloneForm>(QStringLiteral("Сам по себе"));
         RegisterTavrelForm<TFailingForm>(QStringLiteral("Сбой"));
         RegisterTavrelForm<TSizedForm>(QStringLiteral("Своего размера"));
+        RegisterTavrelForm<TCornerForm>(QStringLiteral("В углу"));
         TModalForm::answer = QDialog::Accepted;
         TModalForm::results.clear();
     }
@@ -212,6 +230,48 @@ TEST_F(WindowRegistryTest, AChildWindowKeepsItsOwnSizeWithinTheArea)
     EXPECT_LE(TSizedForm::last->SubWindow()->height(), area.viewport()->height());
     EXPECT_EQ(TSizedForm::last->width(), 640);
     TSizedForm::last->SubWindow()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Five windows in a row, some larger than the area, one placing itself:
+// each frame lies wholly inside the area, below and to the right of the
+// one before it or back at the top left corner when it would not fit there.
+TEST_F(WindowRegistryTest, ChildWindowsOpenWhollyInsideTheAreaCascadingFromTheLastOne)
+{
+    QMdiArea area;
+    area.resize(900, 600);
+    area.show();
+    SetChildWindowArea(&area);
+    const QRect inside = area.viewport()->rect();
+    const QList<QSize> sizes = {{500, 300}, {520, 320}, {2000, 300}, {400, 1500}, {560, 380}, {500, 300}};
+    QList<QRect> frames;
+    for (const QSize &size : sizes) {
+        TSizedForm::wanted = size;
+        OpenTavrelForm("Своего размера");
+        ASSERT_TRUE(TSizedForm::last);
+        frames.append(TSizedForm::last->SubWindow()->geometry());
+    }
+    for (int i = 0; i < frames.size(); ++i) {
+        const QRect frame = frames[i];
+        EXPECT_TRUE(inside.contains(frame)) << i << ": " << frame.x() << "," << frame.y() << " " << frame.width()
+                                            << "x" << frame.height();
+        if (i == 0) {
+            EXPECT_EQ(frame.topLeft(), inside.topLeft());
+            continue;
+        }
+        const QRect before = frames[i - 1];
+        const bool cascaded = frame.left() > before.left() && frame.top() > before.top();
+        EXPECT_TRUE(cascaded || frame.topLeft() == inside.topLeft()) << i;
+    }
+    EXPECT_GT(frames[1].left(), frames[0].left()) << "the second cascades from the first";
+    EXPECT_EQ(frames[2].width(), inside.width()) << "wider than the area: as wide as it";
+    EXPECT_EQ(frames[3].height(), inside.height()) << "taller than the area: as high as it";
+
+    // A window that places itself when shown keeps its place.
+    OpenTavrelForm("В углу");
+    QMdiSubWindow *corner = area.subWindowList(QMdiArea::CreationOrder).constLast();
+    EXPECT_EQ(corner->pos(), QPoint(0, 0));
+    area.closeAllSubWindows();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
