@@ -36,9 +36,13 @@ int main(int argc, char *argv[])
     {
         TFTavrel window;
         window.SetSplash(splash);
-        // Without a window manager (Xvfb) maximising does nothing: fill the screen first.
-        window.setGeometry(window.screen()->availableGeometry());
-        window.showMaximized();
+        if (window.RestoreSavedGeometry()) {
+            window.show(); // as the user left it, maximised or not
+        } else {
+            // Without a window manager (Xvfb) maximising does nothing: fill the screen first.
+            window.setGeometry(window.screen()->availableGeometry());
+            window.showMaximized();
+        }
         splash->raise();
         result = QApplication::exec();
     }

@@ -4,7 +4,13 @@
 #include "formsplash.h"
 #include "pictures.h"
 
+#include "db/installlayout.h"
+
+#include <QDesktopServices>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QMessageBox>
+#include <QUrl>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -25,9 +31,22 @@ TFormAbout::TFormAbout(QWidget *parent) : QDialog(parent)
     name->setFont(nameFont);
     auto *year = new QLabel(QStringLiteral("1998 г"), this);
     auto *version = new QLabel(App::VersionLabel(), this);
-    m_link = new QLabel(QStringLiteral("<a href=\"%1\">%1</a>").arg(App::kHomePage), this);
+    // Help: the README that ships with the program, opened by the
+    // desktop's program for such files.
+    const QString readme = ReadmeFile();
+    m_link = new QLabel(QStringLiteral("Справка: <a href=\"%1\">%2</a>")
+                            .arg(QUrl::fromLocalFile(readme).toString(QUrl::FullyEncoded),
+                                 QDir::toNativeSeparators(readme).toHtmlEscaped()),
+                        this);
     m_link->setTextFormat(Qt::RichText);
-    m_link->setOpenExternalLinks(true); // the default browser
+    m_link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    OpenUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+    ShowWarning = [this](const QString &text) { QMessageBox::warning(this, windowTitle(), text); };
+    connect(m_link, &QLabel::linkActivated, this, [this](const QString &link) {
+        const QUrl url(link);
+        if (!OpenUrl(url))
+            ShowWarning(App::FileNotShownText(QDir::toNativeSeparators(url.toLocalFile())));
+    });
 
     auto *texts = new QVBoxLayout;
     texts->addWidget(name);

@@ -36,6 +36,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QSet>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -89,6 +90,7 @@ TFTavrel::TFTavrel(QWidget *parent) : QMainWindow(parent)
     };
     ShowMessage = [this](const QString &text) { QMessageBox::information(this, App::kTitle, text); };
     ShowWarning = [this](const QString &text) { QMessageBox::warning(this, App::kTitle, text); };
+    OpenUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
 
     m_tree = new TStructureTree;
     m_tree->OnChildrenNeeded = [this](TStructureNode *node) { childrenNeeded(node); };
@@ -98,15 +100,17 @@ TFTavrel::TFTavrel(QWidget *parent) : QMainWindow(parent)
     m_childArea = new QMdiArea;
     m_childArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_childArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    auto *splitter = new QSplitter;
-    splitter->addWidget(m_tree);
-    splitter->addWidget(m_childArea);
-    splitter->setStretchFactor(1, 1);
+    m_splitter = new QSplitter;
+    m_splitter->addWidget(m_tree);
+    m_splitter->addWidget(m_childArea);
+    m_splitter->setStretchFactor(1, 1);
     // 177 pixels showed a cipher and a name in the fonts of old; today's
-    // take about twice that. Longer texts scroll sideways.
-    splitter->setSizes({360, 664});
-    splitter->setChildrenCollapsible(false);
-    setCentralWidget(splitter);
+    // take about twice that. Longer texts scroll sideways, and a node's
+    // tool tip shows its whole text. The user's width is remembered.
+    const int treeWidth = m_settings.TreeWidth();
+    m_splitter->setSizes({treeWidth > 0 ? treeWidth : 360, 664});
+    m_splitter->setChildrenCollapsible(false);
+    setCentralWidget(m_splitter);
     SetChildWindowArea(m_childArea);
 
     createActions();
@@ -121,6 +125,14 @@ TFTavrel::TFTavrel(QWidget *parent) : QMainWindow(parent)
     m_countPanel->setAlignment(Qt::AlignCenter);
     statusBar()->addPermanentWidget(m_sessionPanel);
     statusBar()->addPermanentWidget(m_countPanel);
+    showProductCount();
+
+    // F10 opens the menu bar, as on the desktops.
+    auto *menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(menuKey, &QShortcut::activated, this, [this] {
+        if (!menuBar()->actions().isEmpty())
+            menuBar()->setActiveAction(menuBar()->actions().constFirst());
+    });
 
     connect(m_tree, &QTreeWidget::itemSelectionChanged, this, &TFTavrel::UpdateCommandEnabling);
     connect(m_tree, &QWidget::customContextMenuRequested, this, &TFTavrel::showTreeMenu);
@@ -177,30 +189,31 @@ void TFTavrel::createToolBar()
 void TFTavrel::createMenus()
 {
     QMenuBar *bar = menuBar();
-    QMenu *session = bar->addMenu(QStringLiteral("Сеанс"));
+    QMenu *session = bar->addMenu(QStringLiteral("&Сеанс"));
     session->addAction(Action(C::Logon));
 
-    m_windowMenu = bar->addMenu(QStringLiteral("Окна"));
+    m_windowMenu = bar->addMenu(QStringLiteral("&Окна"));
     connect(m_windowMenu, &QMenu::aboutToShow, this, &TFTavrel::fillWindowMenu);
     fillWindowMenu();
 
-    QMenu *help = bar->addMenu(QStringLiteral("Справка"));
-    help->addAction(QStringLiteral("О программе"), this, [this] {
+    QMenu *help = bar->addMenu(QStringLiteral("Спр&авка"));
+    help->addAction(QStringLiteral("&О программе"), this, [this] {
         TFormAbout about(this);
+        about.OpenUrl = OpenUrl;
         about.exec();
     });
 
-    QMenu *service = bar->addMenu(QStringLiteral("Сервис"));
+    QMenu *service = bar->addMenu(QStringLiteral("Се&рвис"));
     service->addAction(Action(C::WhereUsed));
     service->addAction(Action(C::LaunchExplorer));
-    QMenu *create = service->addMenu(QStringLiteral("Создать источник данных"));
+    QMenu *create = service->addMenu(QStringLiteral("&Создать источник данных"));
     create->addAction(Action(C::ACreateDSNQuick));
     create->addAction(Action(C::ACreateDSN));
     service->addAction(Action(C::PrintFPage));
     service->addAction(Action(C::PrintPSecond));
     service->addAction(Action(C::TavrelEditor));
 
-    bar->addAction(QStringLiteral("Выход"), this, &QWidget::close);
+    bar->addAction(QStringLiteral("&Выход"), this, &QWidget::close);
 
     m_treeMenu = new QMenu(this);
     for (const std::optional<TTavrelCommand> &command : TreeMenuCommands()) {
@@ -214,10 +227,10 @@ void TFTavrel::createMenus()
 void TFTavrel::fillWindowMenu()
 {
     m_windowMenu->clear();
-    QMenu *arrange = m_windowMenu->addMenu(QStringLiteral("Расположить"));
-    arrange->addAction(QStringLiteral("Вертикально"), this, [this] { tileChildren(Qt::Horizontal); });
-    arrange->addAction(QStringLiteral("Горизонтально"), this, [this] { tileChildren(Qt::Vertical); });
-    m_windowMenu->addAction(QStringLiteral("Каскад"), m_childArea, &QMdiArea::cascadeSubWindows);
+    QMenu *arrange = m_windowMenu->addMenu(QStringLiteral("&Расположить"));
+    arrange->addAction(QStringLiteral("&Вертикально"), this, [this] { tileChildren(Qt::Horizontal); });
+    arrange->addAction(QStringLiteral("&Горизонтально"), this, [this] { tileChildren(Qt::Vertical); });
+    m_windowMenu->addAction(QStringLiteral("&Каскад"), m_childArea, &QMdiArea::cascadeSubWindows);
     const QList<QMdiSubWindow *> windows = m_childArea->subWindowList();
     if (!windows.isEmpty())
         m_windowMenu->addSeparator();
@@ -515,7 +528,7 @@ void TFTavrel::addProducts(const QList<TIzdNode> &rows)
 
 void TFTavrel::showProductCount()
 {
-    m_countPanel->setText(QString::number(m_tree->RootCount()));
+    m_countPanel->setText(App::ProductCountText(m_tree->RootCount()));
 }
 
 // The tree has settled a pending root-level read before it hands the node
@@ -665,7 +678,8 @@ void TFTavrel::Execute(TTavrelCommand command)
         break;
     }
     case C::LaunchExplorer:
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QDir::homePath()));
+        if (!OpenUrl(QUrl::fromLocalFile(QDir::homePath())))
+            ShowWarning(App::FolderNotShownText(QDir::toNativeSeparators(QDir::homePath())));
         break;
     case C::ACreateDSNQuick:
         RunQuickDataSourceCreation(this);
@@ -789,20 +803,27 @@ void TFTavrel::Drop(TStructureNode *target, const QMimeData *data)
     if (linkTable.isEmpty())
         return; // a product enters nothing
     try {
-        if (QueryLinkId(linkTable, parent.Id, item->Id) != 0)
+        // The drag data only names the item: what is linked and shown is
+        // the item as the database holds it, if it is there at all.
+        const std::optional<TIzd> stored = readItem(*childKind, item->Id);
+        if (!stored) {
+            ShowMessage(App::DroppedItemGoneText(item->Id));
             return;
-        CheckLinkCycle(parent.TableName, parent.Id, item->TableName, item->Id);
+        }
+        if (QueryLinkId(linkTable, parent.Id, stored->Id) != 0)
+            return;
+        CheckLinkCycle(parent.TableName, parent.Id, stored->TableName, stored->Id);
         const TQuantityDialog &dialog = QuantityDialog();
         if (!dialog) {
             ShowMessage(UnknownAliasText(QStringLiteral("Количество вхождений")));
             return;
         }
-        const std::optional<TQuantityAnswer> answer = dialog(QuantityRequestFor(*item, parent), this);
+        const std::optional<TQuantityAnswer> answer = dialog(QuantityRequestFor(*stored, parent), this);
         if (!answer)
             return;
         bool isNumber = false;
         const int position = answer->Position.trimmed().toInt(&isNumber);
-        LinkExistingItem(parent.TableName, parent.Id, item->TableName, item->Id, isNumber ? position : 0,
+        LinkExistingItem(parent.TableName, parent.Id, stored->TableName, stored->Id, isNumber ? position : 0,
                          answer->Zone, answer->Quantity);
     } catch (const EODBCException &error) {
         ShowDatabaseError(error);
@@ -817,6 +838,17 @@ void TFTavrel::Drop(TStructureNode *target, const QMimeData *data)
         else if (selected->CanHaveChildren())
             selected->setExpanded(true); // reads the children
     }
+}
+
+std::optional<TIzd> TFTavrel::readItem(TItemKind kind, int id)
+{
+    std::optional<TIzd> item;
+    QueryEachRow(Sql::ItemList(Schema::TableName(kind)) + QStringLiteral(" WHERE id = ") + QString::number(id),
+                 [&item](const TODBCStatement &row) {
+                     item.emplace();
+                     ReadIzd(*item, row);
+                 });
+    return item;
 }
 
 void TFTavrel::printBlankSheet(bool first)
@@ -842,7 +874,7 @@ void TFTavrel::startDataSourceAdministrator()
                                "Источники данных пользователя хранятся в файле %1.")
                     .arg(QDir::toNativeSeparators(file)));
     if (QFileInfo::exists(file))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+        OpenUrl(QUrl::fromLocalFile(file)); // the message above names the file either way
 }
 
 // ---- notifications ----------------------------------------------------------------
@@ -1082,5 +1114,19 @@ void TFTavrel::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    saveGeometrySettings();
     event->accept();
+}
+
+void TFTavrel::saveGeometrySettings()
+{
+    m_settings.SetMainWindowGeometry(QString::fromLatin1(saveGeometry().toBase64()));
+    if (m_tree->isVisible())
+        m_settings.SetTreeWidth(m_splitter->sizes().value(0));
+}
+
+bool TFTavrel::RestoreSavedGeometry()
+{
+    const QByteArray geometry = QByteArray::fromBase64(m_settings.MainWindowGeometry().toLatin1());
+    return !geometry.isEmpty() && restoreGeometry(geometry);
 }

@@ -9,6 +9,7 @@
 #include "db/odbcstatement.h"
 #include "model/izd.h"
 #include "model/pathlist.h"
+#include "model/schemanames.h"
 #include "model/windowmessages.h"
 
 #include <QMainWindow>
@@ -17,11 +18,14 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QMdiArea;
 class QMenu;
 class QMimeData;
+class QSplitter;
+class QUrl;
 class QTimer;
 class EODBCException;
 class TStructureNode;
@@ -61,6 +65,9 @@ public:
     // Closed and freed by the start-up timer.
     void SetSplash(QWidget *splash) { m_splash = splash; }
     QTimer *StartupTimer() const { return m_startupTimer; }
+    // Gives the window the geometry it had when it was last closed; false
+    // when none was stored (or it cannot be used).
+    bool RestoreSavedGeometry();
 
     // ---- tree ----
     TStructureTree *Tree() const { return m_tree; }
@@ -85,6 +92,9 @@ public:
     void Execute(TTavrelCommand command);
     QMdiArea *ChildArea() const { return m_childArea; }
     QMenu *TreeMenu() const { return m_treeMenu; }
+    QSplitter *Splitter() const { return m_splitter; }
+    // The status bar's panel that counts the products shown.
+    const QLabel *CountPanel() const { return m_countPanel; }
     // Drop handling of the tree (also used by tests without a real drag).
     bool AcceptsDrop(TStructureNode *target, const QMimeData *data) const;
     void Drop(TStructureNode *target, const QMimeData *data);
@@ -99,6 +109,9 @@ public:
     // Something that failed and is not a database error of its own (a
     // connection that could not be made, a folder that could not be shown).
     std::function<void(const QString &text)> ShowWarning;
+    // Hands a file or folder to the desktop's program for it; false when
+    // there is none (QDesktopServices unless replaced).
+    std::function<bool(const QUrl &url)> OpenUrl;
 
 signals:
     // The root level has been read and shown.
@@ -115,6 +128,7 @@ private:
     void startup();
     void updateEmptyTreeHint(bool session);
     void updateCaption();
+    void saveGeometrySettings();
     void checkLikeExtension();
     void openAlias(const QString &alias, const TPathList *params = nullptr, TIzdNode *node = nullptr);
 
@@ -159,6 +173,8 @@ private:
     void openForNode(const QString &alias);
     void deleteFromTree();
     void hookDragAndDrop();
+    // The item of that kind and id as the database holds it; none when gone.
+    static std::optional<TIzd> readItem(TItemKind kind, int id);
     void printBlankSheet(bool first);
     void startDataSourceAdministrator();
     void tileChildren(Qt::Orientation orientation);
@@ -182,6 +198,7 @@ private:
     std::map<TTavrelCommand, QAction *> m_actions;
     TStructureTree *m_tree = nullptr;
     QMdiArea *m_childArea = nullptr;
+    QSplitter *m_splitter = nullptr;
     QMenu *m_treeMenu = nullptr;
     QMenu *m_windowMenu = nullptr;
     QLabel *m_sessionPanel = nullptr;

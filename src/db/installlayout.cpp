@@ -60,6 +60,12 @@ QString ShippedTemplatesFolder()
     return QFileInfo(installed).isDir() ? installed : QString::fromUtf8(kSourceTemplatesFolder);
 }
 
+QString ReadmeFile()
+{
+    const QString installed = beside(kInstalledDocFolder, QStringLiteral("README.md"));
+    return QFileInfo(installed).isFile() ? installed : QString::fromUtf8(kSourceReadme);
+}
+
 QString UserLikeExtensionCopy()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Tavrel/lib/")

@@ -21,6 +21,10 @@ bool LikeExtensionInstalled();
 // the program, else the source tree's templates/.
 QString ShippedTemplatesFolder();
 
+// The README: the installed one (share/doc/tavrel) beside the program, else
+// the source tree's.
+QString ReadmeFile();
+
 // The extension path that a data source stores: one that stays valid when
 // a build tree is rebuilt elsewhere or removed. That is the installed
 // extension, or, for a program run from the build tree, the per-user copy,

@@ -14,6 +14,7 @@
 #include "app/treeimages.h"
 
 #include "db/dsncombobox.h"
+#include "db/installlayout.h"
 #include "db/odbcinstaller.h"
 #include "db/sessionconnection.h"
 
@@ -21,6 +22,8 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QFileInfo>
+#include <QUrl>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -341,8 +344,21 @@ TEST(SplashAndAbout, ShowTheirTexts)
     EXPECT_TRUE(texts.contains("Tavrel"));
     EXPECT_TRUE(texts.contains("1998 г"));
     EXPECT_TRUE(texts.contains("версия 1.0.0.1"));
-    EXPECT_TRUE(about.LinkLabel()->openExternalLinks());
-    EXPECT_TRUE(about.LinkLabel()->text().contains("href"));
+    // Help is the README that ships with the program, handed to the
+    // desktop; without a program for it the user is told.
+    const QString readme = ReadmeFile();
+    EXPECT_TRUE(QFileInfo(readme).isFile()) << readme.toStdString();
+    EXPECT_TRUE(about.LinkLabel()->text().contains(readme.toHtmlEscaped()));
+    QList<QUrl> opened;
+    QStringList warnings;
+    about.OpenUrl = [&](const QUrl &url) {
+        opened.append(url);
+        return false;
+    };
+    about.ShowWarning = [&](const QString &text) { warnings.append(text); };
+    emit about.LinkLabel()->linkActivated(QUrl::fromLocalFile(readme).toString());
+    EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(readme)});
+    EXPECT_EQ(warnings, QStringList{App::FileNotShownText(readme)});
     const auto buttons = about.findChildren<QPushButton *>();
     ASSERT_EQ(buttons.size(), 1);
     EXPECT_EQ(buttons[0]->text(), "Да");

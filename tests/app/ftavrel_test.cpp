@@ -1,5 +1,6 @@
 #include "mainwindowfixture.h"
 
+#include "app/appconstants.h"
 #include "app/commands.h"
 #include "app/formsplash.h"
 #include "app/iconset.h"
@@ -15,10 +16,17 @@
 #include "model/structurequeries.h"
 #include "model/windowmessages.h"
 
+#include <QDir>
+#include <QLabel>
 #include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QSet>
+#include <QSplitter>
+#include <QUrl>
 #include <QPointer>
 #include <QTest>
 #include <QThread>
@@ -27,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -558,12 +567,15 @@ TEST_P(TFTavrelTest, DroppingAnItemAsksForTheQuantityAndLinksItOnce)
     TStructureNode *detail = childNode(product, "Detailes", 43);
     ASSERT_NE(detail, nullptr);
 
+    // The row of the list of lists for detail 40, as the database holds it.
+    const QStringList row = db().rows("SELECT cipher, named, format FROM Detailes WHERE id = 40").value(0);
+    ASSERT_EQ(row.size(), 3);
     TIzd item;
     item.Id = 40;
     item.TableName = "Detailes";
-    item.Cipher = "ВТР.320.002";
-    item.Named = "Косынка";
-    item.Format = "А4";
+    item.Cipher = row[0];
+    item.Named = row[1];
+    item.Format = row[2];
     std::unique_ptr<QMimeData> data(MakeItemDrag(item));
     QMimeData other;
     other.setText("ВТР.320.002");
@@ -581,10 +593,10 @@ TEST_P(TFTavrelTest, DroppingAnItemAsksForTheQuantityAndLinksItOnce)
     m_window->Drop(body, data.get());
     ASSERT_EQ(requests.size(), 1);
     EXPECT_EQ(requests[0].ItemKind, "детали");
-    EXPECT_EQ(requests[0].ItemText, "ВТР.320.002 Косынка");
+    EXPECT_EQ(requests[0].ItemText, row[0] + ' ' + row[1]);
     EXPECT_EQ(requests[0].ParentKind, "в сборочную единицу");
     EXPECT_EQ(requests[0].ParentText, body->text(0));
-    EXPECT_EQ(requests[0].Format, "А4");
+    EXPECT_EQ(requests[0].Format, row[2]);
     const QList<QStringList> rows =
         db().rows("SELECT num, zone, position FROM CE_Detailes_tree WHERE id_parent = 2 AND id_child = 40");
     ASSERT_EQ(rows.size(), 1);
@@ -596,8 +608,104 @@ TEST_P(TFTavrelTest, DroppingAnItemAsksForTheQuantityAndLinksItOnce)
     m_window->Drop(body, data.get());
     EXPECT_EQ(requests.size(), 1);
     EXPECT_EQ(db().intValue("SELECT COUNT(*) FROM CE_Detailes_tree WHERE id_parent = 2 AND id_child = 40"), 1);
+
+    // The drag data only names the item: what is shown and linked is the
+    // item the database holds.
+    const QStringList stored = db().rows("SELECT cipher, named, format FROM Detailes WHERE id = 41").value(0);
+    ASSERT_EQ(stored.size(), 3);
+    ASSERT_EQ(db().intValue("SELECT COUNT(*) FROM CE_Detailes_tree WHERE id_parent = 2 AND id_child = 41"), 0);
+    TIzd forged = item;
+    forged.Id = 41;
+    forged.Cipher = "ПОДДЕЛКА";
+    forged.Named = "Чужое имя";
+    forged.Format = "Z9";
+    data.reset(MakeItemDrag(forged));
+    m_window->Drop(body, data.get());
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(requests[1].ItemText, stored[0] + ' ' + stored[1]);
+    EXPECT_EQ(requests[1].Format, stored[2]);
+    EXPECT_EQ(db().intValue("SELECT COUNT(*) FROM CE_Detailes_tree WHERE id_parent = 2 AND id_child = 41"), 1);
+
+    // An item that is not there (gone, or a forged id) is refused with a
+    // message; nothing is asked or written.
+    forged.Id = 99999;
+    data.reset(MakeItemDrag(forged));
+    const int links = db().intValue("SELECT COUNT(*) FROM CE_Detailes_tree");
+    m_window->Drop(body, data.get());
+    EXPECT_EQ(requests.size(), 2);
+    EXPECT_EQ(db().intValue("SELECT COUNT(*) FROM CE_Detailes_tree"), links);
+    EXPECT_EQ(m_messages, QStringList{App::DroppedItemGoneText(99999)});
     SetQuantityDialog({});
     EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join('\n').toStdString();
+}
+
+TEST_P(TFTavrelTest, TheWindowAndTheTreeWidthAreRememberedForTheNextStart)
+{
+    startSession();
+    EXPECT_EQ(m_window->CountPanel()->text(),
+              App::ProductCountText(db().intValue("SELECT COUNT(*) FROM Izdelie")));
+    m_window->resize(900, 640);
+    m_window->Splitter()->setSizes({250, 650});
+    QCoreApplication::processEvents();
+    const int treeWidth = m_window->Splitter()->sizes().value(0);
+    ASSERT_TRUE(m_window->close());
+
+    TFTavrel next;
+    next.StartupTimer()->stop();
+    EXPECT_TRUE(next.RestoreSavedGeometry());
+    next.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(next.size(), QSize(900, 640));
+    EXPECT_EQ(next.Splitter()->sizes().value(0), treeWidth);
+}
+
+// Every entry of the menus has an accelerator of its own within its menu,
+// and F10 opens the menu bar.
+TEST_P(TFTavrelTest, MenusHaveAcceleratorsAndF10OpensTheMenuBar)
+{
+    std::function<void(const QList<QAction *> &, const QString &)> check = [&](const QList<QAction *> &actions,
+                                                                               const QString &menu) {
+        QSet<QChar> letters;
+        for (const QAction *action : actions) {
+            if (action->isSeparator())
+                continue;
+            const QString text = action->text();
+            const qsizetype mark = text.indexOf('&');
+            ASSERT_TRUE(mark >= 0 && mark + 1 < text.size()) << menu.toStdString() << ": " << text.toStdString();
+            const QChar letter = text.at(mark + 1).toLower();
+            EXPECT_FALSE(letters.contains(letter)) << menu.toStdString() << ": " << text.toStdString();
+            letters.insert(letter);
+            if (action->menu())
+                check(action->menu()->actions(), text);
+        }
+    };
+    check(m_window->menuBar()->actions(), "menu bar");
+    check(m_window->TreeMenu()->actions(), "tree menu");
+
+    m_window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+    EXPECT_EQ(m_window->menuBar()->activeAction(), nullptr);
+    QTest::keyClick(m_window.get(), Qt::Key_F10);
+    EXPECT_EQ(m_window->menuBar()->activeAction(), m_window->menuBar()->actions().value(0));
+}
+
+// "Открыть папку" opens the home folder through the desktop, and says so
+// when the desktop has no program for it.
+TEST_P(TFTavrelTest, OpeningTheFolderWithoutALauncherSaysSo)
+{
+    QList<QUrl> opened;
+    bool launcher = true;
+    m_window->OpenUrl = [&](const QUrl &url) {
+        opened.append(url);
+        return launcher;
+    };
+    EXPECT_EQ(m_window->Action(C::LaunchExplorer)->text().remove('&'), "Открыть папку");
+    m_window->Execute(C::LaunchExplorer);
+    EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(QDir::homePath())});
+    EXPECT_TRUE(m_warnings.isEmpty());
+    launcher = false;
+    m_window->Execute(C::LaunchExplorer);
+    EXPECT_EQ(m_warnings, QStringList{App::FolderNotShownText(QDir::toNativeSeparators(QDir::homePath()))});
 }
 
 TEST_P(TFTavrelTest, ClosingAsksAndOnlyYesCloses)

@@ -9,10 +9,14 @@
 #include "docgen/prevfrm.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QAbstractButton>
 #include <QLabel>
 #include <QMessageBox>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -154,6 +158,43 @@ TEST_F(PrevFrmTest, ACloseRequestDuringPaginationStopsItAndClosesAfterwards)
     EXPECT_EQ(r.state, TDocResult::Stopped);
     EXPECT_EQ(m_closed, 1);
     EXPECT_EQ(openPreview(), nullptr);
+}
+
+// The same as a child window of the main window's area: the close comes
+// from the frame (its close button), the window stays while its code runs,
+// and frame and window go once the build has stopped.
+TEST_F(PrevFrmTest, AsAChildWindowACloseDuringTheBuildStopsItAndClosesAfterwards)
+{
+    QMainWindow main;
+    auto *area = new QMdiArea(&main);
+    main.setCentralWidget(area);
+    main.resize(1000, 800);
+    main.show();
+    m_doc.setMdiType(true);
+    m_doc.setMainWindow(&main);
+    m_rows = 20000;
+    bool closedDuringBuild = false;
+    m_duringBuild = [&] {
+        ASSERT_EQ(area->subWindowList().size(), 1);
+        QMdiSubWindow *frame = area->subWindowList().constFirst();
+        auto *p = qobject_cast<TPrevFrm *>(frame->widget());
+        ASSERT_NE(p, nullptr);
+        EXPECT_TRUE(p->busy());
+        frame->close(); // only sets the stop flag
+        EXPECT_TRUE(frame->isVisible());
+        EXPECT_TRUE(p->isVisible());
+        closedDuringBuild = true;
+    };
+    m_doc.Execute(); // a child window: returns once it is shown
+    QElapsedTimer waited;
+    waited.start();
+    while ((!closedDuringBuild || !area->subWindowList().isEmpty()) && waited.elapsed() < 20000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_TRUE(closedDuringBuild);
+    EXPECT_TRUE(area->subWindowList().isEmpty());
+    EXPECT_EQ(m_closed, 1);
 }
 
 } // namespace

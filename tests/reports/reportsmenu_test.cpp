@@ -50,7 +50,7 @@ TEST_P(ReportsMenuTest, WhereUsedOpensForTheSelectedPartAndItsRowsOpenTheParentI
     select(detail);
     QAction *action = m_window->Action(TTavrelCommand::WhereUsed);
     ASSERT_TRUE(action->isEnabled());
-    EXPECT_EQ(action->text(), QStringLiteral("Где применяется"));
+    EXPECT_EQ(action->text().remove(u'&'), QStringLiteral("Где применяется")); // "&" marks the menu accelerator
     action->trigger();
 
     TFWhereUsed *window = nullptr;

@@ -310,16 +310,26 @@ TEST_P(SpecWindowTest, AnEntryChangedThroughTheLinkCardShowsAfterTheAncestorsNot
     EXPECT_EQ(rows(window, TItemKind::Detailes).filter(QStringLiteral("ВТР.111.003")),
               (QStringList{QStringLiteral("4|ВТР.111.003|Кольцо уплотняющее|6"), QStringLiteral("9|ВТР.111.003|Кольцо уплотняющее|2")}));
 
-    // A notification whose path does not name the owner changes nothing yet.
+    // A notification whose path does not name the owner changes nothing yet:
+    // another unit, nor another kind's item with the owner's id.
     record->quantity.SetValue(7);
     record->SetPathList({{QStringLiteral("CE"), 12}});
     record->Update();
     settle();
     EXPECT_FALSE(rows(window, TItemKind::Detailes).join(u'\n').contains(QStringLiteral("|7")));
+    for (const QString &kind : {QStringLiteral("Izdelie"), QStringLiteral("Detailes")}) {
+        const TPathList sameId{{kind, 2}};
+        SendNotification(Msg::PathChanged, PointerParam(&sameId));
+        settle();
+        EXPECT_FALSE(rows(window, TItemKind::Detailes).join(u'\n').contains(QStringLiteral("|7"))) << kind.toStdString();
+    }
+    // Named, every row of the item is replaced by its current rows, both
+    // links of it shown before included.
     const TPathList path{{QStringLiteral("CE"), 2}};
     SendNotification(Msg::PathChanged, PointerParam(&path));
     settle();
-    EXPECT_TRUE(rows(window, TItemKind::Detailes).contains(QStringLiteral("4|ВТР.111.003|Кольцо уплотняющее|7")));
+    EXPECT_EQ(rows(window, TItemKind::Detailes).filter(QStringLiteral("ВТР.111.003")),
+              (QStringList{QStringLiteral("4|ВТР.111.003|Кольцо уплотняющее|7"), QStringLiteral("9|ВТР.111.003|Кольцо уплотняющее|2")}));
 
     // Adding opens the link card for the active list.
     window->List(SpecSectionIndex(TItemKind::Detailes))->setFocus();
