@@ -1,15 +1,13 @@
 // What a new user meets first, with the real cards: an empty database gets
 // its first product through "Новое изделие" and the card, and child windows
 // opened one after another stay inside the main window's area.
-#include "mainwindowfixture.h"
+#include "cardstest.h"
 
 #include "app/appconstants.h"
 #include "app/commands.h"
 #include "app/structuretree.h"
 #include "app/windowregistry.h"
 
-#include "cards/cardregistration.h"
-#include "cards/cardwidgets.h"
 #include "cards/fcarditem.h"
 #include "cards/kvoedits.h"
 
@@ -24,28 +22,10 @@ namespace {
 
 using C = TTavrelCommand;
 
-// A main window on a session with the card windows registered.
-class FirstRunTest : public MainWindowTest
+// A main window on a started session with the card windows registered.
+class FirstRunTest : public CardsTest
 {
 protected:
-    void SetUp() override
-    {
-        MainWindowTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        RegisterCardWindows();
-        SetCardErrorReporter([this](QWidget *, const QString &text) { m_reported.append(text); });
-    }
-    void TearDown() override
-    {
-        if (m_window)
-            m_window->ChildArea()->closeAllSubWindows();
-        QApplication::processEvents();
-        SetCardErrorReporter({});
-        ClearTavrelForms();
-        MainWindowTest::TearDown();
-    }
-
     QList<QMdiSubWindow *> frames() const { return m_window->ChildArea()->subWindowList(QMdiArea::CreationOrder); }
     // TAVREL_SCREENSHOT_DIR: where to leave pictures of the window to look at.
     void screenshot(const QString &name) const
@@ -55,8 +35,6 @@ protected:
             EXPECT_TRUE(m_window->grab().save(folder + '/' + name + '-' + backendName() + ".png"));
         }
     }
-
-    QStringList m_reported;
 };
 
 class EmptyDatabaseTest : public FirstRunTest
@@ -67,7 +45,6 @@ protected:
 
 TEST_P(EmptyDatabaseTest, TheFirstProductComesThroughTheCommandAndTheCard)
 {
-    startSession();
     TStructureTree *tree = m_window->Tree();
     ASSERT_EQ(tree->RootCount(), 0);
     EXPECT_EQ(tree->EmptyText(), App::kNoProductsHint);
@@ -102,7 +79,6 @@ class ChildWindowPlacementTest : public FirstRunTest
 // cascaded from the one before it or back at the top left corner.
 TEST_P(ChildWindowPlacementTest, FiveWindowsInARowStayInsideTheArea)
 {
-    startSession();
     m_window->resize(1400, 900);
     QCoreApplication::processEvents();
     const QStringList aliases = {" Новая деталь", " Новая сборочная единица", "Новое изделие", " Новый материал",

@@ -286,11 +286,15 @@ TEST_P(LinkCardTest, ADeletedDetailDisappearsFromEveryOpenParent)
 TEST_P(LinkCardTest, ADropAsksForTheQuantityAddsOneLinkAndRefusesAUnitInsideItself)
 {
     TStructureNode *body = pumpBody();
+    // The row of the list of lists for detail 40 (the drop shows the item as
+    // the database holds it).
+    const QStringList stored = db().rows("SELECT cipher, named FROM Detailes WHERE id = 40").value(0);
+    ASSERT_EQ(stored.size(), 2);
     TIzd item;
     item.Id = 40;
     item.TableName = "Detailes";
-    item.Cipher = "ВТР.320.002";
-    item.Named = "Косынка";
+    item.Cipher = stored[0];
+    item.Named = stored[1];
     std::unique_ptr<QMimeData> data(MakeItemDrag(item));
     select(body);
     m_window->setGeometry(0, 0, 400, 300); // its centre is not the desktop's
@@ -303,7 +307,7 @@ TEST_P(LinkCardTest, ADropAsksForTheQuantityAddsOneLinkAndRefusesAUnitInsideItse
                   ASSERT_NE(dialog, nullptr);
                   EXPECT_EQ(dialog->windowTitle(), "Количество вхождений");
                   EXPECT_EQ(dialog->ItemLabel->text(), "детали");
-                  EXPECT_EQ(dialog->DT->text(), "ВТР.320.002 Косынка");
+                  EXPECT_EQ(dialog->DT->text(), stored[0] + ' ' + stored[1]);
                   EXPECT_EQ(dialog->ParentLabel->text(), "в сборочную единицу");
                   EXPECT_EQ(dialog->CE->text(), "ВТР.111.000 Корпус насоса");
                   // Centred on the desktop, wherever the main window stands.
