@@ -160,9 +160,10 @@ TEST_F(PrevFrmTest, ACloseRequestDuringPaginationStopsItAndClosesAfterwards)
     EXPECT_EQ(openPreview(), nullptr);
 }
 
-// The same as a child window of the main window's area: the close comes
-// from the frame (its close button), the window stays while its code runs,
-// and frame and window go once the build has stopped.
+// The same as a child window of the main window's area: the editor builds
+// the document and hands it to the preview, and while the preview cuts the
+// pages, a close from its frame (its close button) only stops the work; the
+// window stays while its code runs, and frame and window go afterwards.
 TEST_F(PrevFrmTest, AsAChildWindowACloseDuringTheBuildStopsItAndClosesAfterwards)
 {
     QMainWindow main;
@@ -173,18 +174,24 @@ TEST_F(PrevFrmTest, AsAChildWindowACloseDuringTheBuildStopsItAndClosesAfterwards
     m_doc.setMdiType(true);
     m_doc.setMainWindow(&main);
     m_rows = 20000;
+    answerYes(); // the editor asks before it inserts the large selection
     bool closedDuringBuild = false;
-    m_duringBuild = [&] {
-        ASSERT_EQ(area->subWindowList().size(), 1);
-        QMdiSubWindow *frame = area->subWindowList().constFirst();
-        auto *p = qobject_cast<TPrevFrm *>(frame->widget());
-        ASSERT_NE(p, nullptr);
-        EXPECT_TRUE(p->busy());
-        frame->close(); // only sets the stop flag
-        EXPECT_TRUE(frame->isVisible());
-        EXPECT_TRUE(p->isVisible());
-        closedDuringBuild = true;
-    };
+    auto *poll = new QTimer(&main);
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, poll, [&] {
+        for (QMdiSubWindow *frame : area->subWindowList()) {
+            auto *p = qobject_cast<TPrevFrm *>(frame->widget());
+            if (!p || !p->busy())
+                continue;
+            poll->stop();
+            frame->close(); // only sets the stop flag
+            EXPECT_TRUE(frame->isVisible());
+            EXPECT_TRUE(p->isVisible());
+            closedDuringBuild = true;
+            return;
+        }
+    });
+    poll->start();
     m_doc.Execute(); // a child window: returns once it is shown
     QElapsedTimer waited;
     waited.start();

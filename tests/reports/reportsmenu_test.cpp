@@ -103,12 +103,12 @@ TEST_P(ReportsMenuTest, ReplaceAndRemoveEverywhereOpenTheirDialogForTheSelectedP
             modal->close();
         });
         action->trigger();
-        EXPECT_EQ(title, action->text());
+        EXPECT_EQ(title, action->text().remove(u'&')); // the menu marks an accelerator
         EXPECT_EQ(part, detail->Izd.Id) << title.toStdString();
         EXPECT_GE(rows, 1) << title.toStdString();
     }
-    EXPECT_EQ(m_window->Action(TTavrelCommand::ReplaceEverywhere)->text(), QStringLiteral("Заменить везде…"));
-    EXPECT_EQ(m_window->Action(TTavrelCommand::RemoveEverywhere)->text(), QStringLiteral("Удалить везде…"));
+    EXPECT_EQ(m_window->Action(TTavrelCommand::ReplaceEverywhere)->text().remove(u'&'), QStringLiteral("Заменить везде…"));
+    EXPECT_EQ(m_window->Action(TTavrelCommand::RemoveEverywhere)->text().remove(u'&'), QStringLiteral("Удалить везде…"));
     EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join(u'\n').toStdString();
 }
 
