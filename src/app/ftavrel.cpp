@@ -815,7 +815,7 @@ void TFTavrel::Drop(TStructureNode *target, const QMimeData *data)
         CheckLinkCycle(parent.TableName, parent.Id, stored->TableName, stored->Id);
         const TQuantityDialog &dialog = QuantityDialog();
         if (!dialog) {
-            ShowMessage(UnknownAliasText(QStringLiteral("Количество вхождений")));
+            ShowMessage(UnknownAliasText(kQuantityDialogCaption));
             return;
         }
         const std::optional<TQuantityAnswer> answer = dialog(QuantityRequestFor(*stored, parent), this);

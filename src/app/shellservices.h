@@ -14,7 +14,10 @@ class QWidget;
 // must not include them. Each is installed once at start-up; while one is
 // missing, the command that needs it tells the user so.
 
-// The quantity dialog of a drop onto the tree: what it shows ...
+// The quantity dialog of a drop onto the tree: its caption, which is not the
+// entry count's "Количество вхождений" ...
+inline const QString kQuantityDialogCaption = QStringLiteral("Вхождение в узел");
+// ... what it shows ...
 struct TQuantityRequest
 {
     QString ItemKind;   // the dropped item's kind in the genitive: "детали"

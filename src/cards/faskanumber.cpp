@@ -20,7 +20,7 @@ bool CanConfirmQuantity(const QString &text)
 TFAskNumber::TFAskNumber(const TQuantityRequest &request, QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("TFAskNumber"));
-    setWindowTitle(QStringLiteral("Количество вхождений"));
+    setWindowTitle(kQuantityDialogCaption);
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
 
     const auto readOnly = [this](const QString &text, const char *name) {

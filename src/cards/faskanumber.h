@@ -11,7 +11,7 @@ class QLineEdit;
 class QPushButton;
 class TKVONumberEdit;
 
-// "Количество вхождений": asked when an item is dropped onto a product or
+// The quantity dialog, asked when an item is dropped onto a product or
 // assembly unit of the tree. It shows the item and the parent, takes the
 // zone, position and quantity, and refuses a quantity that is not a whole
 // number from 1 to 99999999 before anything is written.

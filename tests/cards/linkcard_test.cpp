@@ -305,7 +305,8 @@ TEST_P(LinkCardTest, ADropAsksForTheQuantityAddsOneLinkAndRefusesAUnitInsideItse
               [&](QWidget *modal) {
                   auto *dialog = qobject_cast<TFAskNumber *>(modal);
                   ASSERT_NE(dialog, nullptr);
-                  EXPECT_EQ(dialog->windowTitle(), "Количество вхождений");
+                  // Its own caption: "Количество вхождений" is the entry count's.
+                  EXPECT_EQ(dialog->windowTitle(), "Вхождение в узел");
                   EXPECT_EQ(dialog->ItemLabel->text(), "детали");
                   EXPECT_EQ(dialog->DT->text(), stored[0] + ' ' + stored[1]);
                   EXPECT_EQ(dialog->ParentLabel->text(), "в сборочную единицу");
