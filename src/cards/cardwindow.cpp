@@ -1,11 +1,13 @@
 #include "cardwindow.h"
 
 #include "cardwidgets.h"
+#include "editingbanner.h"
 #include "kvoedits.h"
 
 #include <QStringList>
 
 #include "app/shellservices.h"
+#include "db/sessionconnection.h"
 #include "model/windowmessages.h"
 
 #include <QAction>
@@ -77,6 +79,8 @@ void TCardWindow::MakeToolBar(QVBoxLayout *layout, const QList<TCardCommandInfo>
 {
     QToolBar *toolBar = MakeCardToolBar(commands, this, m_actions);
     layout->setMenuBar(toolBar);
+    m_editing = new TEditingBanner(this);
+    layout->addWidget(m_editing);
     // Every button stays visible.
     setMinimumWidth(toolBar->sizeHint().width() + 12);
     for (const TCardCommandInfo &info : commands)
@@ -131,6 +135,15 @@ void TCardWindow::Execute(TCardCommand command)
         Run(command);
         break;
     }
+    followEditedItem();
+}
+
+void TCardWindow::followEditedItem()
+{
+    if (!m_editing || !HasRecord())
+        return;
+    const auto [table, id] = EditedItem();
+    m_editing->Follow(SessionConnectionString(), table, id);
 }
 
 int TCardWindow::ChosenSignerTag() const
@@ -165,8 +178,10 @@ void TCardWindow::ShowSignerNames()
 bool TCardWindow::event(QEvent *event)
 {
     if (const TMessageEvent *message = AsMessage(event)) {
-        if (message->Msg() == Msg::Initialize)
+        if (message->Msg() == Msg::Initialize) {
             Initialise();
+            followEditedItem();
+        }
         return true;
     }
     return TRForm::event(event);

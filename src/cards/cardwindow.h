@@ -10,10 +10,12 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <utility>
 
 class QAction;
 class QLineEdit;
 class QVBoxLayout;
+class TEditingBanner;
 class TKVODateEdit;
 class TKVOSpinBox;
 
@@ -53,6 +55,9 @@ protected:
     // runs "Изменить" for a stored item and "Добавить" otherwise.
     virtual bool HasUnsavedChanges() = 0;
     virtual bool ShowsStoredItem() const = 0;
+    // The item table and id the card shows stored (id 0: none); its mark
+    // follows it after the start-up work and after every command.
+    virtual std::pair<QString, qint64> EditedItem() const = 0;
     virtual TCardSigners &Signers() = 0;
     // The start-up work, when the initialisation message arrives.
     virtual void Initialise() = 0;
@@ -73,7 +78,9 @@ protected:
 
 private:
     bool confirmClose();
+    void followEditedItem();
 
     std::map<TCardCommand, QAction *> m_actions;
     int m_signerTag = 0;
+    TEditingBanner *m_editing = nullptr;
 };

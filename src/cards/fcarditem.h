@@ -46,6 +46,7 @@ protected:
     bool HasRecord() const override { return m_logic.HasRecord(); }
     bool HasUnsavedChanges() override { return m_logic.HasUnsavedChanges(); }
     bool ShowsStoredItem() const override { return m_logic.ShowsStoredItem(); }
+    std::pair<QString, qint64> EditedItem() const override { return m_logic.EditedItem(); }
     void Initialise() override;
     void Run(TCardCommand command) override;
     TCardSigners &Signers() override { return m_logic; }

@@ -10,6 +10,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <utility>
 
 // The seven item cards: one item of one kind, shown, added, changed and
 // deleted through the kind's "One" record. What a card is and decides
@@ -70,6 +71,12 @@ public:
     bool HasUnsavedChanges();
     // "Изменить" writes a shown item; "Добавить" stores a new one.
     bool ShowsStoredItem() const { return m_record && m_record->id.SavedValue() > 0; }
+    // The item's table and the id of the stored item shown (0: none, also
+    // once it was deleted).
+    std::pair<QString, qint64> EditedItem() const
+    {
+        return {Schema::TableName(m_card.Kind), storedId()};
+    }
 
     // "Добавить": id := 0 and insert (a second item when one is shown).
     void AddNew();
@@ -81,6 +88,10 @@ public:
 
 
 private:
+    qint64 storedId() const
+    {
+        return ShowsStoredItem() && m_record->id.Value() == m_record->id.SavedValue() ? m_record->id.Value() : 0;
+    }
     const TItemCardInfo &m_card;
     bool m_changeMode;
     std::unique_ptr<TIzdCustom> m_record;

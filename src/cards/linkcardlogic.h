@@ -11,6 +11,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <stdexcept>
 
 class TDuplicateQuestion;
@@ -87,6 +88,13 @@ public:
     // The boxes (the item's or the link's) hold something not yet written.
     bool HasUnsavedChanges();
     bool ShowsStoredItem() const { return m_record && m_record->id.SavedValue() > 0; }
+    // The item's table and the id of the stored item shown (0: none, also
+    // once it was deleted).
+    std::pair<QString, qint64> EditedItem() const
+    {
+        const QString table = m_record ? m_record->KindTable() : QString();
+        return {table, storedId()};
+    }
 
     // "Добавить": the quantity's text is checked first, then every text's
     // length; id := 0 and the record saves as new (the duplicate question,
@@ -98,6 +106,10 @@ public:
     void Delete();
 
 private:
+    qint64 storedId() const
+    {
+        return ShowsStoredItem() && m_record->id.Value() == m_record->id.SavedValue() ? m_record->id.Value() : 0;
+    }
     void check(const QString &quantityText);
 
     const TLinkCardInfo &m_card;

@@ -95,11 +95,7 @@ TJournalTarget lookUp(TODBCConnection &connection)
     const bool postgres = connection.Dialect().kind() == TDialect::PostgreSQL;
     // Read outside any transaction of the caller's: a failed statement would
     // end a PostgreSQL transaction, and a read would pin a SQLite snapshot.
-    const QString tables =
-        postgres ? QStringLiteral("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = "
-                                  "current_schema() AND table_name = 'tavrel_journal'")
-                 : QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'tavrel_journal'");
-    target.present = firstText(connection, tables).toInt() > 0;
+    target.present = SideTablePresent(connection, Journal::Table.toString());
     target.reason = target.present && firstText(connection, JournalReasonColumnQuery(postgres)).toInt() > 0;
     target.user = postgres ? firstText(connection, QStringLiteral("SELECT current_user")) : osUser();
     std::lock_guard guard(knownLock());
@@ -248,6 +244,25 @@ QString JournalComputer()
 bool JournalPresent(TODBCConnection &connection)
 {
     return lookUp(connection).present;
+}
+
+QString JournalUser(TODBCConnection &connection)
+{
+    return lookUp(connection).user;
+}
+
+bool SideTablePresent(TODBCConnection &connection, const QString &table)
+{
+    ensureConnected(connection);
+    const QString sql = connection.Dialect().kind() == TDialect::PostgreSQL
+                            ? QStringLiteral("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = "
+                                             "current_schema() AND table_name = ?")
+                            : QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?");
+    TODBCStatement statement;
+    statement.OpenQuery(sql, &connection, {table});
+    const bool present = statement.FetchRow() && FieldText(*statement.Fields(0)).toInt() > 0;
+    statement.Close();
+    return present;
 }
 
 void ForgetJournalPresence()

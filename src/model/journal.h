@@ -98,6 +98,13 @@ QString JournalComputer();
 // for a database upgraded meanwhile). The connection is opened when closed.
 bool JournalPresent(TODBCConnection &connection);
 void ForgetJournalPresence();
+// The user the connection's writes are journalled as: the database user on
+// PostgreSQL, the login of the program's user on SQLite (kept with the
+// journal's presence).
+QString JournalUser(TODBCConnection &connection);
+// Whether the database of the connection holds the side table `table` (one
+// catalogue query; the connection is opened when closed).
+bool SideTablePresent(TODBCConnection &connection, const QString &table);
 
 // The notification a write of that row announces: the kind's insertion,
 // update or deletion for an item, the people's for Peoples, the child

@@ -4,7 +4,7 @@
 
 QStringList SideTableNames()
 {
-    return {QStringLiteral("tavrel_journal")};
+    return {QStringLiteral("tavrel_journal"), QStringLiteral("tavrel_editing")};
 }
 
 QStringList CreateSideTableStatements(TDbBackend backend)
@@ -31,6 +31,18 @@ QStringList CreateSideTableStatements(TDbBackend backend)
         QStringLiteral("CREATE INDEX IF NOT EXISTS ix_tavrel_journal_row ON tavrel_journal (table_name, row_id)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS ix_tavrel_journal_parent ON tavrel_journal (parent_id)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS ix_tavrel_journal_child ON tavrel_journal (child_id)"),
+        // One row per card open for change (see model/editingmarks.h); the
+        // times are the database's clock in seconds since 1970 (UTC).
+        QStringLiteral("CREATE TABLE IF NOT EXISTS tavrel_editing (mark_id VARCHAR(64) PRIMARY KEY, "
+                       "table_name VARCHAR(64) NOT NULL, "
+                       "row_id INTEGER NOT NULL, "
+                       "db_user VARCHAR(255) DEFAULT '', "
+                       "computer VARCHAR(255) DEFAULT '', "
+                       "session_id VARCHAR(64) NOT NULL, "
+                       "backend_pid INTEGER DEFAULT 0, "
+                       "since_at BIGINT NOT NULL, "
+                       "beat_at BIGINT NOT NULL)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS ix_tavrel_editing_row ON tavrel_editing (table_name, row_id)"),
     };
 }
 

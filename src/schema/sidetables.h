@@ -13,6 +13,10 @@
 // tavrel_journal: one row per row that a write of the program inserted,
 // changed or deleted (see model/journal.h), numbered by seq in the order of
 // the commits.
+//
+// tavrel_editing: one row per card that a program holds open for change
+// of an item, kept alive by the program's heartbeat (see
+// model/editingmarks.h).
 
 // The side tables' names, in creation order.
 QStringList SideTableNames();

@@ -43,18 +43,21 @@ protected:
 TEST_P(UpgradeTest, ANewDatabaseHasTheSideTables)
 {
     run(false);
-    EXPECT_EQ(sideTables(), QStringList{"tavrel_journal"});
+    EXPECT_EQ(sideTables(), SideTableNames());
+    EXPECT_EQ(sideTables(), (QStringList{"tavrel_journal", "tavrel_editing"}));
 }
 
 TEST_P(UpgradeTest, AddsWhatIsMissingOnceAndKeepsEverythingElse)
 {
     run(false, true);
     TTestSession(connectionString()).exec("DROP TABLE tavrel_journal"); // a database of an older program
+    TTestSession(connectionString()).exec("DROP TABLE tavrel_editing");
     const TInitDbResult first = run(true);
     EXPECT_TRUE(first.upgrade);
-    EXPECT_EQ(first.sideTablesAdded, QStringList{"tavrel_journal"});
-    EXPECT_TRUE(first.summary().contains("upgraded: tavrel_journal added")) << first.summary().toStdString();
-    EXPECT_EQ(sideTables(), QStringList{"tavrel_journal"});
+    EXPECT_EQ(first.sideTablesAdded, (QStringList{"tavrel_journal", "tavrel_editing"}));
+    EXPECT_TRUE(first.summary().contains("upgraded: tavrel_journal, tavrel_editing added"))
+        << first.summary().toStdString();
+    EXPECT_EQ(sideTables(), SideTableNames());
     TTestSession session(connectionString());
     EXPECT_EQ(session.intValue("SELECT COUNT(*) FROM Izdelie"), 3);
     session.exec("INSERT INTO tavrel_journal (changed_at, table_name, row_id, action) "
@@ -87,6 +90,21 @@ TEST_P(UpgradeTest, AJournalWithoutTheReasonGetsIt)
     }
 }
 
+// A database upgraded by a program that knew the journal alone gets the
+// editing marks beside it; its journal keeps its rows.
+TEST_P(UpgradeTest, AddsTheEditingMarksBesideAJournalThatIsThere)
+{
+    run(false);
+    TTestSession session(connectionString());
+    session.exec("DROP TABLE tavrel_editing");
+    session.exec("INSERT INTO tavrel_journal (changed_at, table_name, row_id, action) "
+                 "VALUES ('2026-01-01T00:00:00.000Z', 'Izdelie', 1, 'update')");
+    EXPECT_EQ(run(true).sideTablesAdded, QStringList{"tavrel_editing"});
+    EXPECT_EQ(sideTables(), SideTableNames());
+    EXPECT_EQ(session.intValue("SELECT COUNT(*) FROM tavrel_journal"), 1);
+    EXPECT_EQ(session.intValue("SELECT COUNT(*) FROM tavrel_editing"), 0);
+}
+
 TEST_P(UpgradeTest, RefusesADatabaseWithoutTheSchemaAndOtherOptions)
 {
     EXPECT_THROW(run(true), EInitDbError);
@@ -110,8 +128,8 @@ TEST_P(UpgradeTest, AFailureLeavesTheDatabaseAsItWas)
         EXPECT_FALSE(error.message().contains('\n'));
     }
     const QString indexes = backend() == TDbBackend::SQLite
-                                ? "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name LIKE 'ix_tavrel%'"
-                                : "SELECT COUNT(*) FROM pg_indexes WHERE indexname LIKE 'ix_tavrel%'";
+                                ? "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name LIKE 'ix_tavrel_journal%'"
+                                : "SELECT COUNT(*) FROM pg_indexes WHERE indexname LIKE 'ix_tavrel_journal%'";
     EXPECT_EQ(session.intValue(indexes), 0);
 }
 
