@@ -29,6 +29,7 @@
 
 #include "app/journalfollower.h"
 #include "db/connectionpool.h"
+#include "db/driverconnection.h"
 #include "db/odbcconnection.h"
 #include "db/odbcenvironment.h"
 #include "db/odbcerror.h"
@@ -201,11 +202,8 @@ private:
 
     void work()
     {
-        TODBCEnvironment environment;
-        TODBCConnection reads;
-        reads.setODBCEnvironment(&environment);
-        reads.setConnectionMethod(cmDriverConnect);
-        reads.setConnectionString(m_run.ConnectionString);
+        TDriverConnection own(m_run.ConnectionString);
+        TODBCConnection &reads = own.connection;
         reads.Connect();
         TDetailOne card(m_run.ConnectionString);
         TLinkRowWriter links(m_run.ConnectionString);
@@ -348,27 +346,28 @@ private:
 
 // ---- the server's CPU --------------------------------------------------------------
 
-// user + system clock ticks of a process; -1 when it is gone.
-qint64 cpuTicks(qint64 pid)
+// The fields of /proc/PID/stat after the command (which may hold blanks):
+// 0 state, 1 parent, ..., 11 user ticks, 12 system ticks; empty when the
+// process is gone.
+QList<QByteArray> statFields(qint64 pid)
 {
     QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!file.open(QIODevice::ReadOnly))
-        return -1;
+        return {};
     const QByteArray text = file.readAll();
-    // The command may hold blanks: the fields after its closing parenthesis.
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13)
-        return -1;
-    return fields.at(11).toLongLong() + fields.at(12).toLongLong();
+    return text.mid(text.lastIndexOf(')') + 2).split(' ');
 }
 
 qint64 parentOf(qint64 pid)
 {
-    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray text = file.readAll();
-    return text.mid(text.lastIndexOf(')') + 2).split(' ').value(1).toLongLong();
+    return statFields(pid).value(1).toLongLong();
+}
+
+// user + system clock ticks of a process; 0 when it is gone.
+qint64 cpuTicks(qint64 pid)
+{
+    const QList<QByteArray> fields = statFields(pid);
+    return fields.size() < 13 ? 0 : fields.at(11).toLongLong() + fields.at(12).toLongLong();
 }
 
 // The server's main process and every process it started.
@@ -388,7 +387,7 @@ qint64 serverTicks(qint64 postmaster)
 {
     qint64 sum = 0;
     for (qint64 pid : serverProcesses(postmaster))
-        sum += std::max<qint64>(0, cpuTicks(pid));
+        sum += cpuTicks(pid);
     return sum;
 }
 
@@ -447,11 +446,8 @@ int main(int argc, char *argv[])
     const int idleSeconds = parser.value(idle).toInt();
 
     const QString database = QStringLiteral("tavrel_load_%1").arg(::getpid());
-    TODBCEnvironment environment;
-    TODBCConnection admin;
-    admin.setODBCEnvironment(&environment);
-    admin.setConnectionMethod(cmDriverConnect);
-    admin.setConnectionString(maintenance);
+    TDriverConnection maintenanceConnection(maintenance);
+    TODBCConnection &admin = maintenanceConnection.connection;
     int status = 0;
     try {
         admin.Connect();
@@ -476,10 +472,8 @@ int main(int argc, char *argv[])
         params.ConnectionString = run.ConnectionString;
         SetConnParams(params);
 
-        TODBCConnection look;
-        look.setODBCEnvironment(&environment);
-        look.setConnectionMethod(cmDriverConnect);
-        look.setConnectionString(run.ConnectionString);
+        TDriverConnection lookConnection(run.ConnectionString);
+        TODBCConnection &look = lookConnection.connection;
         look.Connect();
         run.Items.Products = ids(look, QStringLiteral("Izdelie"));
         run.Items.Units = ids(look, QStringLiteral("CE"));
@@ -521,7 +515,8 @@ int main(int argc, char *argv[])
         QThread::sleep(unsigned(idleSeconds));
         const qint64 ticks = serverTicks(postmaster) - before;
         const qint64 processes = qint64(serverProcesses(postmaster).size()) - 1;
-        const double idleCpu = 100.0 * double(ticks) / double(sysconf(_SC_CLK_TCK)) / (double(idleClock.elapsed()) / 1000.0);
+        const double idleCpu =
+            100.0 * double(ticks) / double(sysconf(_SC_CLK_TCK)) / (double(idleClock.elapsed()) / 1000.0);
         run.Stop = true;
         for (auto &thread : threads)
             thread->wait();

@@ -2,8 +2,7 @@
 
 #include "fieldvalue.h"
 
-#include "db/odbcconnection.h"
-#include "db/odbcenvironment.h"
+#include "db/driverconnection.h"
 #include "db/odbcerror.h"
 #include "db/odbcstatement.h"
 
@@ -55,10 +54,9 @@ TEditingMarks::~TEditingMarks()
     if (!m_marks.isEmpty())
         run([this] {
             for (auto it = m_marks.cbegin(); it != m_marks.cend(); ++it)
-                execute(*m_connection, QStringLiteral("DELETE FROM tavrel_editing WHERE mark_id = ?"), {it.key()});
+                execute(connection(), QStringLiteral("DELETE FROM tavrel_editing WHERE mark_id = ?"), {it.key()});
         });
     m_connection.reset();
-    m_environment.reset();
 }
 
 std::shared_ptr<TEditingMarks> TEditingMarks::ForSession(const QString &connectionString)
@@ -72,33 +70,33 @@ std::shared_ptr<TEditingMarks> TEditingMarks::ForSession(const QString &connecti
     return marks;
 }
 
+TODBCConnection &TEditingMarks::connection()
+{
+    return m_connection->connection;
+}
+
 bool TEditingMarks::ensureConnected()
 {
     if (m_connected)
         return true;
     try {
-        if (!m_connection) {
-            m_environment = std::make_unique<TODBCEnvironment>();
-            m_connection = std::make_unique<TODBCConnection>();
-            m_connection->setODBCEnvironment(m_environment.get());
-            m_connection->setConnectionMethod(cmDriverConnect);
-            m_connection->setConnectionString(m_connectionString);
-        }
-        m_connection->Disconnect();
+        if (!m_connection)
+            m_connection = std::make_unique<TDriverConnection>(m_connectionString);
+        connection().Disconnect();
         // Short transactions of their own: a lost connection is an error
         // to pass over, never a question to the user (see TODBCStatement).
-        m_connection->setAutoCommit(acAutoCommit_Off);
-        m_connection->Connect();
-        m_postgres = m_connection->Dialect().kind() == TDialect::PostgreSQL;
+        connection().setAutoCommit(acAutoCommit_Off);
+        connection().Connect();
+        m_postgres = connection().Dialect().kind() == TDialect::PostgreSQL;
         if (m_present < 0) {
-            m_present = SideTablePresent(*m_connection, EditingMarks::Table.toString()) ? 1 : 0;
-            endTransaction(*m_connection, true);
+            m_present = SideTablePresent(connection(), EditingMarks::Table.toString()) ? 1 : 0;
+            endTransaction(connection(), true);
         }
         m_connected = true;
         return true;
     } catch (const EODBCException &) {
         try {
-            m_connection->Disconnect();
+            connection().Disconnect();
         } catch (const EODBCException &) {
         }
         return false;
@@ -110,7 +108,7 @@ void TEditingMarks::Disconnect()
     if (!m_connection)
         return;
     try {
-        m_connection->Disconnect();
+        connection().Disconnect();
     } catch (const EODBCException &) {
     }
     m_connected = false;
@@ -122,11 +120,11 @@ bool TEditingMarks::run(const std::function<void()> &work)
         return false;
     try {
         work();
-        endTransaction(*m_connection, true);
+        endTransaction(connection(), true);
         return true;
     } catch (const EODBCException &) {
         try {
-            endTransaction(*m_connection, false);
+            endTransaction(connection(), false);
         } catch (const EODBCException &) {
         }
         Disconnect();
@@ -163,7 +161,8 @@ QString TEditingMarks::serverProcess() const
 // The condition of a mark that its program still keeps.
 QString TEditingMarks::live() const
 {
-    QString condition = QStringLiteral("beat_at >= ") + now() + QStringLiteral(" - ") + QString::number(m_expirySeconds);
+    QString condition =
+        QStringLiteral("beat_at >= ") + now() + QStringLiteral(" - ") + QString::number(m_expirySeconds);
     if (m_postgres)
         condition += QStringLiteral(" AND backend_pid IN (SELECT pid FROM pg_stat_activity)");
     return condition;
@@ -172,7 +171,7 @@ QString TEditingMarks::live() const
 qint64 TEditingMarks::serverNow()
 {
     TODBCStatement statement;
-    statement.OpenQuery(QStringLiteral("SELECT ") + now(), m_connection.get());
+    statement.OpenQuery(QStringLiteral("SELECT ") + now(), &connection());
     const qint64 seconds = statement.FetchRow() ? FieldText(*statement.Fields(0)).trimmed().toLongLong() : 0;
     statement.Close();
     return seconds;
@@ -180,11 +179,11 @@ qint64 TEditingMarks::serverNow()
 
 void TEditingMarks::insert(const QString &key, const TMark &mark)
 {
-    execute(*m_connection,
+    execute(connection(),
             QStringLiteral("INSERT INTO tavrel_editing (mark_id, table_name, row_id, db_user, computer, session_id, "
                            "backend_pid, since_at, beat_at) VALUES (?, ?, ?, ?, ?, ?, ")
                 + serverProcess() + QStringLiteral(", ?, ") + now() + u')',
-            {key, mark.Table, qlonglong(mark.RowId), JournalUser(*m_connection), JournalComputer(), m_session,
+            {key, mark.Table, qlonglong(mark.RowId), JournalUser(connection()), JournalComputer(), m_session,
              qlonglong(mark.Since)});
 }
 
@@ -195,7 +194,7 @@ QString TEditingMarks::Take(const QString &table, qint64 rowId)
     const QString key = QUuid::createUuid().toString(QUuid::WithoutBraces);
     TMark mark{table, rowId, 0};
     run([&] {
-        execute(*m_connection, QStringLiteral("DELETE FROM tavrel_editing WHERE NOT (") + live() + u')', {});
+        execute(connection(), QStringLiteral("DELETE FROM tavrel_editing WHERE NOT (") + live() + u')', {});
         mark.Since = serverNow();
         insert(key, mark);
     });
@@ -214,7 +213,7 @@ void TEditingMarks::Release(const QString &mark)
         return;
     if (m_marks.isEmpty())
         m_timer->stop();
-    run([&] { execute(*m_connection, QStringLiteral("DELETE FROM tavrel_editing WHERE mark_id = ?"), {mark}); });
+    run([&] { execute(connection(), QStringLiteral("DELETE FROM tavrel_editing WHERE mark_id = ?"), {mark}); });
 }
 
 void TEditingMarks::Beat()
@@ -222,7 +221,7 @@ void TEditingMarks::Beat()
     if (!m_marks.isEmpty())
         run([this] {
             // The server process changes when the connection was made anew.
-            execute(*m_connection,
+            execute(connection(),
                     QStringLiteral("UPDATE tavrel_editing SET beat_at = ") + now() + QStringLiteral(", backend_pid = ")
                         + serverProcess() + QStringLiteral(" WHERE session_id = ?"),
                     {m_session});
@@ -230,7 +229,7 @@ void TEditingMarks::Beat()
             // reach the database: written again.
             TODBCStatement kept;
             kept.OpenQuery(QStringLiteral("SELECT mark_id FROM tavrel_editing WHERE session_id = ?"),
-                           m_connection.get(), {m_session});
+                           &connection(), {m_session});
             QSet<QString> there;
             while (kept.FetchRow())
                 there.insert(FieldText(*kept.Fields(0)).trimmed());
@@ -249,7 +248,7 @@ QList<TEditingHolder> TEditingMarks::Holders(const QString &table, qint64 rowId)
         statement.OpenQuery(QStringLiteral("SELECT db_user, computer, session_id, since_at FROM tavrel_editing "
                                            "WHERE table_name = ? AND row_id = ? AND session_id <> ? AND ")
                                 + live() + QStringLiteral(" ORDER BY since_at, mark_id"),
-                            m_connection.get(), {table, qlonglong(rowId), m_session});
+                            &connection(), {table, qlonglong(rowId), m_session});
         while (statement.FetchRow()) {
             TEditingHolder holder;
             holder.User = FieldText(*statement.Fields(0));

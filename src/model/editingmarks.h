@@ -13,7 +13,7 @@
 
 class QTimer;
 class TODBCConnection;
-class TODBCEnvironment;
+struct TDriverConnection;
 
 // Who is editing: a card open for change of an item keeps a mark in the
 // side table tavrel_editing (user, computer, session, since when), so that
@@ -105,6 +105,7 @@ private:
     };
 
     bool ensureConnected();
+    TODBCConnection &connection();
     // Runs `work` in one short transaction; false (rolled back, the
     // connection cut) on any ODBC error.
     bool run(const std::function<void()> &work);
@@ -116,8 +117,7 @@ private:
 
     QString m_connectionString;
     QString m_session;
-    std::unique_ptr<TODBCEnvironment> m_environment;
-    std::unique_ptr<TODBCConnection> m_connection;
+    std::unique_ptr<TDriverConnection> m_connection;
     QTimer *m_timer = nullptr;
     QHash<QString, TMark> m_marks;
     int m_expirySeconds = EditingMarks::ExpirySeconds;
