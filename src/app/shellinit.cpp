@@ -5,14 +5,13 @@
 
 #include "db/quickdatasource.h"
 #include "model/busycursor.h"
+#include "model/qtrussian.h"
 
 #include "initdb.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
 #include <QLocale>
 #include <QSettings>
-#include <QTranslator>
 
 void InitTavrelApplication(QApplication &app)
 {
@@ -25,12 +24,8 @@ void InitTavrelApplication(QApplication &app)
     QApplication::setDesktopFileName(QStringLiteral("tavrel"));
     QSettings::setDefaultFormat(QSettings::IniFormat);
 
-    const QLocale russian(QLocale::Russian, QLocale::Russia);
-    QLocale::setDefault(russian);
-    auto *translator = new QTranslator(&app);
-    if (translator->load(russian, QStringLiteral("qtbase"), QStringLiteral("_"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(translator);
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    InstallQtRussianTranslation(app);
 
     SetBusyCursorHook([](bool busy) {
         if (busy)

@@ -186,7 +186,7 @@ TEST(CliProgram, EveryCommandAnswersHelpAndRefusesAWrongUse)
         const TRun own = runCli({name, "--help"});
         EXPECT_EQ(own.exitCode, 0) << name.toStdString();
         // The usage line names the command, not the path the program was started with.
-        EXPECT_TRUE(own.out.startsWith("Usage: tavrel-cli " + name + " [options]\n")) << own.out.toStdString();
+        EXPECT_TRUE(own.out.startsWith("Использование: tavrel-cli " + name + " [параметры]\n")) << own.out.toStdString();
         const TRun wrong = runCli({name, "--no-such-option"});
         EXPECT_EQ(wrong.exitCode, 2) << name.toStdString();
         EXPECT_EQ(wrong.err.count('\n'), 1) << wrong.err.toStdString();

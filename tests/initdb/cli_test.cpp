@@ -44,7 +44,7 @@ TEST(InitDbCommandLine, RejectsWrongUseWithOneLine)
     const QString file = dir.filePath("t.db");
     expectFailure(run({}), "exactly one of --sqlite");
     expectFailure(run({"--sqlite", file, "--odbc", "DSN=x"}), "exactly one of --sqlite");
-    expectFailure(run({"--sqlite"}), "Missing value");
+    expectFailure(run({"--sqlite"}), "Отсутствует значение после «--sqlite»");
     expectFailure(run({"--sqlite", file, "--bogus"}), "bogus");
     expectFailure(run({"--sqlite", file, "extra"}), "extra");
     expectFailure(run({"--sqlite", dir.filePath("no/such/folder/t.db")}), "does not exist");

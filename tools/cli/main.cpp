@@ -7,6 +7,7 @@
 
 #include "db/connectionpool.h"
 #include "db/odbcerror.h"
+#include "model/qtrussian.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -34,7 +35,7 @@ int fail(int status, const QString &reason)
 QString programHelp()
 {
     QString text = QStringLiteral(
-        "Usage: %1 COMMAND [options]\n"
+        "Использование: %1 КОМАНДА [параметры]\n"
         "The work of Tavrel without windows, on the database named by --dsn NAME or --sqlite FILE.\n"
         "The password of the data source is read from the environment variable %2.\n\n"
         "Commands:\n")
@@ -77,10 +78,12 @@ int runCommand(const TCliCommand &command, QStringList arguments)
         // The parser's usage line names the program by the path it was started
         // with; the line names the program and the command instead.
         QString text = parser.helpText().trimmed();
-        const QString usage = QStringLiteral("Usage: ");
-        const QString started = usage + QCoreApplication::arguments().constFirst();
+        const auto usage = [](const QString &program) {
+            return QCoreApplication::translate("QCommandLineParser", "Usage: %1").arg(program);
+        };
+        const QString started = usage(QCoreApplication::arguments().constFirst());
         if (text.startsWith(started))
-            text.replace(0, started.size(), usage + arguments.constFirst());
+            text.replace(0, started.size(), usage(arguments.constFirst()));
         printLine(stdout, text);
         return 0;
     }
@@ -123,6 +126,7 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QLatin1String(kProgram));
+    InstallQtRussianTranslation(app);
 
     QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() < 2)

@@ -4,6 +4,7 @@
 
 #include "datasource.h"
 #include "initdb.h"
+#include "model/qtrussian.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -24,6 +25,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tavrel-initdb"));
+    InstallQtRussianTranslation(app);
     RemoveNewDatabaseOnInterrupt();
 
     QCommandLineParser parser;
