@@ -28,4 +28,33 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS
   "unixodbc, libsqliteodbc, odbc-postgresql, fonts-liberation, fonts-dejavu-core, qt6-translations-l10n")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 
+# The copyright and the changelog every Debian package carries, in
+# share/doc/tavrel. The changelog's newest entry is this version of the
+# package, and so is the newest release of the AppStream description.
+set(TAVREL_PACKAGE_VERSION ${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE})
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/changelog _changelog_top LIMIT_COUNT 1)
+if(NOT _changelog_top MATCHES "^tavrel \\(${TAVREL_PACKAGE_VERSION}\\) ")
+  message(FATAL_ERROR "packaging/changelog begins with \"${_changelog_top}\"; "
+                      "its newest entry must be version ${TAVREL_PACKAGE_VERSION}")
+endif()
+file(READ ${PROJECT_SOURCE_DIR}/data/org.example.tavrel.metainfo.xml _metainfo)
+string(REGEX MATCH "<release version=\"([^\"]*)\"" _release "${_metainfo}")
+if(NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
+  message(FATAL_ERROR "The newest release of data/org.example.tavrel.metainfo.xml is \"${CMAKE_MATCH_1}\", "
+                      "not ${PROJECT_VERSION}")
+endif()
+set(_changelog_gz ${PROJECT_BINARY_DIR}/packaging/changelog.Debian.gz)
+add_custom_command(
+  OUTPUT ${_changelog_gz}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/packaging
+  COMMAND sh -c "gzip -9n <\"$1\" >\"$2\"" gzip ${CMAKE_CURRENT_LIST_DIR}/changelog ${_changelog_gz}
+  DEPENDS ${CMAKE_CURRENT_LIST_DIR}/changelog
+  COMMENT "Compressing the package's changelog"
+  VERBATIM)
+add_custom_target(tavrel_changelog ALL DEPENDS ${_changelog_gz})
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright ${_changelog_gz} DESTINATION ${TAVREL_INSTALL_DOCDIR})
+# What lintian is told to accept, each with its reason.
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME tavrel)
+
 include(CPack)

@@ -3,7 +3,7 @@
 #include <QString>
 
 // Where the files that ship with the programs are. An installed program
-// finds them relative to its own folder (bin/../lib/tavrel for the SQLite
+// finds them relative to its own folder (bin/../lib/<architecture>/tavrel for the SQLite
 // LIKE extension, bin/../share/tavrel for the templates), wherever the
 // installation was put; a program run from the build tree finds them where
 // the build and the source tree keep them.
