@@ -12,7 +12,7 @@ QString installerError()
     char message[SQL_MAX_MESSAGE_LENGTH + 1] = {};
     WORD length = 0;
     if (SQLInstallerError(1, &code, message, sizeof message, &length) == SQL_NO_DATA)
-        return QStringLiteral("the ODBC installer failed");
+        return QStringLiteral("установщик ODBC не справился");
     return QString::fromUtf8(message).trimmed();
 }
 
@@ -40,11 +40,11 @@ bool checkKey(const QString &key, const QString &value, QString *error)
 {
     if (key.trimmed().isEmpty() || hasLineBreak(key) || key.contains(u'=') || key.contains(u'[')
         || key.compare(QLatin1String("Driver"), Qt::CaseInsensitive) == 0) {
-        setError(error, QStringLiteral("invalid data source key %1").arg(shown(key)));
+        setError(error, QStringLiteral("недопустимый ключ источника данных %1").arg(shown(key)));
         return false;
     }
     if (hasLineBreak(value)) {
-        setError(error, QStringLiteral("the value of %1 holds a line break").arg(shown(key)));
+        setError(error, QStringLiteral("в значении %1 есть перевод строки").arg(shown(key)));
         return false;
     }
     return true;
@@ -81,14 +81,14 @@ bool CheckDataSourceName(const QString &name, QString *error)
 {
     if (name.trimmed().isEmpty() || name != name.trimmed() || hasLineBreak(name)
         || !SQLValidDSN(name.toUtf8().constData())) {
-        setError(error, QStringLiteral("invalid data source name %1").arg(shown(name)));
+        setError(error, QStringLiteral("недопустимое имя источника данных %1").arg(shown(name)));
         return false;
     }
     // The list of the data sources and the default data source are sections
     // of odbc.ini under these names.
     for (const QLatin1String reserved : {QLatin1String("ODBC Data Sources"), QLatin1String("Default")}) {
         if (name.compare(reserved, Qt::CaseInsensitive) == 0) {
-            setError(error, QStringLiteral("%1 is a reserved name in odbc.ini, not a data source name").arg(shown(name)));
+            setError(error, QStringLiteral("%1 — занятое имя раздела odbc.ini, а не имя источника данных").arg(shown(name)));
             return false;
         }
     }
@@ -102,7 +102,7 @@ bool WriteUserDataSource(const QString &name, const QString &driver, const TData
         return false;
     const QByteArray dsn = name.toUtf8();
     if (driver.isEmpty() || hasLineBreak(driver) || driver.contains(u'[') || driver.contains(u']')) {
-        setError(error, QStringLiteral("invalid driver name %1").arg(shown(driver)));
+        setError(error, QStringLiteral("недопустимое имя драйвера %1").arg(shown(driver)));
         return false;
     }
     for (const auto &[key, value] : attributes)
@@ -134,7 +134,7 @@ bool RemoveUserDataSource(const QString &name, QString *error)
 {
     TUserDsnMode mode;
     if (UserDataSourceValue(name, QStringLiteral("Driver")).isEmpty()) {
-        setError(error, QStringLiteral("no user data source %1").arg(shown(name)));
+        setError(error, QStringLiteral("нет источника данных пользователя %1").arg(shown(name)));
         return false;
     }
     const QByteArray dsn = name.toUtf8();
@@ -168,7 +168,7 @@ QString UserDataSourceValue(const QString &name, const QString &key)
 bool SetUserDataSourceValue(const QString &name, const QString &key, const QString &value, QString *error)
 {
     if (UserDataSourceValue(name, QStringLiteral("Driver")).isEmpty()) {
-        setError(error, QStringLiteral("no user data source %1").arg(shown(name)));
+        setError(error, QStringLiteral("нет источника данных пользователя %1").arg(shown(name)));
         return false;
     }
     if (!checkKey(key, value, error))

@@ -45,10 +45,10 @@ bool CanRegisterDataSource(TDbBackend backend, const QString &connectionString, 
     const TDataSourceAttributes given = SplitConnectionString(connectionString);
     QString reason;
     if (ConnectionStringValue(given, QStringLiteral("DRIVER")).isEmpty())
-        reason = QStringLiteral("a data source is written from a connection string with DRIVER=, not from another "
-                                "data source");
+        reason = QStringLiteral("источник данных записывается по строке подключения с DRIVER=, а не по другому "
+                                "источнику данных");
     else if (backend == TDbBackend::SQLite && ConnectionStringValue(given, QStringLiteral("Database")).isEmpty())
-        reason = QStringLiteral("the connection string names no Database file");
+        reason = QStringLiteral("строка подключения не называет файл Database");
     if (error)
         *error = reason;
     return reason.isEmpty();

@@ -173,7 +173,7 @@ private:
 
 QString existingSchemaMessage(const QStringList &present)
 {
-    return QStringLiteral("the database already holds the Tavrel tables (%1%2); use --force to drop and recreate them")
+    return QStringLiteral("в базе данных уже есть таблицы Tavrel (%1%2); --force удалит и создаст их заново")
         .arg(present.mid(0, 3).join(QLatin1String(", ")), present.size() > 3 ? QStringLiteral(", ...") : QString());
 }
 
@@ -194,22 +194,23 @@ QString TInitDbResult::summary() const
     QStringList lines;
     if (upgrade) {
         lines.append(sideTablesAdded.isEmpty()
-                         ? QStringLiteral("%1 database: the side tables are there already; nothing changed")
+                         ? QStringLiteral("база данных %1: дополнительные таблицы уже есть; ничего не изменено")
                                .arg(BackendName(backend))
-                         : QStringLiteral("%1 database upgraded: %2 added")
+                         : QStringLiteral("база данных %1 обновлена: добавлено %2")
                                .arg(BackendName(backend), sideTablesAdded.join(QLatin1String(", "))));
         if (!dsnName.isEmpty())
-            lines.append(QStringLiteral("user data source \"%1\" registered").arg(dsnName));
+            lines.append(QStringLiteral("источник данных пользователя «%1» записан").arg(dsnName));
         return lines.join(u'\n');
     }
-    lines.append(QStringLiteral("%1 database: %2 tables %3")
+    lines.append(QStringLiteral("база данных %1: таблиц %2 %3")
                      .arg(BackendName(backend))
                      .arg(tables)
-                     .arg(replaced.isEmpty() ? QStringLiteral("created") : QStringLiteral("recreated")));
+                     .arg(replaced.isEmpty() ? QStringLiteral("создано") : QStringLiteral("создано заново")));
     if (demo) {
         const TDemoSummary &d = demoSummary;
-        lines.append(QStringLiteral("demo: %1 products, %2 assembly units, %3 details, %4 standard parts, "
-                                    "%5 materials, %6 purchased items, %7 documents, %8 links, %9 people")
+        lines.append(QStringLiteral("демонстрационный состав: изделий %1, сборочных единиц %2, деталей %3, "
+                                    "стандартных деталей %4, материалов %5, покупных изделий %6, документов %7, "
+                                    "связей %8, людей %9")
                          .arg(d.products)
                          .arg(d.assemblies)
                          .arg(d.details)
@@ -221,51 +222,51 @@ QString TInitDbResult::summary() const
                          .arg(d.people));
     }
     if (!dsnName.isEmpty())
-        lines.append(QStringLiteral("user data source \"%1\" registered").arg(dsnName));
+        lines.append(QStringLiteral("источник данных пользователя «%1» записан").arg(dsnName));
     return lines.join(u'\n');
 }
 
 TInitDbResult InitDatabase(const TInitDbOptions &options)
 {
     if (options.sqliteFile.isEmpty() == options.connectionString.isEmpty())
-        throw EInitDbError(QStringLiteral("give either a SQLite file or an ODBC connection string"));
+        throw EInitDbError(QStringLiteral("укажите либо файл SQLite, либо строку подключения ODBC"));
 
     if (options.upgrade && (options.demo || options.force))
-        throw EInitDbError(QStringLiteral("--upgrade changes nothing but the side tables: it takes neither --demo nor --force"));
+        throw EInitDbError(QStringLiteral("--upgrade меняет только дополнительные таблицы: с ним нельзя ни --demo, ни --force"));
     TInitDbResult result;
     result.upgrade = options.upgrade;
     QString newFile;
     if (!options.sqliteFile.isEmpty()) {
         const QFileInfo file(options.sqliteFile);
         if (options.upgrade && !file.exists())
-            throw EInitDbError(QStringLiteral("%1 does not exist: there is no database to upgrade").arg(options.sqliteFile));
+            throw EInitDbError(QStringLiteral("файла %1 нет: обновлять нечего").arg(options.sqliteFile));
         if (file.exists() && !file.isFile())
-            throw EInitDbError(QStringLiteral("%1 is not a file").arg(options.sqliteFile));
+            throw EInitDbError(QStringLiteral("%1 — не файл").arg(options.sqliteFile));
         if (!file.absoluteDir().exists())
-            throw EInitDbError(QStringLiteral("folder %1 does not exist").arg(file.absolutePath()));
+            throw EInitDbError(QStringLiteral("папки %1 нет").arg(file.absolutePath()));
         // The SQLite3 driver reads no braced values: these characters would
         // end the file name inside the connection string.
         for (const QChar c : {QChar(u';'), QChar(u'{'), QChar(u'}')})
             if (file.absoluteFilePath().contains(c))
-                throw EInitDbError(QStringLiteral("the SQLite file name %1 holds \"%2\", which the SQLite ODBC "
-                                                  "driver cannot read in a connection string; choose another name")
+                throw EInitDbError(QStringLiteral("в имени файла SQLite %1 есть «%2», которое драйвер ODBC для SQLite не "
+                                                  "прочтёт в строке подключения; выберите другое имя")
                                        .arg(file.absoluteFilePath(), c));
         if (!file.exists() && !QFileInfo(file.absolutePath()).isWritable())
-            throw EInitDbError(QStringLiteral("folder %1 is not writable: the database file cannot be created there")
+            throw EInitDbError(QStringLiteral("в папку %1 нельзя писать: файл базы данных в ней не создать")
                                    .arg(file.absolutePath()));
         // A file that may not be written: the existing schema is reported as
         // for any database; nothing else can be done with it.
         if (file.exists() && !file.isWritable()) {
             QStringList tables;
             if (!readOnlyTables(file.absoluteFilePath(), tables))
-                throw EInitDbError(QStringLiteral("%1 is read-only and no SQLite database").arg(options.sqliteFile));
+                throw EInitDbError(QStringLiteral("%1 только для чтения и не база данных SQLite").arg(options.sqliteFile));
             const QStringList present = SchemaTablesAmong(tables);
             if (!present.isEmpty() && !options.force)
                 throw EInitDbError(existingSchemaMessage(present));
-            throw EInitDbError(QStringLiteral("%1 is read-only: the tables cannot be written").arg(options.sqliteFile));
+            throw EInitDbError(QStringLiteral("%1 только для чтения: таблицы не записать").arg(options.sqliteFile));
         }
         if (!QFileInfo::exists(SqliteLikeExtensionPath()))
-            throw EInitDbError(QStringLiteral("SQLite extension %1 is missing; build the project first")
+            throw EInitDbError(QStringLiteral("нет расширения SQLite %1; сначала соберите проект")
                                    .arg(SqliteLikeExtensionPath()));
         result.connectionString = SqliteConnectionString(file.absoluteFilePath());
         if (!file.exists())
@@ -296,13 +297,13 @@ TInitDbResult InitDatabase(const TInitDbOptions &options)
             connection.Connect();
         } catch (const EODBCException &error) {
             if (!newFile.isEmpty())
-                throw EInitDbError(QStringLiteral("cannot create %1: %2").arg(newFile, oneLine(error.message())));
+                throw EInitDbError(QStringLiteral("не удалось создать %1: %2").arg(newFile, oneLine(error.message())));
             throw;
         }
         switch (connection.Dialect().kind()) {
         case TDialect::SQLite: result.backend = TDbBackend::SQLite; break;
         case TDialect::PostgreSQL: result.backend = TDbBackend::PostgreSQL; break;
-        default: throw EInitDbError(QStringLiteral("the database is neither SQLite nor PostgreSQL"));
+        default: throw EInitDbError(QStringLiteral("база данных — не SQLite и не PostgreSQL"));
         }
         if (!options.dsnName.isEmpty()) {
             QString reason;
@@ -315,8 +316,8 @@ TInitDbResult InitDatabase(const TInitDbOptions &options)
         if (options.upgrade) {
             if (SchemaTablesAmong(existing).isEmpty()) {
                 transaction.rollback();
-                throw EInitDbError(QStringLiteral("the database holds no Tavrel tables to upgrade; create them first "
-                                                  "(without --upgrade)"));
+                throw EInitDbError(QStringLiteral("в базе данных нет таблиц Tavrel, обновлять нечего; сначала создайте их "
+                                                  "(без --upgrade)"));
             }
             const QStringList present = SideTablesAmong(existing);
             for (const QString &name : SideTableNames())
@@ -344,7 +345,7 @@ TInitDbResult InitDatabase(const TInitDbOptions &options)
                 QString reason;
                 if (!RegisterDataSource(options.dsnName, result.backend, result.connectionString, &reason))
                     throw EInitDbError(
-                        QStringLiteral("the database is upgraded, but data source \"%1\" was not written: %2")
+                        QStringLiteral("база данных обновлена, но источник данных «%1» не записан: %2")
                             .arg(options.dsnName, reason));
                 result.dsnName = options.dsnName;
             }
@@ -387,7 +388,7 @@ TInitDbResult InitDatabase(const TInitDbOptions &options)
     if (!options.dsnName.isEmpty()) {
         QString reason;
         if (!RegisterDataSource(options.dsnName, result.backend, result.connectionString, &reason))
-            throw EInitDbError(QStringLiteral("the database is ready, but data source \"%1\" was not written: %2")
+            throw EInitDbError(QStringLiteral("база данных готова, но источник данных «%1» не записан: %2")
                                    .arg(options.dsnName, reason));
         result.dsnName = options.dsnName;
     }

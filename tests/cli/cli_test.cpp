@@ -147,7 +147,7 @@ TEST(CliSession, OpensASqliteFileAndRefusesWrongChoices)
     } catch (const ECliUsage &) {
         ADD_FAILURE() << "a missing file is a failure, not a wrong use";
     } catch (const ECliFailure &error) {
-        EXPECT_TRUE(error.message().contains("does not exist")) << error.message().toStdString();
+        EXPECT_TRUE(error.message().contains("файла базы данных")) << error.message().toStdString();
     }
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("missing.db"))) << "no database may be created";
     EXPECT_THROW(openWith({"--sqlite", dir.path()}), ECliFailure);
@@ -163,7 +163,7 @@ TEST(CliProgram, HelpAndWrongUse)
 {
     const TRun help = runCli({"--help"});
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_TRUE(help.out.contains("Commands:")) << help.out.toStdString();
+    EXPECT_TRUE(help.out.contains("Команды:")) << help.out.toStdString();
     EXPECT_TRUE(help.out.contains("TAVREL_PASSWORD")) << help.out.toStdString();
 
     for (const QStringList &arguments : {QStringList{}, QStringList{"no-such-command"}}) {
@@ -178,7 +178,7 @@ TEST(CliProgram, HelpAndWrongUse)
 TEST(CliProgram, EveryCommandAnswersHelpAndRefusesAWrongUse)
 {
     const TRun help = runCli({"--help"});
-    const QStringList lines = help.out.section("Commands:\n", 1).split('\n');
+    const QStringList lines = help.out.section("Команды:\n", 1).split('\n');
     for (const QString &line : lines) {
         if (!line.startsWith("  "))
             break;

@@ -42,22 +42,22 @@ TEST(InitDbCommandLine, RejectsWrongUseWithOneLine)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath("t.db");
-    expectFailure(run({}), "exactly one of --sqlite");
-    expectFailure(run({"--sqlite", file, "--odbc", "DSN=x"}), "exactly one of --sqlite");
+    expectFailure(run({}), "укажите одно из двух: --sqlite");
+    expectFailure(run({"--sqlite", file, "--odbc", "DSN=x"}), "укажите одно из двух: --sqlite");
     expectFailure(run({"--sqlite"}), "Отсутствует значение после «--sqlite»");
     expectFailure(run({"--sqlite", file, "--bogus"}), "bogus");
     expectFailure(run({"--sqlite", file, "extra"}), "extra");
-    expectFailure(run({"--sqlite", dir.filePath("no/such/folder/t.db")}), "does not exist");
-    expectFailure(run({"--sqlite", dir.path()}), "is not a file");
+    expectFailure(run({"--sqlite", dir.filePath("no/such/folder/t.db")}), "папки");
+    expectFailure(run({"--sqlite", dir.path()}), "— не файл");
     expectFailure(run({"--odbc", "DRIVER={No Such Driver};Database=x"}), "");
-    expectFailure(run({"--sqlite", file, "--dsn", "bad[name]"}), "invalid data source name");
+    expectFailure(run({"--sqlite", file, "--dsn", "bad[name]"}), "недопустимое имя источника данных");
     // Sections of odbc.ini, not data sources.
-    expectFailure(run({"--sqlite", file, "--dsn", "ODBC Data Sources"}), "reserved name");
-    expectFailure(run({"--sqlite", file, "--dsn", "default"}), "reserved name");
+    expectFailure(run({"--sqlite", file, "--dsn", "ODBC Data Sources"}), "занятое имя раздела odbc.ini");
+    expectFailure(run({"--sqlite", file, "--dsn", "default"}), "занятое имя раздела odbc.ini");
     EXPECT_FALSE(QFileInfo::exists(file)) << "nothing may be created on a refused run";
     // Characters the SQLite driver cannot read in a connection string.
     for (const char *name : {"a;b.db", "a{b.db", "a}b.db"}) {
-        expectFailure(run({"--sqlite", dir.filePath(name)}), "cannot read in a connection string");
+        expectFailure(run({"--sqlite", dir.filePath(name)}), "прочтёт в строке подключения");
         EXPECT_FALSE(QFileInfo::exists(dir.filePath(name))) << name;
     }
     // A folder the user may not write to (root may write anywhere).
@@ -65,13 +65,13 @@ TEST(InitDbCommandLine, RejectsWrongUseWithOneLine)
         const QString locked = dir.filePath("locked");
         ASSERT_TRUE(QDir().mkdir(locked));
         QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        expectFailure(run({"--sqlite", locked + "/t.db"}), "is not writable");
+        expectFailure(run({"--sqlite", locked + "/t.db"}), "нельзя писать");
         // A database that may not be written: its schema is reported as such.
         const QString readOnly = dir.filePath("ro.db");
         ASSERT_EQ(run({"--sqlite", readOnly}).exitCode, 0);
         QFile::setPermissions(readOnly, QFileDevice::ReadOwner);
-        expectFailure(run({"--sqlite", readOnly}), "already holds the Tavrel tables");
-        expectFailure(run({"--sqlite", readOnly, "--force"}), "is read-only");
+        expectFailure(run({"--sqlite", readOnly}), "уже есть таблицы Tavrel");
+        expectFailure(run({"--sqlite", readOnly, "--force"}), "только для чтения");
         QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 
@@ -136,9 +136,9 @@ TEST(InitDbCommandLine, CreatesRefusesForcesAndRegisters)
 
     TRun r = run({"--sqlite", file, "--demo", "--dsn", "Tavrel CLI"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.out.contains("35 tables created")) << r.out.toStdString();
-    EXPECT_TRUE(r.out.contains("3 products")) << r.out.toStdString();
-    EXPECT_TRUE(r.out.contains("\"Tavrel CLI\"")) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("таблиц 35 создано")) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("изделий 3")) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("«Tavrel CLI»")) << r.out.toStdString();
     EXPECT_EQ(UserDataSourceValue("Tavrel CLI", "Database"), QFileInfo(file).absoluteFilePath());
 
     expectFailure(run({"--sqlite", file}), "--force");
@@ -152,7 +152,7 @@ TEST(InitDbCommandLine, CreatesRefusesForcesAndRegisters)
 
     r = run({"--sqlite", file, "--force"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.out.contains("recreated")) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("создано заново")) << r.out.toStdString();
     TTestSession session(SqliteConnectionString(file));
     EXPECT_EQ(session.intValue("SELECT COUNT(*) FROM Izdelie"), 0);
 }
@@ -165,12 +165,12 @@ TEST(InitDbCommandLine, PostgresThroughAConnectionString)
     TTestDatabase database(TDbBackend::PostgreSQL, TTestContent::Empty);
     const TRun r = run({"--odbc", database.connectionString() + ";PWD=unused", "--demo", "--dsn", "Tavrel PG"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.out.startsWith("PostgreSQL database: 35 tables created")) << r.out.toStdString();
+    EXPECT_TRUE(r.out.startsWith("база данных PostgreSQL: таблиц 35 создано")) << r.out.toStdString();
     EXPECT_EQ(UserDataSourceValue("Tavrel PG", "Database"), database.name());
     EXPECT_EQ(UserDataSourceValue("Tavrel PG", "PWD"), "");
     TTestSession session("DSN=Tavrel PG");
     EXPECT_EQ(session.intValue("SELECT COUNT(*) FROM CE"), 17);
-    expectFailure(run({"--odbc", database.connectionString()}), "already holds");
+    expectFailure(run({"--odbc", database.connectionString()}), "уже есть таблицы Tavrel");
 }
 
 } // namespace

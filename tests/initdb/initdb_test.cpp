@@ -58,7 +58,7 @@ TEST_P(InitDbTest, RefusesAnExistingSchemaAndLeavesItAlone)
         init(true);
         FAIL() << "a second run must refuse";
     } catch (const EInitDbError &error) {
-        EXPECT_TRUE(error.message().contains("already holds the Tavrel tables")) << error.what();
+        EXPECT_TRUE(error.message().contains("уже есть таблицы Tavrel")) << error.what();
         EXPECT_TRUE(error.message().contains("--force")) << error.what();
         EXPECT_FALSE(error.message().contains('\n'));
     }

@@ -55,7 +55,7 @@ TEST_P(UpgradeTest, AddsWhatIsMissingOnceAndKeepsEverythingElse)
     const TInitDbResult first = run(true);
     EXPECT_TRUE(first.upgrade);
     EXPECT_EQ(first.sideTablesAdded, (QStringList{"tavrel_journal", "tavrel_editing"}));
-    EXPECT_TRUE(first.summary().contains("upgraded: tavrel_journal, tavrel_editing added"))
+    EXPECT_TRUE(first.summary().contains("обновлена: добавлено tavrel_journal, tavrel_editing"))
         << first.summary().toStdString();
     EXPECT_EQ(sideTables(), SideTableNames());
     TTestSession session(connectionString());
@@ -65,7 +65,7 @@ TEST_P(UpgradeTest, AddsWhatIsMissingOnceAndKeepsEverythingElse)
 
     const TInitDbResult second = run(true);
     EXPECT_TRUE(second.sideTablesAdded.isEmpty());
-    EXPECT_TRUE(second.summary().contains("nothing changed")) << second.summary().toStdString();
+    EXPECT_TRUE(second.summary().contains("ничего не изменено")) << second.summary().toStdString();
     EXPECT_EQ(session.intValue("SELECT COUNT(*) FROM tavrel_journal"), 1);
     EXPECT_EQ(session.intValue("SELECT COUNT(*) FROM Izdelie"), 3);
 }
@@ -143,14 +143,14 @@ TEST(InitDbCommandLine, UpgradesASqliteFileTwice)
     TTestSession(SqliteConnectionString(file)).exec("DROP TABLE tavrel_journal");
     TRun r = RunProgram(QStringLiteral(TAVREL_INITDB_EXE), {"--sqlite", file, "--upgrade"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(r.out, "SQLite database upgraded: tavrel_journal added\n");
+    EXPECT_EQ(r.out, "база данных SQLite обновлена: добавлено tavrel_journal\n");
     r = RunProgram(QStringLiteral(TAVREL_INITDB_EXE), {"--sqlite", file, "--upgrade"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(r.out, "SQLite database: the side tables are there already; nothing changed\n");
+    EXPECT_EQ(r.out, "база данных SQLite: дополнительные таблицы уже есть; ничего не изменено\n");
     EXPECT_EQ(TTestSession(SqliteConnectionString(file)).intValue("SELECT COUNT(*) FROM tavrel_journal"), 0);
     r = RunProgram(QStringLiteral(TAVREL_INITDB_EXE), {"--sqlite", dir.filePath("missing.db"), "--upgrade"});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(r.err.contains("no database to upgrade")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("обновлять нечего")) << r.err.toStdString();
 }
 
 TEST(InitDbCommandLine, UpgradesAPostgresDatabase)
@@ -161,7 +161,7 @@ TEST(InitDbCommandLine, UpgradesAPostgresDatabase)
     TTestSession(database.connectionString()).exec("DROP TABLE tavrel_journal");
     const TRun r = RunProgram(QStringLiteral(TAVREL_INITDB_EXE), {"--odbc", database.connectionString(), "--upgrade"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(r.out, "PostgreSQL database upgraded: tavrel_journal added\n");
+    EXPECT_EQ(r.out, "база данных PostgreSQL обновлена: добавлено tavrel_journal\n");
     EXPECT_EQ(TTestSession(database.connectionString()).intValue("SELECT COUNT(*) FROM tavrel_journal"), 0);
 }
 

@@ -110,10 +110,10 @@ TEST_F(ReportsCliTest, AnItemThatDoesNotExistFailsWithOneLine)
         QString message;
     };
     const Case cases[] = {
-        {"summary", {"--owner", "Izdelie:9999"}, "tavrel-cli: Izdelie:9999 does not exist\n"},
-        {"summary", {"--owner", "CE:9999"}, "tavrel-cli: CE:9999 does not exist\n"},
-        {"entry-count", {"--owner", "Izdelie:9999", "--part", "Detailes:1"}, "tavrel-cli: Izdelie:9999 does not exist\n"},
-        {"where-used", {"--part", "Materiales:9999"}, "tavrel-cli: Materiales:9999 does not exist\n"},
+        {"summary", {"--owner", "Izdelie:9999"}, "tavrel-cli: Izdelie:9999 нет в базе данных\n"},
+        {"summary", {"--owner", "CE:9999"}, "tavrel-cli: CE:9999 нет в базе данных\n"},
+        {"entry-count", {"--owner", "Izdelie:9999", "--part", "Detailes:1"}, "tavrel-cli: Izdelie:9999 нет в базе данных\n"},
+        {"where-used", {"--part", "Materiales:9999"}, "tavrel-cli: Materiales:9999 нет в базе данных\n"},
     };
     for (const Case &c : cases) {
         const TRun run = cli(c.command, c.arguments);

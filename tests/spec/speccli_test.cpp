@@ -77,10 +77,10 @@ TEST_F(SpecCliTest, FailuresGiveOneLineStatusOneAndNoFile)
     const Case cases[] = {
         {{QStringLiteral("--sqlite"), database.name(), QStringLiteral("--item"), QStringLiteral("CE:999"),
           QStringLiteral("--pdf"), pdf},
-         1, QStringLiteral("CE:999 does not exist")},
+         1, QStringLiteral("CE:999 нет в базе данных")},
         {{QStringLiteral("--sqlite"), dir.filePath(QStringLiteral("missing.db")), QStringLiteral("--item"),
           QStringLiteral("CE:1"), QStringLiteral("--pdf"), pdf},
-         1, QStringLiteral("does not exist")},
+         1, QStringLiteral("файла базы данных")},
         {{QStringLiteral("--sqlite"), database.name(), QStringLiteral("--item"), QStringLiteral("CE:1"),
           QStringLiteral("--pdf"), dir.filePath(QStringLiteral("no/folder/out.pdf"))},
          1, QString()},

@@ -19,7 +19,7 @@ QString TCliRun::required(const QString &option) const
 {
     const QString text = m_parser.value(option);
     if (!m_parser.isSet(option) || text.isEmpty())
-        throw ECliUsage(QStringLiteral("the option --%1 is required; see --help").arg(option));
+        throw ECliUsage(QStringLiteral("нужен параметр --%1; см. --help").arg(option));
     return text;
 }
 

@@ -28,7 +28,7 @@ class QTextStream;
 //         return 0;
 //     }
 //     const TCliCommandRegistration registration({
-//         u"spec"_s, u"Writes the specification of a product or an assembly unit as a PDF file."_s, {},
+//         u"spec"_s, u"Записывает спецификацию изделия или сборочной единицы в файл PDF."_s, {},
 //         [](QCommandLineParser &p) { p.addOption({u"item"_s, u"..."_s, u"KIND:ID"_s}); ... },
 //         runSpec});
 //     } // namespace
@@ -78,7 +78,7 @@ struct TCliCommand
 {
     QString name;    // "spec"
     QString summary; // one line for the program's --help
-    // Lines after "Usage: tavrel-cli NAME [options]" in the command's --help.
+    // Lines after "Использование: tavrel-cli NAME [параметры]" in the command's --help.
     QString description;
     // Adds the command's own options; the connection options and --help are
     // added for it.

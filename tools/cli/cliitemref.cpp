@@ -17,7 +17,7 @@ TCliItemRef ParseItemRef(const QString &option, const QString &text, const QList
     for (TItemKind kind : allowed)
         names.append(Schema::TableName(kind));
     const auto refuse = [&] {
-        return ECliUsage(QStringLiteral("--%1: \"%2\" is not KIND:ID with KIND one of %3 and ID a positive whole number")
+        return ECliUsage(QStringLiteral("--%1: «%2» — не ВИД:ID, где ВИД — одно из %3, а ID — целое положительное число")
                              .arg(option, text, names.join(QStringLiteral(", "))));
     };
 

@@ -95,14 +95,14 @@ void CheckOutputPath(const QString &path)
         throw ECliFailure(
             QStringLiteral("выходной файл «%1» — это входной файл «%2»; он не будет перезаписан").arg(path, input));
     if (info.exists() && !info.isFile())
-        throw ECliFailure(QStringLiteral("\"%1\" is not a regular file; refusing to write it").arg(path));
+        throw ECliFailure(QStringLiteral("«%1» — не обычный файл; он не будет записан").arg(path));
     if (info.exists() && !info.isWritable())
-        throw ECliFailure(QStringLiteral("the file \"%1\" cannot be written").arg(path));
+        throw ECliFailure(QStringLiteral("в файл «%1» нельзя писать").arg(path));
     const QFileInfo folder(info.absolutePath());
     if (!folder.isDir())
-        throw ECliFailure(QStringLiteral("the folder \"%1\" does not exist").arg(info.absolutePath()));
+        throw ECliFailure(QStringLiteral("папки «%1» нет").arg(info.absolutePath()));
     if (!folder.isWritable())
-        throw ECliFailure(QStringLiteral("the folder \"%1\" cannot be written").arg(info.absolutePath()));
+        throw ECliFailure(QStringLiteral("в папку «%1» нельзя писать").arg(info.absolutePath()));
 }
 
 TCliOutputFile::TCliOutputFile(const QString &path) : m_path(path)
@@ -112,7 +112,7 @@ TCliOutputFile::TCliOutputFile(const QString &path) : m_path(path)
     QTemporaryFile reserve(QFileInfo(path).absoluteFilePath() + QStringLiteral(".XXXXXX.part"));
     reserve.setAutoRemove(false);
     if (!reserve.open())
-        throw ECliFailure(QStringLiteral("cannot write beside \"%1\": %2").arg(path, reserve.errorString()));
+        throw ECliFailure(QStringLiteral("нельзя писать рядом с «%1»: %2").arg(path, reserve.errorString()));
     m_temporary = reserve.fileName();
 }
 
@@ -149,7 +149,7 @@ void TCliOutputFile::commit()
                                                                                    : (0666 & ~currentUmask());
     ::chmod(QFile::encodeName(m_temporary).constData(), mode);
     if (std::rename(QFile::encodeName(m_temporary).constData(), QFile::encodeName(m_path).constData()) != 0)
-        throw ECliFailure(QStringLiteral("cannot write \"%1\": %2").arg(m_path, QString::fromLocal8Bit(std::strerror(errno))));
+        throw ECliFailure(QStringLiteral("не удалось записать «%1»: %2").arg(m_path, QString::fromLocal8Bit(std::strerror(errno))));
     m_committed = true;
 }
 
@@ -161,7 +161,7 @@ TCliTextOutput::TCliTextOutput(const QString &path)
         CheckOutputPath(path);
         m_file = std::make_unique<QSaveFile>(path);
         if (!m_file->open(QIODevice::WriteOnly))
-            throw ECliFailure(QStringLiteral("cannot write \"%1\": %2").arg(path, m_file->errorString()));
+            throw ECliFailure(QStringLiteral("не удалось записать «%1»: %2").arg(path, m_file->errorString()));
         m_stream = std::make_unique<QTextStream>(m_file.get());
     }
     m_stream->setEncoding(QStringConverter::Utf8);
@@ -178,6 +178,6 @@ void TCliTextOutput::commit()
 {
     m_stream->flush();
     if (m_file && !m_file->commit())
-        throw ECliFailure(QStringLiteral("cannot write \"%1\": %2").arg(m_file->fileName(), m_file->errorString()));
+        throw ECliFailure(QStringLiteral("не удалось записать «%1»: %2").arg(m_file->fileName(), m_file->errorString()));
     m_file.reset();
 }

@@ -12,7 +12,7 @@ void WithReportConnection(const std::function<void(TODBCConnection &)> &walk)
 {
     TPooledConnection connection;
     if (!connection)
-        throw ECliFailure(QStringLiteral("no connection to the database"));
+        throw ECliFailure(QStringLiteral("нет подключения к базе данных"));
     walk(*connection.get());
 }
 
@@ -30,6 +30,6 @@ void WriteReportCsv(const TCliRun &run, const QStringList &titles, const QList<Q
 
 void AddCsvOption(QCommandLineParser &parser)
 {
-    parser.addOption({QStringLiteral("csv"), QStringLiteral("Writes the list to FILE (UTF-8); standard output without it."),
-                      QStringLiteral("FILE")});
+    parser.addOption({QStringLiteral("csv"), QStringLiteral("Записывает список в ФАЙЛ (UTF-8); без него — в стандартный вывод."),
+                      QStringLiteral("ФАЙЛ")});
 }

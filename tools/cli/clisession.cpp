@@ -15,13 +15,13 @@
 void AddConnectionOptions(QCommandLineParser &parser)
 {
     parser.addOptions({
-        {QStringLiteral("dsn"), QStringLiteral("ODBC data source of the database."), QStringLiteral("NAME")},
-        {QStringLiteral("sqlite"), QStringLiteral("SQLite database file, opened without a data source."),
-         QStringLiteral("FILE")},
+        {QStringLiteral("dsn"), QStringLiteral("Источник данных ODBC базы данных."), QStringLiteral("ИМЯ")},
+        {QStringLiteral("sqlite"), QStringLiteral("Файл базы данных SQLite, открываемый без источника данных."),
+         QStringLiteral("ФАЙЛ")},
         {QStringLiteral("uid"),
-         QStringLiteral("User id for the data source; the password is read from the environment variable %1.")
+         QStringLiteral("Пользователь источника данных; пароль берётся из переменной окружения %1.")
              .arg(QLatin1String(kPasswordVariable)),
-         QStringLiteral("USER")},
+         QStringLiteral("ПОЛЬЗОВАТЕЛЬ")},
     });
 }
 
@@ -31,11 +31,11 @@ QString SqliteSession(const QString &file, TCliDatabase use)
 {
     const QFileInfo info(file);
     if (!info.exists())
-        throw ECliFailure(QStringLiteral("the database file \"%1\" does not exist").arg(file));
+        throw ECliFailure(QStringLiteral("файла базы данных «%1» нет").arg(file));
     if (!info.isFile())
-        throw ECliFailure(QStringLiteral("\"%1\" is not a database file").arg(file));
+        throw ECliFailure(QStringLiteral("«%1» — не файл базы данных").arg(file));
     if (!info.isReadable())
-        throw ECliFailure(QStringLiteral("the database file \"%1\" cannot be read").arg(file));
+        throw ECliFailure(QStringLiteral("файл базы данных «%1» нельзя прочитать").arg(file));
     CliInputs().addDatabase(file);
     const QString text = use == TCliDatabase::Reads ? SqliteReadingConnectionString(file)
                                                         : SqliteConnectionString(file);
@@ -46,7 +46,7 @@ QString SqliteSession(const QString &file, TCliDatabase use)
 QString DataSourceSession(const QString &name, const QString &user)
 {
     if (DriverOfDataSource(name).isNull())
-        throw ECliFailure(QStringLiteral("there is no ODBC data source named \"%1\"").arg(name));
+        throw ECliFailure(QStringLiteral("источника данных ODBC «%1» нет").arg(name));
     TLogonChoice logon;
     logon.DataSource = name;
     logon.UserId = user;
@@ -78,7 +78,7 @@ void OpenCliSession(const QCommandLineParser &parser, TCliDatabase use)
 {
     const bool dsn = parser.isSet(QStringLiteral("dsn"));
     if (dsn == parser.isSet(QStringLiteral("sqlite")))
-        throw ECliUsage(QStringLiteral("give exactly one of --dsn NAME and --sqlite FILE; see --help"));
+        throw ECliUsage(QStringLiteral("укажите одно из двух: --dsn ИМЯ или --sqlite ФАЙЛ; см. --help"));
     const QString text = dsn ? DataSourceSession(parser.value(QStringLiteral("dsn")), parser.value(QStringLiteral("uid")))
                              : SqliteSession(parser.value(QStringLiteral("sqlite")), use);
 
@@ -87,6 +87,6 @@ void OpenCliSession(const QCommandLineParser &parser, TCliDatabase use)
         probe->Connect();
         protectSqliteFile(*probe.get());
     } catch (const EODBCException &error) {
-        throw ECliFailure(QStringLiteral("cannot connect to the database:%1").arg(error.message()));
+        throw ECliFailure(QStringLiteral("нет подключения к базе данных:%1").arg(error.message()));
     }
 }

@@ -20,7 +20,7 @@ int runDoc(TCliRun &run)
     const QString templatePath = run.required(QStringLiteral("template"));
     const QString pdfPath = run.required(QStringLiteral("pdf"));
     if (!QFileInfo(templatePath).isFile())
-        throw ECliFailure(QStringLiteral("%1: no such template file").arg(templatePath));
+        throw ECliFailure(QStringLiteral("%1: такого файла шаблона нет").arg(templatePath));
     CliInputs().addFile(templatePath);
     CheckOutputPath(pdfPath);
 
@@ -31,25 +31,25 @@ int runDoc(TCliRun &run)
     TCliOutputFile pdf(pdfPath);
     const TDocResult result = doc.ExecutePdf(pdf.temporaryPath());
     for (const QString &name : result.missing)
-        std::fprintf(stderr, "tavrel-cli: warning: the template asks for \"%s\", which its queries do not give\n",
+        std::fprintf(stderr, "tavrel-cli: предупреждение: шаблон просит «%s», а его запросы этого не дают\n",
                      name.toUtf8().constData());
     if (!result)
-        throw ECliFailure(result.message.isEmpty() ? QStringLiteral("the document was not built") : result.message);
+        throw ECliFailure(result.message.isEmpty() ? QStringLiteral("документ не составлен") : result.message);
     pdf.commit();
     return 0;
 }
 
 const TCliCommandRegistration registration({
     QStringLiteral("doc"),
-    QStringLiteral("Runs a document template on the database and writes its pages as a PDF file."),
-    QStringLiteral("The i-th --param becomes the value of the template's i-th variable. Queries answered by the "
-                   "host program stay empty."),
+    QStringLiteral("Выполняет шаблон документа на базе данных и записывает его страницы в файл PDF."),
+    QStringLiteral("i-й --param становится значением i-й переменной шаблона. Запросы, на которые отвечает "
+                   "программа Tavrel, остаются пустыми."),
     [](QCommandLineParser &parser) {
-        parser.addOption({QStringLiteral("template"), QStringLiteral("The template file (.tpl)."),
-                          QStringLiteral("FILE")});
-        parser.addOption({QStringLiteral("param"), QStringLiteral("A parameter of the template; repeat in order."),
-                          QStringLiteral("TEXT")});
-        parser.addOption({QStringLiteral("pdf"), QStringLiteral("The PDF file to write."), QStringLiteral("FILE")});
+        parser.addOption({QStringLiteral("template"), QStringLiteral("Файл шаблона (.tpl)."),
+                          QStringLiteral("ФАЙЛ")});
+        parser.addOption({QStringLiteral("param"), QStringLiteral("Параметр шаблона; повторяется по порядку переменных."),
+                          QStringLiteral("ТЕКСТ")});
+        parser.addOption({QStringLiteral("pdf"), QStringLiteral("Записываемый файл PDF."), QStringLiteral("ФАЙЛ")});
     },
     runDoc});
 

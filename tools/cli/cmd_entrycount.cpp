@@ -2,6 +2,7 @@
 
 #include "clicommand.h"
 #include "cliitemref.h"
+#include "cliprogress.h"
 #include "clireports.h"
 
 #include "reports/entrycount.h"
@@ -19,24 +20,25 @@ int runEntryCount(TCliRun &run)
         ParseItemRef(QStringLiteral("part"), run.required(QStringLiteral("part")), EntryCountPartKinds());
     TEntryCount count;
     WithReportConnection([&](TODBCConnection &connection) {
-        count = CountEntries(connection, owner.kind, owner.id, part.kind, part.id);
+        const TCliProgress progress;
+        count = CountEntries(connection, owner.kind, owner.id, part.kind, part.id, progress.control());
     });
     if (!count.OwnerFound)
-        throw ECliFailure(QStringLiteral("%1 does not exist").arg(owner.text()));
+        throw ECliFailure(QStringLiteral("%1 нет в базе данных").arg(owner.text()));
     run.out() << count.Total << '\n';
     return 0;
 }
 
 const TCliCommandRegistration registration({
     QStringLiteral("entry-count"),
-    QStringLiteral("Prints how many pieces of a part go into a product or an assembly unit."),
-    QStringLiteral("Every path from the owner down to the part counts, the quantities along it multiplied."),
+    QStringLiteral("Печатает, сколько штук составной части входит в изделие или сборочную единицу."),
+    QStringLiteral("Считается каждый путь от владельца вниз до составной части, с произведением количеств на нём."),
     [](QCommandLineParser &parser) {
-        parser.addOption({QStringLiteral("owner"), QStringLiteral("The product or assembly unit (Izdelie:ID or CE:ID)."),
-                          QStringLiteral("KIND:ID")});
+        parser.addOption({QStringLiteral("owner"), QStringLiteral("Изделие или сборочная единица (Izdelie:ID или CE:ID)."),
+                          QStringLiteral("ВИД:ID")});
         parser.addOption({QStringLiteral("part"),
-                          QStringLiteral("The part: CE:ID, Detailes:ID, Standartes:ID or Materiales:ID."),
-                          QStringLiteral("KIND:ID")});
+                          QStringLiteral("Составная часть: CE:ID, Detailes:ID, Standartes:ID или Materiales:ID."),
+                          QStringLiteral("ВИД:ID")});
     },
     runEntryCount,
     TCliDatabase::Reads});

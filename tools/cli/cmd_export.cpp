@@ -4,6 +4,7 @@
 #include "clicommand.h"
 #include "cliitemref.h"
 #include "clioutput.h"
+#include "cliprogress.h"
 #include "clireports.h"
 
 #include "exchange/sheetfiles.h"
@@ -32,14 +33,15 @@ int runExport(TCliRun &run)
     const bool csv = run.isSet(QStringLiteral("csv"));
     const bool xlsx = run.isSet(QStringLiteral("xlsx"));
     if (csv == xlsx)
-        throw ECliUsage(QStringLiteral("нужен один из ключей --csv FILE и --xlsx FILE"));
+        throw ECliUsage(QStringLiteral("нужен один из ключей --csv ФАЙЛ и --xlsx ФАЙЛ"));
     const QChar separator = separatorOption(run.value(QStringLiteral("separator")));
     const QString path = run.value(csv ? QStringLiteral("csv") : QStringLiteral("xlsx"));
     CheckOutputPath(path);
 
     TStructureExport exported;
     WithReportConnection([&](TODBCConnection &connection) {
-        exported = ReadStructureExport(connection, owner.kind, owner.id);
+        const TCliProgress progress;
+        exported = ReadStructureExport(connection, owner.kind, owner.id, progress.control());
     });
     if (!exported.OwnerFound)
         throw ECliFailure(QStringLiteral("%1 нет в базе данных").arg(owner.text()));
@@ -69,11 +71,11 @@ const TCliCommandRegistration registration({
                    "встреченная снова, записывается одной строкой со ссылкой на свой состав."),
     [](QCommandLineParser &parser) {
         parser.addOption({QStringLiteral("owner"), QStringLiteral("Изделие или сборочная единица (Izdelie:ID или CE:ID)."),
-                          QStringLiteral("KIND:ID")});
-        parser.addOption({QStringLiteral("csv"), QStringLiteral("Файл CSV (UTF-8)."), QStringLiteral("FILE")});
-        parser.addOption({QStringLiteral("xlsx"), QStringLiteral("Книга XLSX."), QStringLiteral("FILE")});
+                          QStringLiteral("ВИД:ID")});
+        parser.addOption({QStringLiteral("csv"), QStringLiteral("Файл CSV (UTF-8)."), QStringLiteral("ФАЙЛ")});
+        parser.addOption({QStringLiteral("xlsx"), QStringLiteral("Книга XLSX."), QStringLiteral("ФАЙЛ")});
         parser.addOption({QStringLiteral("separator"),
-                          QStringLiteral("Разделитель CSV: «;» (по умолчанию), «,» или «tab»."), QStringLiteral("SEP")});
+                          QStringLiteral("Разделитель CSV: «;» (по умолчанию), «,» или «tab»."), QStringLiteral("РАЗДЕЛИТЕЛЬ")});
         parser.addOption({QStringLiteral("summary"), QStringLiteral("В XLSX вторым листом — сводная ведомость.")});
     },
     runExport,

@@ -18,7 +18,7 @@ int runHistory(TCliRun &run)
     TItemHistory history;
     WithReportConnection([&](TODBCConnection &connection) { history = ReadItemHistory(connection, item.kind, item.id); });
     if (!history.JournalPresent)
-        throw ECliFailure(QStringLiteral("the database has no change journal; add it with tavrel-initdb --upgrade"));
+        throw ECliFailure(QStringLiteral("в базе данных нет журнала изменений; его добавляет tavrel-initdb --upgrade"));
     QList<QStringList> rows;
     for (const THistoryRow &row : history.Rows)
         rows.append(HistoryRowTexts(row));
@@ -28,12 +28,12 @@ int runHistory(TCliRun &run)
 
 const TCliCommandRegistration registration({
     QStringLiteral("history"),
-    QStringLiteral("Writes the history of an item (every journalled change of it and of its links) as CSV."),
-    QStringLiteral("One line per change, newest first: time (local), user, computer, what changed, before, after "
-                   "and the reason where one was given, as the window \"История изменений\" lists them."),
+    QStringLiteral("Записывает историю ДСЕ (каждое изменение её и её связей из журнала) в CSV."),
+    QStringLiteral("Строка на изменение, новые сначала: время (местное), пользователь, компьютер, что изменено, "
+                   "было, стало и причина, если её указали, как в окне «История изменений»."),
     [](QCommandLineParser &parser) {
-        parser.addOption({QStringLiteral("item"), QStringLiteral("The item (KIND:ID, KIND one of the seven tables)."),
-                          QStringLiteral("KIND:ID")});
+        parser.addOption({QStringLiteral("item"), QStringLiteral("ДСЕ (ВИД:ID, ВИД — одна из семи таблиц)."),
+                          QStringLiteral("ВИД:ID")});
         AddCsvOption(parser);
     },
     runHistory,

@@ -20,7 +20,7 @@ TSheetTable readTable(const TCliRun &run)
 {
     const bool csv = run.isSet(QStringLiteral("csv"));
     if (csv == run.isSet(QStringLiteral("xlsx")))
-        throw ECliUsage(QStringLiteral("нужен один из ключей --csv FILE и --xlsx FILE"));
+        throw ECliUsage(QStringLiteral("нужен один из ключей --csv ФАЙЛ и --xlsx ФАЙЛ"));
     const QString path = run.value(csv ? QStringLiteral("csv") : QStringLiteral("xlsx"));
     try {
         if (!csv)
@@ -88,17 +88,17 @@ const TCliCommandRegistration registration({
                    "ошибка с номером строки; при ошибках ничего не записывается, иначе всё пишется одной транзакцией."),
     [](QCommandLineParser &parser) {
         parser.addOption({QStringLiteral("csv"), QStringLiteral("Файл CSV (UTF-8, разделитель «;», «,» или табуляция)."),
-                          QStringLiteral("FILE")});
+                          QStringLiteral("ФАЙЛ")});
         parser.addOption({QStringLiteral("xlsx"), QStringLiteral("Книга XLSX (читается первый лист)."),
-                          QStringLiteral("FILE")});
+                          QStringLiteral("ФАЙЛ")});
         parser.addOption({QStringLiteral("into"),
                           QStringLiteral("Изделие или сборочная единица, в которую входят строки уровня 1 "
                                          "(Izdelie:ID или CE:ID)."),
-                          QStringLiteral("KIND:ID")});
+                          QStringLiteral("ВИД:ID")});
         parser.addOption({QStringLiteral("map"),
                           QStringLiteral("Сопоставление столбца полю: «заголовок=поле», поле — заголовок экспорта "
                                          "(«Кол.=Количество»); можно повторять."),
-                          QStringLiteral("PAIR")});
+                          QStringLiteral("ПАРА")});
         parser.addOption({QStringLiteral("dry-run"), QStringLiteral("Только показать, ничего не записывать.")});
     },
     runImport,

@@ -106,13 +106,13 @@ void declareCommon(QCommandLineParser &parser, bool remove)
                                               "Shoping:ID или Documents:ID.")
                              : QStringLiteral("Заменяемая ДСЕ: CE:ID, Detailes:ID, Standartes:ID, Materiales:ID, "
                                               "Shoping:ID или Documents:ID."),
-                      QStringLiteral("KIND:ID")});
+                      QStringLiteral("ВИД:ID")});
     parser.addOption({QStringLiteral("parent"),
                       QStringLiteral("Только в этом изделии или сборочной единице (Izdelie:ID или CE:ID); "
                                      "можно указать несколько раз. Без него — во всех, где ДСЕ применяется."),
-                      QStringLiteral("KIND:ID")});
+                      QStringLiteral("ВИД:ID")});
     parser.addOption({QStringLiteral("reason"), QStringLiteral("Причина изменения (обязательна, кроме --dry-run)."),
-                      QStringLiteral("TEXT")});
+                      QStringLiteral("ТЕКСТ")});
     parser.addOption({QStringLiteral("dry-run"),
                       QStringLiteral("Только показать, что изменится (строки узлов и итоги), ничего не записывая.")});
 }
@@ -129,8 +129,8 @@ const TCliCommandRegistration replaceRegistration({
     [](QCommandLineParser &parser) {
         declareCommon(parser, false);
         parser.addOption({QStringLiteral("with"),
-                          QStringLiteral("Новая ДСЕ, которая встанет на место прежней (KIND:ID)."),
-                          QStringLiteral("KIND:ID")});
+                          QStringLiteral("Новая ДСЕ, которая встанет на место прежней (ВИД:ID)."),
+                          QStringLiteral("ВИД:ID")});
         parser.addOption({QStringLiteral("factor"),
                           QStringLiteral("Множитель количества, положительное число (по умолчанию 1; например 2 или "
                                          "1.5)."),

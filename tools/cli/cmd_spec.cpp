@@ -28,13 +28,13 @@ int runSpec(TCliRun &run)
         bool ok = false;
         rowShift = run.value(QStringLiteral("row-shift")).toInt(&ok);
         if (!ok || rowShift < -500 || rowShift > 500)
-            throw ECliUsage(QStringLiteral("--row-shift: a whole number from -500 to 500"));
+            throw ECliUsage(QStringLiteral("--row-shift: целое число от -500 до 500"));
     }
     CheckOutputPath(pdfPath);
 
     const QStringList fields = QueryFirstRow(Sql::ItemHeader(Schema::TableName(item.kind), item.id));
     if (fields.isEmpty())
-        throw ECliFailure(QStringLiteral("%1 does not exist").arg(item.text()));
+        throw ECliFailure(QStringLiteral("%1 нет в базе данных").arg(item.text()));
 
     TSpecSheets sheets;
     try {
@@ -58,16 +58,15 @@ int runSpec(TCliRun &run)
 
 const TCliCommandRegistration registration({
     QStringLiteral("spec"),
-    QStringLiteral("Writes the specification of a product or an assembly unit as a PDF file."),
-    QStringLiteral("Every sheet on A4, the first with the large title block, as the window \"Спецификация\" "
-                   "prints it."),
+    QStringLiteral("Записывает спецификацию изделия или сборочной единицы в файл PDF."),
+    QStringLiteral("Все листы на A4, первый — с большой основной надписью, как печатает окно «Спецификация»."),
     [](QCommandLineParser &parser) {
-        parser.addOption({QStringLiteral("item"), QStringLiteral("The product or assembly unit (Izdelie:ID or CE:ID)."),
-                          QStringLiteral("KIND:ID")});
-        parser.addOption({QStringLiteral("pdf"), QStringLiteral("The PDF file to write."), QStringLiteral("FILE")});
+        parser.addOption({QStringLiteral("item"), QStringLiteral("Изделие или сборочная единица (Izdelie:ID или CE:ID)."),
+                          QStringLiteral("ВИД:ID")});
+        parser.addOption({QStringLiteral("pdf"), QStringLiteral("Записываемый файл PDF."), QStringLiteral("ФАЙЛ")});
         parser.addOption({QStringLiteral("row-shift"),
-                          QStringLiteral("Moves the rows down by N printer units (300 per inch), as the preview's "
-                                         "\"Смещение строк\" does; 0 when not given."),
+                          QStringLiteral("Сдвигает строки вниз на N единиц принтера (300 на дюйм), как «Смещение строк» "
+                                         "предварительного просмотра; без него 0."),
                           QStringLiteral("N")});
     },
     runSpec,

@@ -5,6 +5,7 @@
 #include "clireports.h"
 
 #include "clioutput.h"
+#include "cliprogress.h"
 
 #include "reports/summaryprint.h"
 #include "reports/summarystatement.h"
@@ -42,10 +43,11 @@ int runSummary(TCliRun &run)
         ParseItemRef(QStringLiteral("owner"), run.required(QStringLiteral("owner")), Schema::ParentKinds());
     TSummaryStatement statement;
     WithReportConnection([&](TODBCConnection &connection) {
-        statement = BuildSummaryStatement(connection, owner.kind, owner.id);
+        const TCliProgress progress;
+        statement = BuildSummaryStatement(connection, owner.kind, owner.id, progress.control());
     });
     if (!statement.OwnerFound)
-        throw ECliFailure(QStringLiteral("%1 does not exist").arg(owner.text()));
+        throw ECliFailure(QStringLiteral("%1 нет в базе данных").arg(owner.text()));
     if (run.isSet(QStringLiteral("pdf"))) {
         printSummary(run.value(QStringLiteral("pdf")), statement);
         if (!run.isSet(QStringLiteral("csv")))
@@ -60,17 +62,17 @@ int runSummary(TCliRun &run)
 
 const TCliCommandRegistration registration({
     QStringLiteral("summary"),
-    QStringLiteral("Writes the summary statement of a product or an assembly unit as CSV."),
-    QStringLiteral("Every assembly unit, detail, standard part and material below the owner, once, with its total "
-                   "quantity, in the order of the window \"Сводная ведомость\"."),
+    QStringLiteral("Записывает сводную ведомость изделия или сборочной единицы в CSV."),
+    QStringLiteral("Каждая сборочная единица, деталь, стандартная деталь и материал ниже владельца — один раз, с общим "
+                   "количеством, в порядке окна «Сводная ведомость»."),
     [](QCommandLineParser &parser) {
-        parser.addOption({QStringLiteral("owner"), QStringLiteral("The product or assembly unit (Izdelie:ID or CE:ID)."),
-                          QStringLiteral("KIND:ID")});
+        parser.addOption({QStringLiteral("owner"), QStringLiteral("Изделие или сборочная единица (Izdelie:ID или CE:ID)."),
+                          QStringLiteral("ВИД:ID")});
         AddCsvOption(parser);
         parser.addOption({QStringLiteral("pdf"),
-                          QStringLiteral("Also prints the statement through the template \"Список.tpl\" into this PDF "
-                                         "file (CSV then only with --csv)."),
-                          QStringLiteral("FILE")});
+                          QStringLiteral("Печатает ведомость по шаблону «Список.tpl» в этот файл PDF (CSV тогда "
+                                         "только с --csv)."),
+                          QStringLiteral("ФАЙЛ")});
     },
     runSummary,
     TCliDatabase::Reads});

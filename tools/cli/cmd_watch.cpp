@@ -26,7 +26,7 @@ qint64 number(const TCliRun &run, const QString &option, qint64 least)
     bool ok = false;
     const qint64 value = run.value(option).toLongLong(&ok);
     if (!ok || value < least)
-        throw ECliUsage(QStringLiteral("--%1 needs a whole number of at least %2, not \"%3\"")
+        throw ECliUsage(QStringLiteral("--%1: нужно целое число не меньше %2, а не «%3»")
                             .arg(option)
                             .arg(least)
                             .arg(run.value(option)));
@@ -44,7 +44,7 @@ int runWatch(TCliRun &run)
     TDriverConnection connection(SessionConnectionString());
     connection->Connect();
     if (!JournalPresent(*connection.get()))
-        throw ECliFailure(QStringLiteral("the database has no change journal; add it with tavrel-initdb --upgrade"));
+        throw ECliFailure(QStringLiteral("в базе данных нет журнала изменений; его добавляет tavrel-initdb --upgrade"));
     const QDeadlineTimer deadline =
         timeout ? QDeadlineTimer(std::chrono::seconds(*timeout)) : QDeadlineTimer(QDeadlineTimer::Forever);
     qint64 last = since ? *since : JournalHighest(*connection.get());
@@ -71,17 +71,18 @@ int runWatch(TCliRun &run)
 
 const TCliCommandRegistration registration({
     QStringLiteral("watch"),
-    QStringLiteral("Prints the change journal's entries as JSON lines, one per changed row, as they are committed."),
-    QStringLiteral("Each line holds seq, time (UTC), user, computer, session, table, id (parent and child for a "
-                   "link row), action (insert, update, delete), message (the window message it announces) and the "
-                   "fields before and after. Without --since the watch starts at the newest entry; it ends after "
-                   "--count entries or --timeout seconds, otherwise when it is interrupted."),
+    QStringLiteral("Печатает записи журнала изменений строками JSON, по одной на изменённую строку, по мере "
+                   "фиксации."),
+    QStringLiteral("В каждой строке seq, time (UTC), user, computer, session, table, id (parent и child для строки "
+                   "связи), action (insert, update, delete), message (сообщение окнам, которое она объявляет) и поля "
+                   "до и после. Без --since наблюдение начинается с самой новой записи; оно кончается после "
+                   "--count записей или --timeout секунд, иначе когда его прервут."),
     [](QCommandLineParser &parser) {
-        parser.addOption({QStringLiteral("since"), QStringLiteral("Start after the entry with this sequence number."),
+        parser.addOption({QStringLiteral("since"), QStringLiteral("Начать после записи с этим номером."),
                           QStringLiteral("N")});
-        parser.addOption({QStringLiteral("count"), QStringLiteral("End after N entries."), QStringLiteral("N")});
-        parser.addOption({QStringLiteral("timeout"), QStringLiteral("End after this many seconds."),
-                          QStringLiteral("SECONDS")});
+        parser.addOption({QStringLiteral("count"), QStringLiteral("Кончить после N записей."), QStringLiteral("N")});
+        parser.addOption({QStringLiteral("timeout"), QStringLiteral("Кончить через столько секунд."),
+                          QStringLiteral("СЕКУНДЫ")});
     },
     runWatch});
 

@@ -2,6 +2,7 @@
 
 #include "clicommand.h"
 #include "cliitemref.h"
+#include "cliprogress.h"
 #include "clireports.h"
 
 #include "reports/entrycount.h"
@@ -16,9 +17,12 @@ int runWhereUsed(TCliRun &run)
     const TCliItemRef part =
         ParseItemRef(QStringLiteral("part"), run.required(QStringLiteral("part")), EntryCountPartKinds());
     TWhereUsed used;
-    WithReportConnection([&](TODBCConnection &connection) { used = FindWhereUsed(connection, part.kind, part.id); });
+    WithReportConnection([&](TODBCConnection &connection) {
+        const TCliProgress progress;
+        used = FindWhereUsed(connection, part.kind, part.id, progress.control());
+    });
     if (!used.PartFound)
-        throw ECliFailure(QStringLiteral("%1 does not exist").arg(part.text()));
+        throw ECliFailure(QStringLiteral("%1 нет в базе данных").arg(part.text()));
     QList<QStringList> rows;
     for (const TWhereUsedRow &row : used.Rows)
         rows.append(WhereUsedRowTexts(row));
@@ -28,13 +32,13 @@ int runWhereUsed(TCliRun &run)
 
 const TCliCommandRegistration registration({
     QStringLiteral("where-used"),
-    QStringLiteral("Writes, as CSV, every product and assembly unit a part enters, with its quantity in each."),
-    QStringLiteral("The products first, then the assembly units, each by cipher, as the window \"Где применяется\" "
-                   "lists them."),
+    QStringLiteral("Записывает в CSV все изделия и сборочные единицы, куда входит составная часть, с её "
+                   "количеством в каждой."),
+    QStringLiteral("Сначала изделия, затем сборочные единицы, по обозначению, как в окне «Где применяется»."),
     [](QCommandLineParser &parser) {
         parser.addOption({QStringLiteral("part"),
-                          QStringLiteral("The part: CE:ID, Detailes:ID, Standartes:ID or Materiales:ID."),
-                          QStringLiteral("KIND:ID")});
+                          QStringLiteral("Составная часть: CE:ID, Detailes:ID, Standartes:ID или Materiales:ID."),
+                          QStringLiteral("ВИД:ID")});
         AddCsvOption(parser);
     },
     runWhereUsed,

@@ -36,15 +36,16 @@ QString programHelp()
 {
     QString text = QStringLiteral(
         "Использование: %1 КОМАНДА [параметры]\n"
-        "The work of Tavrel without windows, on the database named by --dsn NAME or --sqlite FILE.\n"
-        "The password of the data source is read from the environment variable %2.\n\n"
-        "Commands:\n")
+        "Работа Tavrel без окон с базой данных, которую называет --dsn ИМЯ или --sqlite ФАЙЛ.\n"
+        "Пароль источника данных берётся из переменной окружения %2 (или, для PostgreSQL, PGPASSWORD), "
+        "никогда из командной строки.\n\n"
+        "Команды:\n")
                        .arg(QLatin1String(kProgram), QLatin1String(kPasswordVariable));
     for (const TCliCommand &command : CliCommands())
         text += QStringLiteral("  %1  %2\n").arg(command.name.leftJustified(12), command.summary);
-    text += QStringLiteral("\n\"%1 COMMAND --help\" describes a command's options.\n\n"
-                           "Exit status: 0 on success, 1 on a failure (with one line on standard error), "
-                           "2 on a wrong use of the command line.")
+    text += QStringLiteral("\n«%1 КОМАНДА --help» описывает параметры команды.\n\n"
+                           "Код выхода: 0 — успех, 1 — отказ (с одной строкой о причине в стандартном потоке "
+                           "ошибок), 2 — неверная командная строка.")
                 .arg(QLatin1String(kProgram));
     return text;
 }
@@ -63,7 +64,7 @@ int runCommand(const TCliCommand &command, QStringList arguments)
     parser.setApplicationDescription(command.summary
                                      + (command.description.isEmpty() ? QString() : u'\n' + command.description));
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Shows this help."));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Показывает эту справку."));
     parser.addOption(help);
     if (command.database != TCliDatabase::None)
         AddConnectionOptions(parser);
@@ -73,7 +74,7 @@ int runCommand(const TCliCommand &command, QStringList arguments)
     // The parser reads the first argument as the program name.
     arguments[0] = QStringLiteral("%1 %2").arg(QLatin1String(kProgram), command.name);
     if (!parser.parse(arguments))
-        return fail(2, parser.errorText() + QStringLiteral("; see --help"));
+        return fail(2, WithoutFullStop(parser.errorText()) + QStringLiteral("; см. --help"));
     if (parser.isSet(help)) {
         // The parser's usage line names the program by the path it was started
         // with; the line names the program and the command instead.
@@ -88,7 +89,7 @@ int runCommand(const TCliCommand &command, QStringList arguments)
         return 0;
     }
     if (!parser.positionalArguments().isEmpty())
-        return fail(2, QStringLiteral("unexpected argument \"%1\"; see --help").arg(parser.positionalArguments().first()));
+        return fail(2, QStringLiteral("лишний аргумент «%1»; см. --help").arg(parser.positionalArguments().first()));
 
     try {
         if (command.database != TCliDatabase::None)
@@ -130,7 +131,7 @@ int main(int argc, char *argv[])
 
     QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() < 2)
-        return fail(2, QStringLiteral("no command given; see %1 --help").arg(QLatin1String(kProgram)));
+        return fail(2, QStringLiteral("не указана команда; см. %1 --help").arg(QLatin1String(kProgram)));
     const QString name = arguments.at(1);
     if (name == QLatin1String("--help") || name == QLatin1String("-h") || name == QLatin1String("help")) {
         printLine(stdout, programHelp());
@@ -138,7 +139,7 @@ int main(int argc, char *argv[])
     }
     const TCliCommand *command = findCommand(name);
     if (!command)
-        return fail(2, QStringLiteral("unknown command \"%1\"; see %2 --help").arg(name, QLatin1String(kProgram)));
+        return fail(2, QStringLiteral("неизвестная команда «%1»; см. %2 --help").arg(name, QLatin1String(kProgram)));
 
     arguments.removeAt(1);
     const int status = runCommand(*command, arguments);

@@ -15,8 +15,30 @@ namespace {
 
 int fail(const QString &reason)
 {
-    std::fprintf(stderr, "tavrel-initdb: %s\n", reason.toLocal8Bit().constData());
+    std::fprintf(stderr, "tavrel-initdb: %s\n", reason.toUtf8().constData());
     return 1;
+}
+
+// The three ways of calling the program, for the head of --help (help2man
+// makes the synopsis of the manual page from them).
+const char kUsage[] = "Использование: tavrel-initdb --sqlite ФАЙЛ [--demo] [--dsn ИМЯ] [--force]\n"
+                      "   или: tavrel-initdb --odbc \"СТРОКА ПОДКЛЮЧЕНИЯ\" [--demo] [--dsn ИМЯ] [--force]\n"
+                      "   или: tavrel-initdb (--sqlite ФАЙЛ | --odbc \"СТРОКА ПОДКЛЮЧЕНИЯ\") --upgrade\n";
+
+QString helpText(const QCommandLineParser &parser)
+{
+    // The parser's own usage line names the program by the path it was
+    // started with and shows no form: the forms stand in its place.
+    QString text = parser.helpText().trimmed();
+    text = QString::fromUtf8(kUsage) + text.mid(text.indexOf(u'\n') + 1);
+    return text
+        + QStringLiteral("\n\nПримеры:\n"
+                         "  tavrel-initdb --sqlite ~/.local/share/Tavrel/demo.db --demo --dsn \"Tavrel Demo\"\n"
+                         "\nОкружение:\n"
+                         "  %1  Пароль базы данных для --odbc; его никогда не пишут в командной строке. Без него "
+                         "драйвер PostgreSQL берёт пароль из PGPASSWORD или ~/.pgpass.\n\n"
+                         "Код выхода: 0 — успех, 1 — отказ (с одной строкой о причине в стандартном потоке ошибок).\n")
+              .arg(QLatin1String(kPasswordVariable));
 }
 
 } // namespace
@@ -30,40 +52,42 @@ int main(int argc, char *argv[])
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
-        "Creates the Tavrel tables in a new SQLite file or in an existing PostgreSQL database.\n"
-        "  tavrel-initdb --sqlite FILE [--demo] [--dsn NAME] [--force]\n"
-        "  tavrel-initdb --odbc \"CONNECTION STRING\" [--demo] [--dsn NAME] [--force]\n"
-        "  tavrel-initdb (--sqlite FILE | --odbc \"CONNECTION STRING\") --upgrade\n"
-        "The password of the database is read from the environment variable %1.")
-                                         .arg(QLatin1String(kPasswordVariable)));
-    const QCommandLineOption sqlite(QStringLiteral("sqlite"), QStringLiteral("SQLite database file (created when missing)."),
-                                    QStringLiteral("FILE"));
+        "Создаёт таблицы Tavrel в новом файле SQLite или в существующей базе данных PostgreSQL, загружает "
+        "демонстрационный состав и записывает источник данных пользователя; --upgrade добавляет журнал изменений "
+        "в базу данных, созданную раньше него."));
+    const QCommandLineOption sqlite(QStringLiteral("sqlite"),
+                                    QStringLiteral("Файл базы данных SQLite (создаётся, если его нет)."),
+                                    QStringLiteral("ФАЙЛ"));
     const QCommandLineOption odbc(QStringLiteral("odbc"),
-                                  QStringLiteral("ODBC connection string of an existing database, e.g. "
-                                                 "\"DRIVER={PostgreSQL Unicode};Servername=HOST;Port=5432;"
-                                                 "Database=tavrel;Username=USER\"."),
-                                  QStringLiteral("CONNECTION STRING"));
-    const QCommandLineOption demo(QStringLiteral("demo"), QStringLiteral("Load the demo structure."));
+                                  QStringLiteral("Строка подключения ODBC к существующей базе данных, для "
+                                                 "PostgreSQL с ключами DRIVER={PostgreSQL Unicode}, Servername, "
+                                                 "Port, Database и Username."),
+                                  QStringLiteral("СТРОКА ПОДКЛЮЧЕНИЯ"));
+    const QCommandLineOption demo(QStringLiteral("demo"), QStringLiteral("Загрузить демонстрационный состав."));
     const QCommandLineOption dsn(QStringLiteral("dsn"),
-                                 QStringLiteral("Register a user data source of this name for the database."),
-                                 QStringLiteral("NAME"));
+                                 QStringLiteral("Записать для базы данных источник данных пользователя с этим именем "
+                                                "(в ~/.odbc.ini)."),
+                                 QStringLiteral("ИМЯ"));
     const QCommandLineOption force(QStringLiteral("force"),
-                                   QStringLiteral("Drop the Tavrel tables the database already holds and create them anew."));
+                                   QStringLiteral("Удалить таблицы Tavrel, которые уже есть в базе данных, и создать "
+                                                  "их заново."));
     const QCommandLineOption upgrade(
         QStringLiteral("upgrade"),
-        QStringLiteral("Add the side tables of working together (the change journal) to an existing Tavrel database, "
-                       "in one transaction; running it again changes nothing."));
-    parser.addOptions({sqlite, odbc, demo, dsn, force, upgrade});
-    parser.addHelpOption();
+        QStringLiteral("Добавить в существующую базу данных Tavrel дополнительные таблицы совместной работы (журнал "
+                       "изменений) одной транзакцией; повторный запуск ничего не меняет."));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Показывает эту справку."));
+    parser.addOptions({sqlite, odbc, demo, dsn, force, upgrade, help});
 
     if (!parser.parse(QCoreApplication::arguments()))
-        return fail(parser.errorText());
-    if (parser.isSet(QStringLiteral("help")))
-        parser.showHelp(0);
+        return fail(WithoutFullStop(parser.errorText()) + QStringLiteral("; см. --help"));
+    if (parser.isSet(help)) {
+        std::printf("%s", helpText(parser).toUtf8().constData());
+        return 0;
+    }
     if (!parser.positionalArguments().isEmpty())
-        return fail(QStringLiteral("unexpected argument \"%1\"; see --help").arg(parser.positionalArguments().first()));
+        return fail(QStringLiteral("лишний аргумент «%1»; см. --help").arg(parser.positionalArguments().first()));
     if (parser.isSet(sqlite) == parser.isSet(odbc))
-        return fail(QStringLiteral("give exactly one of --sqlite FILE and --odbc \"CONNECTION STRING\""));
+        return fail(QStringLiteral("укажите одно из двух: --sqlite ФАЙЛ или --odbc \"СТРОКА ПОДКЛЮЧЕНИЯ\""));
 
     TInitDbOptions options;
     options.sqliteFile = parser.value(sqlite);
@@ -73,15 +97,15 @@ int main(int argc, char *argv[])
     options.dsnName = parser.value(dsn);
     options.upgrade = parser.isSet(upgrade);
     if (parser.isSet(sqlite) && options.sqliteFile.isEmpty())
-        return fail(QStringLiteral("--sqlite needs a file name"));
+        return fail(QStringLiteral("--sqlite: нужно имя файла"));
     if (parser.isSet(odbc) && parser.value(odbc).isEmpty())
-        return fail(QStringLiteral("--odbc needs a connection string"));
+        return fail(QStringLiteral("--odbc: нужна строка подключения"));
     if (parser.isSet(dsn) && options.dsnName.isEmpty())
-        return fail(QStringLiteral("--dsn needs a name"));
+        return fail(QStringLiteral("--dsn: нужно имя"));
 
     try {
         const TInitDbResult result = InitDatabase(options);
-        std::printf("%s\n", result.summary().toLocal8Bit().constData());
+        std::printf("%s\n", result.summary().toUtf8().constData());
     } catch (const EInitDbError &error) {
         return fail(error.message());
     }
