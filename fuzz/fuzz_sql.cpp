@@ -11,6 +11,7 @@
 #include "db/odbcstatement.h"
 #include "db/sqlliteral.h"
 #include "db/sqllexer.h"
+#include "db/storabletext.h"
 
 #include <QByteArray>
 #include <QString>
@@ -61,6 +62,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const QStringList query = SQLTextLines(sql);
     FuzzCheck(SQLTextLines(SQLLinesText(query)) == query, QStringLiteral("the lines of a text change when joined"));
+    // A value that cannot be stored (NUL) never becomes a literal.
+    if (!UnstorableTextReason(value).isEmpty()) {
+        bool refused = false;
+        try {
+            SqlQuoted(value);
+        } catch (const ETextRefused &) {
+            refused = true;
+        }
+        FuzzCheck(refused, QStringLiteral("a text that cannot be stored was quoted"));
+        return 0;
+    }
     const QString withValue = expanded(query, SqlQuoted(value));
     const QString withOther = expanded(query, QStringLiteral("'z'"));
     for (const TSqlRules rules : {TSqlRules::SQLite, TSqlRules::PostgreSQL})

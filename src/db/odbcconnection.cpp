@@ -141,6 +141,7 @@ void TODBCConnection::Connect()
     SQLSMALLINT dbmsLength = 0;
     SQLGetInfoW(m_handle, SQL_DBMS_NAME, dbms, sizeof dbms - sizeof(SQLWCHAR), &dbmsLength);
     m_dialect = TDialect::fromDbmsName(odbcwide::fromWide(dbms));
+    m_narrowCalls = m_dialect.kind() == TDialect::SQLite;
     if (m_dialect.kind() == TDialect::SQLite)
         useOneBusyWait();
     m_connected = true;

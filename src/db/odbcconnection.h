@@ -131,6 +131,10 @@ public:
     bool ConnectionDead() const;
     // The SQL dialect of the connected database (known after Connect).
     const TDialect &Dialect() const { return m_dialect; }
+    // True when statements, catalogue arguments and column names go to the
+    // driver through the narrow calls in UTF-8 (known after Connect): the
+    // SQLite3 driver has no wide calls.
+    bool NarrowCalls() const { return m_narrowCalls; }
 
     void RegisterDependent(TODBCConnectionDependent *statement);
     void UnregisterDependent(TODBCConnectionDependent *statement);
@@ -190,5 +194,6 @@ private:
     bool m_dllTranslate = false;
     int m_translateOption = 0;
     TDialect m_dialect;
+    bool m_narrowCalls = false;
     QList<TODBCConnectionDependent *> m_dependents;
 };

@@ -2,6 +2,8 @@
 
 #include "odbcwide.h"
 
+#include <QStringDecoder>
+
 #include <sqlext.h>
 
 namespace {
@@ -24,6 +26,21 @@ DiagHandle mostSpecific(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt)
 
 } // namespace
 
+QString EODBCInfo::undoByteWidening(const QString &text)
+{
+    bool high = false;
+    for (const QChar c : text) {
+        if (c.unicode() > 0xFF)
+            return text;
+        high = high || c.unicode() >= 0x80;
+    }
+    if (!high)
+        return text;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = utf8(text.toLatin1());
+    return utf8.hasError() ? text : decoded;
+}
+
 QList<TODBCDetail> EODBCInfo::collect(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt)
 {
     QList<TODBCDetail> details;
@@ -41,7 +58,8 @@ QList<TODBCDetail> EODBCInfo::collect(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt)
         TODBCDetail detail;
         detail.SQLState = odbcwide::fromWide(state);
         detail.NativeError = native;
-        detail.ErrorText = odbcwide::fromWide(text, qMin<qsizetype>(qMax<SQLSMALLINT>(length, 0), 511));
+        detail.ErrorText =
+            undoByteWidening(odbcwide::fromWide(text, qMin<qsizetype>(qMax<SQLSMALLINT>(length, 0), 511)));
         details.append(detail);
     }
     return details;

@@ -60,6 +60,11 @@ public:
     // The message of a failed call without diagnostic records.
     static QString noDiagnosticsMessage(const char *call);
     static QList<TODBCDetail> collect(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt);
+    // A UTF-8 message handed over one byte per character (as unixODBC does
+    // for the SQLite3 driver once a character lies outside the BMP, and
+    // psqlODBC for any text that is not ASCII), decoded; a text that is not
+    // such a run of UTF-8 bytes stays as it is.
+    static QString undoByteWidening(const QString &text);
 
 private:
     QList<TODBCDetail> m_details;

@@ -2,6 +2,7 @@
 
 #include "odbcwide.h"
 #include "sqllexer.h"
+#include "storabletext.h"
 
 #include <QBuffer>
 #include <QIODevice>
@@ -39,10 +40,15 @@ SQLULEN cursorTypeOption(TODBCCursorType type)
     return SQL_CURSOR_STATIC;
 }
 
-QString attributeText(SQLHSTMT handle, SQLUSMALLINT column, SQLUSMALLINT field)
+QString attributeText(SQLHSTMT handle, SQLUSMALLINT column, SQLUSMALLINT field, bool narrow)
 {
-    SQLWCHAR text[256] = {};
     SQLSMALLINT length = 0;
+    if (narrow) {
+        SQLCHAR text[1024] = {};
+        SQLColAttribute(handle, column, field, text, sizeof text - 1, &length, nullptr);
+        return QString::fromUtf8(reinterpret_cast<const char *>(text));
+    }
+    SQLWCHAR text[256] = {};
     SQLColAttributeW(handle, column, field, text, sizeof text - sizeof(SQLWCHAR), &length, nullptr);
     return odbcwide::fromWide(text);
 }
@@ -394,6 +400,7 @@ void TODBCStatement::allocate()
 void TODBCStatement::splitBatch()
 {
     m_preparedText = SQLText();
+    CheckStorableText(m_preparedText);
     QStringList statements = m_connection->Dialect().statements(m_preparedText);
     m_execText = statements.isEmpty() ? QString() : statements.takeLast();
     m_leading = statements;
@@ -409,13 +416,13 @@ void TODBCStatement::runLeading(const QVariantList *values, int last, int &used)
         m_connection->Check(SQLAllocHandle(SQL_HANDLE_STMT, m_connection->Handle(), &handle), "SQLAllocHandle");
         const auto freeHandle = qScopeGuard([handle] { SQLFreeHandle(SQL_HANDLE_STMT, handle); });
         SQLSetStmtAttrW(handle, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(m_timeOut)), 0);
-        odbcwide::WideText text(statement);
+        odbcwide::DriverText text(statement, m_connection->NarrowCalls());
         const int count = values ? m_connection->Dialect().parameterCount(statement) : 0;
         if (count == 0) {
-            checkOn(handle, SQLExecDirectW(handle, text.data(), SQL_NTS), "SQLExecDirect");
+            checkOn(handle, odbcwide::execDirect(handle, text), "SQLExecDirect");
             continue;
         }
-        checkOn(handle, SQLPrepareW(handle, text.data(), SQL_NTS), "SQLPrepare");
+        checkOn(handle, odbcwide::prepare(handle, text), "SQLPrepare");
         const int available = qBound(0, last + 1 - used, count);
         std::vector<TParamSlot> bound;
         executeBound(handle, bound, *values, used, available);
@@ -429,16 +436,16 @@ void TODBCStatement::prepare(Mode mode)
 {
     if (m_prepared)
         return;
-    odbcwide::WideText text(m_execText);
+    odbcwide::DriverText text(m_execText, m_connection->NarrowCalls());
     if (m_executeMethod == emPrepareThenExecute) {
-        Check(SQLPrepareW(m_handle, text.data(), SQL_NTS), "SQLPrepare");
+        Check(odbcwide::prepare(m_handle, text), "SQLPrepare");
     } else if (mode == Mode::Async) {
         return; // the worker executes the text and then describes the result
     } else {
         // A direct execution that fails half-way is still dropped by the
         // next attempt's unprepare.
         m_prepared = true;
-        Check(SQLExecDirectW(m_handle, text.data(), SQL_NTS), "SQLExecDirect");
+        Check(odbcwide::execDirect(m_handle, text), "SQLExecDirect");
     }
     if (mode != Mode::Command)
         describe();
@@ -452,27 +459,36 @@ void TODBCStatement::describe()
     m_fields.clear();
     SQLSMALLINT columns = 0;
     Check(SQLNumResultCols(m_handle, &columns), "SQLNumResultCols");
+    const bool narrow = m_connection->NarrowCalls();
     for (SQLUSMALLINT column = 1; column <= SQLUSMALLINT(columns); ++column) {
-        SQLWCHAR name[256] = {};
         SQLSMALLINT nameLength = 0, sqlType = 0, decimals = 0, nullable = 0;
         SQLULEN size = 0;
-        Check(SQLDescribeColW(m_handle, column, name, 255, &nameLength, &sqlType, &size, &decimals, &nullable),
-              "SQLDescribeCol");
         TODBCColumnDescription d;
-        d.Name = odbcwide::fromWide(name);
+        if (narrow) {
+            SQLCHAR name[1024] = {};
+            Check(SQLDescribeCol(m_handle, column, name, sizeof name - 1, &nameLength, &sqlType, &size, &decimals,
+                                 &nullable),
+                  "SQLDescribeCol");
+            d.Name = QString::fromUtf8(reinterpret_cast<const char *>(name));
+        } else {
+            SQLWCHAR name[256] = {};
+            Check(SQLDescribeColW(m_handle, column, name, 255, &nameLength, &sqlType, &size, &decimals, &nullable),
+                  "SQLDescribeCol");
+            d.Name = odbcwide::fromWide(name);
+        }
         d.SqlType = sqlType;
         d.ColumnNumber = column;
         d.Size = size > SQLULEN(1 << 20) ? 0 : int(size);
         d.AutoIncrement = attributeNumber(m_handle, column, SQL_COLUMN_AUTO_INCREMENT) != 0;
         d.CaseSensitive = attributeNumber(m_handle, column, SQL_COLUMN_CASE_SENSITIVE) != 0;
         d.DisplaySize = int(attributeNumber(m_handle, column, SQL_COLUMN_DISPLAY_SIZE));
-        d.Label = attributeText(m_handle, column, SQL_COLUMN_LABEL);
+        d.Label = attributeText(m_handle, column, SQL_COLUMN_LABEL, narrow);
         d.Length = int(attributeNumber(m_handle, column, SQL_COLUMN_LENGTH));
         d.Money = attributeNumber(m_handle, column, SQL_COLUMN_MONEY) != 0;
-        d.OwnerName = attributeText(m_handle, column, SQL_COLUMN_OWNER_NAME);
-        d.QualifierName = attributeText(m_handle, column, SQL_COLUMN_QUALIFIER_NAME);
+        d.OwnerName = attributeText(m_handle, column, SQL_COLUMN_OWNER_NAME, narrow);
+        d.QualifierName = attributeText(m_handle, column, SQL_COLUMN_QUALIFIER_NAME, narrow);
         d.Searchable = attributeNumber(m_handle, column, SQL_COLUMN_SEARCHABLE) != 0;
-        d.BaseTableName = attributeText(m_handle, column, SQL_COLUMN_TABLE_NAME);
+        d.BaseTableName = attributeText(m_handle, column, SQL_COLUMN_TABLE_NAME, narrow);
         d.Unsigned = attributeNumber(m_handle, column, SQL_COLUMN_UNSIGNED) != 0;
         d.Updatable = attributeNumber(m_handle, column, SQL_COLUMN_UPDATABLE) != 0;
         if (sqlType == SQL_LONGVARCHAR)
@@ -1122,12 +1138,12 @@ void TODBCStatement::asyncBody(TExecThread &worker)
     std::unique_ptr<EODBCException> failure;
     bool opened = false;
     try {
-        odbcwide::WideText text(m_execText);
+        odbcwide::DriverText text(m_execText, m_connection->NarrowCalls());
         SQLRETURN rc = SQL_STILL_EXECUTING;
         // Neither driver executes asynchronously: each call returns when the
         // statement has run or has been cancelled.
         while (rc == SQL_STILL_EXECUTING && worker.enterExecute(m_terminated)) {
-            rc = m_prepared ? SQLExecute(m_handle) : SQLExecDirectW(m_handle, text.data(), SQL_NTS);
+            rc = m_prepared ? SQLExecute(m_handle) : odbcwide::execDirect(m_handle, text);
             worker.leaveExecute();
             m_lastReturn = rc;
             if (rc == SQL_ERROR && !m_terminated)
@@ -1257,6 +1273,9 @@ void TODBCStatement::bindParameter(SQLHSTMT handle, SQLUSMALLINT number, TParamS
         // Wide characters, as every text of the layer, so that Cyrillic
         // reaches both drivers unchanged.
         const QString text = value.toString();
+        if (const QString reason = UnstorableTextReason(text); !reason.isEmpty())
+            throw ETextRefused(
+                QStringLiteral("Значение параметра %1 нельзя передать базе данных: в нём %2.").arg(number).arg(reason));
         cType = SQL_C_WCHAR;
         slot.data = QByteArray(reinterpret_cast<const char *>(text.utf16()), (text.size() + 1) * 2);
         bufferLength = slot.data.size();
@@ -1391,23 +1410,27 @@ namespace {
 class TCatalogueText
 {
 public:
-    explicit TCatalogueText(const QString &text) : m_empty(text.isEmpty()), m_text(text) {}
-    SQLWCHAR *data() { return m_empty ? nullptr : m_text.data(); }
+    TCatalogueText(const QString &text, bool narrow) : m_empty(text.isEmpty()), m_text(text, narrow)
+    {
+        CheckStorableText(text);
+    }
+    SQLWCHAR *wide() { return m_empty ? nullptr : m_text.wide(); }
+    SQLCHAR *utf8() { return m_empty ? nullptr : m_text.utf8(); }
     SQLSMALLINT length() const { return m_empty ? 0 : SQLSMALLINT(m_text.length()); }
 
 private:
     bool m_empty;
-    odbcwide::WideText m_text;
+    odbcwide::DriverText m_text;
 };
 
 } // namespace
 
-void TODBCStatement::openCatalogue(const std::function<SQLRETURN(SQLHSTMT)> &call)
+void TODBCStatement::openCatalogue(const std::function<SQLRETURN(SQLHSTMT, bool)> &call, const char *name)
 {
     unprepare();
     allocate();
     m_catalogue = true;
-    Check(call(m_handle));
+    Check(call(m_handle, m_connection->NarrowCalls()), name);
     describe();
     m_prepared = true;
     m_recNo = -1;
@@ -1417,19 +1440,27 @@ void TODBCStatement::openCatalogue(const std::function<SQLRETURN(SQLHSTMT)> &cal
 void TODBCStatement::Tables(const QString &catalog, const QString &schema, const QString &table,
                             const QString &tableType)
 {
-    openCatalogue([&](SQLHSTMT handle) {
-        TCatalogueText c(catalog), s(schema), t(table), k(tableType);
-        return SQLTablesW(handle, c.data(), c.length(), s.data(), s.length(), t.data(), t.length(), k.data(),
-                          k.length());
-    });
+    openCatalogue(
+        [&](SQLHSTMT handle, bool narrow) {
+            TCatalogueText c(catalog, narrow), s(schema, narrow), t(table, narrow), k(tableType, narrow);
+            return narrow ? SQLTables(handle, c.utf8(), c.length(), s.utf8(), s.length(), t.utf8(), t.length(),
+                                      k.utf8(), k.length())
+                          : SQLTablesW(handle, c.wide(), c.length(), s.wide(), s.length(), t.wide(), t.length(),
+                                       k.wide(), k.length());
+        },
+        "SQLTables");
 }
 
 void TODBCStatement::Columns(const QString &catalog, const QString &schema, const QString &table,
                              const QString &column)
 {
-    openCatalogue([&](SQLHSTMT handle) {
-        TCatalogueText c(catalog), s(schema), t(table), k(column);
-        return SQLColumnsW(handle, c.data(), c.length(), s.data(), s.length(), t.data(), t.length(), k.data(),
-                           k.length());
-    });
+    openCatalogue(
+        [&](SQLHSTMT handle, bool narrow) {
+            TCatalogueText c(catalog, narrow), s(schema, narrow), t(table, narrow), k(column, narrow);
+            return narrow ? SQLColumns(handle, c.utf8(), c.length(), s.utf8(), s.length(), t.utf8(), t.length(),
+                                       k.utf8(), k.length())
+                          : SQLColumnsW(handle, c.wide(), c.length(), s.wide(), s.length(), t.wide(), t.length(),
+                                        k.wide(), k.length());
+        },
+        "SQLColumns");
 }

@@ -290,7 +290,7 @@ private:
     void putStream(SQLHSTMT handle, std::vector<TParamSlot> &bound, int index);
     void executeBound(SQLHSTMT handle, std::vector<TParamSlot> &bound, const QVariantList &values, int from,
                       int count);
-    void openCatalogue(const std::function<SQLRETURN(SQLHSTMT)> &call);
+    void openCatalogue(const std::function<SQLRETURN(SQLHSTMT, bool)> &call, const char *name);
 
     TODBCConnection *m_connection = nullptr;
     SQLHSTMT m_handle = SQL_NULL_HSTMT;

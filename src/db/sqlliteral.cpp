@@ -1,9 +1,12 @@
 #include "sqlliteral.h"
 
+#include "storabletext.h"
+
 #include <QRegularExpression>
 
 QString SqlQuoted(const QString &text)
 {
+    CheckStorableText(text);
     QString quoted = text;
     quoted.replace(QLatin1Char('\''), QLatin1String("''"));
     return QLatin1Char('\'') + quoted + QLatin1Char('\'');

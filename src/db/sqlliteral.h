@@ -7,7 +7,8 @@
 // Values typed by users enter SQL only as literals built here, so that they
 // can never change the structure of a statement.
 
-// 'text' with every inner quote doubled.
+// 'text' with every inner quote doubled. A text that cannot be stored (NUL,
+// a lone surrogate) is refused with ETextRefused.
 QString SqlQuoted(const QString &text);
 
 // The ODBC date escape {d 'yyyy-mm-dd'}, or NULL for the date 0.

@@ -1,6 +1,7 @@
 #include "columnlimits.h"
 
 #include "db/cataloguecolumns.h"
+#include "db/storabletext.h"
 
 #include <sqlext.h>
 
@@ -64,6 +65,7 @@ int TextColumnLimit(TODBCConnection &connection, const QString &table, const QSt
 
 void CheckTextFits(TODBCConnection &connection, const QString &table, const QString &column, const QString &text)
 {
+    CheckStorableText(text, column);
     if (text.isEmpty())
         return;
     const int limit = TextColumnLimit(connection, table, column);

@@ -19,5 +19,6 @@ public:
 int TextColumnLimit(TODBCConnection &connection, const QString &table, const QString &column);
 
 // Raises EValueTooLarge, naming the column and its limit, when the text is
-// longer than the column takes.
+// longer than the column takes, and ETextRefused, naming the column, when
+// it cannot be stored at all (NUL, a lone surrogate).
 void CheckTextFits(TODBCConnection &connection, const QString &table, const QString &column, const QString &text);

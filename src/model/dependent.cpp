@@ -9,6 +9,7 @@
 #include "structurequeries.h"
 
 #include "db/sqlliteral.h"
+#include "db/storabletext.h"
 
 namespace {
 
@@ -130,6 +131,8 @@ void TDependent::Insert(int tableCount)
     // The link's zone is checked with the item's texts: nothing is written when one does not fit.
     if (!LinkTable().isEmpty())
         CheckTextFits(WriteConnection(), LinkTable(), QStringLiteral("zone"), zone.Value());
+    for (TKVOString *text : {&cipher, &named})
+        CheckStorableText(text->Value(), text->ColumnName());
     const QString kindLabel = KindLabel(m_kindCode);
     const QString parentLabel = m_parentNode ? m_parentNode->Cipher : QStringLiteral("'дерево'");
     bool found = false;

@@ -3,6 +3,7 @@
 #include "fieldvalue.h"
 
 #include "db/sqlliteral.h"
+#include "db/storabletext.h"
 
 void TKVOType::SetColumn(const QString &column, const QString &table, bool isKey)
 {
@@ -18,6 +19,7 @@ void TKVOString::ReadField(const TODBCField &field)
 
 QString TKVOString::SqlValue()
 {
+    CheckStorableText(Value(), ColumnName());
     return SqlQuoted(Value());
 }
 

@@ -14,6 +14,7 @@
 #include "db/odbcerror.h"
 #include "db/odbcstatement.h"
 #include "db/sqlliteral.h"
+#include "db/storabletext.h"
 
 #include <QSet>
 
@@ -122,6 +123,7 @@ int AddLink(const QString &linkTable, int parentId, int childId, int position, c
     QString quantity;
     if (!SqlIntegerLiteral(quantityText, quantity))
         ThrowNotInteger(quantityText);
+    CheckStorableText(zone, QStringLiteral("zone"));
     if (LinkExists(linkTable, parentId, childId))
         return 0;
     const bool withPosition = position > 0;

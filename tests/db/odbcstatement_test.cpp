@@ -3,6 +3,7 @@
 
 #include "db/odbcstatement.h"
 #include "db/sqlliteral.h"
+#include "db/storabletext.h"
 
 #include "dbtest.h"
 #include "driverconnection.h"
@@ -358,6 +359,91 @@ TEST_P(StatementTest, FailedCommitCarriesTheConnectionsDiagnostics)
     auto count = query(QStringLiteral("SELECT COUNT(*) AS n FROM fk_child"));
     count->First();
     EXPECT_EQ(count->Fields(0)->AsString(), QStringLiteral("0"));
+}
+
+TEST(StorableText, NulAndLoneSurrogatesAreNamed)
+{
+    const struct {
+        QString text;
+        QString reason;
+    } cases[] = {
+        {QStringLiteral("Вал 🙂 𝔸"), QString()},
+        {QString(), QString()},
+        {QStringLiteral("a") + QChar(0) + QStringLiteral("b"), QStringLiteral("знак с кодом 0")},
+        {QStringLiteral("x") + QChar(0xD800), QStringLiteral("непарная половина суррогатной пары U+D800")},
+        {QStringLiteral("x") + QChar(0xD83D) + QStringLiteral("'"), QStringLiteral("непарная половина суррогатной пары U+D83D")},
+        {QChar(0xDE42) + QStringLiteral("y"), QStringLiteral("непарная половина суррогатной пары U+DE42")},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(UnstorableTextReason(c.text), c.reason);
+        if (c.reason.isEmpty())
+            continue;
+        try {
+            CheckStorableText(c.text, QStringLiteral("named"));
+            FAIL();
+        } catch (const ETextRefused &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Текст поля named нельзя записать в базу данных: в нём %1. "
+                                                  "Изменения не записаны.")
+                                       .arg(c.reason));
+        }
+        EXPECT_THROW(SqlQuoted(c.text), ETextRefused);
+    }
+}
+
+// Text that cannot reach the database as it is never enters a statement,
+// whether as a literal or as a bound value: before a quote a lone
+// surrogate made psqlODBC swallow the quote, and NUL cut a bound text.
+TEST_P(StatementTest, UnstorableTextIsRefusedBeforeItIsSent)
+{
+    makeSequence(3);
+    for (const QString &text : {QStringLiteral("x") + QChar(0xD800), QStringLiteral("a") + QChar(0) + QStringLiteral("b")}) {
+        TODBCStatement s;
+        s.setODBCConnection(conn);
+        s.setSQLText(QStringLiteral("UPDATE seq SET t = '") + text + QStringLiteral("' WHERE v = 1"));
+        EXPECT_THROW(s.ExecSQL(), ETextRefused);
+        s.setSQLText(QStringLiteral("UPDATE seq SET t = ? WHERE v = 2"));
+        try {
+            s.ExecSQLParams({text});
+            FAIL() << "a bound text that cannot be stored was sent";
+        } catch (const ETextRefused &e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Значение параметра 1 "))) << e.what();
+        }
+        EXPECT_THROW(s.Columns(QString(), QString(), text, QString()), ETextRefused);
+    }
+    auto rows = query(QStringLiteral("SELECT t FROM seq ORDER BY v"));
+    QStringList texts;
+    for (rows->First(); !rows->Eof(); rows->Next())
+        texts.append(rows->Fields(0)->AsString());
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("r1"), QStringLiteral("r2"), QStringLiteral("r3")}));
+}
+
+// Statements, column names and the driver's messages keep the characters
+// outside the BMP: the SQLite3 driver gets them narrow, in UTF-8.
+TEST_P(StatementTest, TextsOutsideTheBmpReachTheDriverAndComeBack)
+{
+    exec(QStringLiteral("CREATE TABLE bmp (v integer, t varchar(100))"));
+    const QString text = QStringLiteral("🙂Ч, t = (SELECT 'x') ЭЭ");
+    exec(QStringLiteral("INSERT INTO bmp (v, t) VALUES (1, ") + SqlQuoted(text) + u')');
+    auto rows = query(QStringLiteral("SELECT t AS \"Я🙂\" FROM bmp WHERE t = ") + SqlQuoted(text));
+    rows->First();
+    ASSERT_FALSE(rows->Eof());
+    EXPECT_EQ(rows->Fields(0)->Name(), QStringLiteral("Я🙂"));
+    EXPECT_EQ(rows->Fields(0)->AsString(), text);
+    rows->Close();
+    try {
+        exec(QStringLiteral("SELECT * FROM \"Нет🙂\""));
+        FAIL();
+    } catch (const EODBCError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Нет🙂"))) << e.what();
+    }
+}
+
+TEST(ODBCError, MessageBytesHandedOverOneByOneAreDecoded)
+{
+    const QByteArray utf8 = QStringLiteral("no such table: Нет🙂").toUtf8();
+    EXPECT_EQ(EODBCInfo::undoByteWidening(QString::fromLatin1(utf8)), QStringLiteral("no such table: Нет🙂"));
+    for (const QString &kept : {QStringLiteral("no such table: Нет"), QStringLiteral("café"), QStringLiteral("plain")})
+        EXPECT_EQ(EODBCInfo::undoByteWidening(kept), kept);
 }
 
 // Executing on a connection no longer reconnects it, so other statements
