@@ -9,9 +9,13 @@
 #include "cards/referencelogic.h"
 #include "model/dependent.h"
 #include "model/itemkinds.h"
+#include "model/journal.h"
+#include "model/linkrowwriter.h"
 #include "model/peoples.h"
 #include "model/queryroutines.h"
 #include "model/schemanames.h"
+
+#include "reports/replaceeverywhere.h"
 
 #include "db/storabletext.h"
 
@@ -84,6 +88,18 @@ protected:
         }
     }
 
+    // The newest journal entry of the row: what the write recorded.
+    TJournalEntry journalled(const QString &table, qint64 id)
+    {
+        const TJournalEntry entry = LastJournalEntry(db().connection(), table, id);
+        EXPECT_GT(entry.Seq, 0) << "no journal entry for " << table.toStdString() << ':' << id;
+        return entry;
+    }
+    static QString jsonText(const QJsonObject &fields, const char *column)
+    {
+        return fields.value(QLatin1String(column)).toString();
+    }
+
     int product = 0;
     int unit = 0;
     TIzdNode parent;
@@ -103,6 +119,9 @@ TEST_P(TextRoundTripTest, ItemsOfEveryKind)
             const int id = item->NewId();
             ASSERT_GT(id, 0);
             expectOthersUnchanged(before);
+            const TJournalEntry inserted = journalled(table, id);
+            EXPECT_EQ(jsonText(inserted.After, "cipher"), text);
+            EXPECT_EQ(jsonText(inserted.After, "named"), text);
 
             auto read = MakeItemOne(kind, connectionString());
             read->id.SetValue(id);
@@ -131,6 +150,9 @@ TEST_P(TextRoundTripTest, ItemsOfEveryKind)
             if (Schema::HasFullColumnSet(kind)) {
                 EXPECT_EQ(again->description.Value(), text);
             }
+            const TJournalEntry updated = journalled(table, id);
+            EXPECT_EQ(jsonText(updated.Before, "named"), text);
+            EXPECT_EQ(jsonText(updated.After, "named"), other(text));
         }
     }
 }
@@ -155,6 +177,8 @@ TEST_P(TextRoundTripTest, LinksOfTheLinkCardAndOfADrop)
         const QString linkRow = QStringLiteral("SELECT zone FROM %1 WHERE id = %2").arg(linkTable).arg(detail.LinkId());
         EXPECT_EQ(db().value(linkRow), text);
         EXPECT_EQ(db().value(QStringLiteral("SELECT named FROM Detailes WHERE id = %1").arg(id)), text);
+        EXPECT_EQ(jsonText(journalled(linkTable, detail.LinkId()).After, "zone"), text);
+        EXPECT_EQ(jsonText(journalled(QStringLiteral("Detailes"), id).After, "named"), text);
 
         const auto beforeUpdate = snapshot();
         detail.zone.SetValue(other(text));
@@ -162,6 +186,9 @@ TEST_P(TextRoundTripTest, LinksOfTheLinkCardAndOfADrop)
         detail.Update();
         EXPECT_EQ(db().value(linkRow), other(text));
         EXPECT_EQ(db().value(QStringLiteral("SELECT named FROM Detailes WHERE id = %1").arg(id)), other(text));
+        const TJournalEntry linkUpdate = journalled(linkTable, detail.LinkId());
+        EXPECT_EQ(jsonText(linkUpdate.Before, "zone"), text);
+        EXPECT_EQ(jsonText(linkUpdate.After, "zone"), other(text));
         const auto after = snapshot();
         for (auto it = beforeUpdate.cbegin(); it != beforeUpdate.cend(); ++it) {
             const bool written = it.key() == QStringLiteral("Detailes:%1").arg(id)
@@ -177,6 +204,7 @@ TEST_P(TextRoundTripTest, LinksOfTheLinkCardAndOfADrop)
         ASSERT_GT(dropped, 0);
         expectOthersUnchanged(beforeDrop);
         EXPECT_EQ(db().value(QStringLiteral("SELECT zone FROM Izdelie_Detailes_tree WHERE id = %1").arg(dropped)), text);
+        EXPECT_EQ(jsonText(journalled(QStringLiteral("Izdelie_Detailes_tree"), dropped).After, "zone"), text);
     }
 }
 
@@ -206,6 +234,9 @@ TEST_P(TextRoundTripTest, People)
         EXPECT_EQ(read.l_name.Value(), text);
         EXPECT_EQ(read.s_name.Value(), text);
         EXPECT_EQ(read.logname.Value(), text);
+        const TJournalEntry updated = journalled(QStringLiteral("Peoples"), id);
+        EXPECT_EQ(jsonText(updated.Before, "f_name"), text);
+        EXPECT_EQ(jsonText(updated.After, "f_name"), other(text));
     }
 }
 
@@ -226,6 +257,69 @@ TEST_P(TextRoundTripTest, OneLineDictionary)
         expectOthersUnchanged(beforeRename, QStringLiteral("Type_blank:%1").arg(added.first().Key));
         EXPECT_EQ(db().value(QStringLiteral("SELECT named FROM Type_blank WHERE id = %1").arg(added.first().Key)),
                   other(text));
+        EXPECT_EQ(jsonText(journalled(QStringLiteral("Type_blank"), added.first().Key).After, "named"), other(text));
+    }
+}
+
+// The link row writer of replace everywhere: a row read with such a zone
+// is found again by its zone, moved to the new part with it, removed by it,
+// and journalled with it.
+TEST_P(TextRoundTripTest, LinkRowsOfReplaceEverywhere)
+{
+    const QString linkTable = QStringLiteral("CE_Detailes_tree");
+    int parts = 0;
+    for (const QString &text : kTexts) {
+        SCOPED_TRACE(text.toStdString());
+        const int oldPart = addItem(QStringLiteral("Detailes"), QStringLiteral("Д-%1").arg(++parts), QStringLiteral("Вал"));
+        const int newPart = addItem(QStringLiteral("Detailes"), QStringLiteral("Д-%1").arg(++parts), QStringLiteral("Ось"));
+        TLinkRowWriter writer(connectionString());
+        int linkId = 0;
+        const auto before = snapshot();
+        writer.Apply([&] { linkId = writer.InsertLink(linkTable, {unit, oldPart, 2, text, 3}); });
+        ASSERT_GT(linkId, 0);
+        expectOthersUnchanged(before);
+        const QString zoneOf = QStringLiteral("SELECT zone FROM %1 WHERE id = %2").arg(linkTable).arg(linkId);
+        EXPECT_EQ(db().value(zoneOf), text);
+        EXPECT_EQ(jsonText(journalled(linkTable, linkId).After, "zone"), text);
+
+        TReplaceEverywhere replace = TReplaceEverywhere::Read(db().connection(), TItemKind::Detailes, oldPart);
+        ASSERT_EQ(replace.Rows().size(), 1);
+        EXPECT_EQ(replace.Rows().first().Read.Zone, std::optional<QString>(text));
+        ASSERT_TRUE(replace.ReadReplacement(db().connection(), TItemKind::Detailes, newPart));
+        TReplaceChoice choice;
+        choice.Reason = text;
+        const TReplacePlan plan = replace.Plan(choice);
+        ASSERT_FALSE(plan.Refused()) << plan.ProblemText().toStdString();
+        ApplyReplacePlan(writer, plan);
+        EXPECT_EQ(db().rows(QStringLiteral("SELECT id_child, zone FROM %1 WHERE id = %2").arg(linkTable).arg(linkId)),
+                  QList<QStringList>({{QString::number(newPart), text}}));
+        const TJournalEntry replaced = journalled(linkTable, linkId);
+        EXPECT_EQ(replaced.Action, QStringLiteral("update"));
+        EXPECT_EQ(replaced.After.value(QStringLiteral("id_child")).toInteger(), newPart);
+
+        const auto beforeUpdate = snapshot();
+        const TLinkRowValues held{unit, newPart, 2, text, 3};
+        TLinkRowValues changed = held;
+        changed.Zone = other(text);
+        writer.Apply([&] { writer.UpdateLink(linkTable, linkId, held, changed); });
+        expectOthersUnchanged(beforeUpdate, linkTable + u':' + QString::number(linkId));
+        EXPECT_EQ(db().value(zoneOf), other(text));
+        const TJournalEntry updated = journalled(linkTable, linkId);
+        EXPECT_EQ(jsonText(updated.Before, "zone"), text);
+        EXPECT_EQ(jsonText(updated.After, "zone"), other(text));
+
+        TReplaceChoice removal;
+        removal.Remove = true;
+        removal.Reason = text;
+        const TReplacePlan remove = TReplaceEverywhere::Read(db().connection(), TItemKind::Detailes, newPart).Plan(removal);
+        ASSERT_FALSE(remove.Refused()) << remove.ProblemText().toStdString();
+        const auto beforeRemoval = snapshot();
+        ApplyReplacePlan(writer, remove);
+        expectOthersUnchanged(beforeRemoval, linkTable + u':' + QString::number(linkId));
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE id = %2").arg(linkTable).arg(linkId)), 0);
+        const TJournalEntry removed = journalled(linkTable, linkId);
+        EXPECT_EQ(removed.Action, QStringLiteral("delete"));
+        EXPECT_EQ(jsonText(removed.Before, "zone"), other(text));
     }
 }
 
@@ -277,6 +371,20 @@ TEST_P(TextRoundTripTest, UnstorableTextsAreRefusedNamingTheField)
         TReferenceLogic dictionary(connectionString());
         dictionary.Open({QStringLiteral("Type_blank"), QStringLiteral("named"), QStringLiteral("id")});
         expectRefused([&] { dictionary.Add(bad); }, "named");
+
+        // The link row writer: a new or changed zone names the field; a
+        // read zone that is no storable text stops the write all the same.
+        TLinkRowWriter writer(connectionString());
+        const QString linkTable = QStringLiteral("CE_Detailes_tree");
+        const int linkId = addLink(linkTable, unit, detailId);
+        const TLinkRowValues held{unit, detailId, 1, std::nullopt, std::nullopt};
+        TLinkRowValues badZone = held;
+        badZone.Zone = bad;
+        expectRefused([&] { writer.Apply([&] { writer.InsertLink(linkTable, badZone, 1); }); }, "zone");
+        expectRefused([&] { writer.Apply([&] { writer.UpdateLink(linkTable, linkId, held, badZone); }); }, "zone");
+        EXPECT_THROW(writer.Apply([&] { writer.DeleteLink(linkTable, linkId, badZone); }), ETextRefused);
+        EXPECT_THROW(writer.Apply([&] { writer.UpdateLink(linkTable, linkId, badZone, held); }), ETextRefused);
+        db().exec(QStringLiteral("DELETE FROM %1 WHERE id = %2").arg(linkTable).arg(linkId));
         expectOthersUnchanged(before);
         EXPECT_TRUE(log.entries.isEmpty()) << log.entries.join(u'|').toStdString();
     }
