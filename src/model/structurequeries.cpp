@@ -28,12 +28,12 @@ QString ItemHeader(const QString &kindTable, int id)
     return sql;
 }
 
-QString Children(int parentId, const QString &linkTable, const QString &childTable)
+QString Children(int parentId, const QString &linkTable, const QString &childTable, const QString &moreColumns)
 {
     QString sql = QStringLiteral("SELECT L.id as id, L.cipher, L.named,'") + childTable
                   + QStringLiteral("' as TableName,") + QStringLiteral("T.id as id_tree, T.id_parent, T.id_child, T.num,")
                   + QStringLiteral("L.format, T.zone, T.position, L.description,") + QStringLiteral("'") + linkTable
-                  + QStringLiteral("' as TreeTableName ") + QStringLiteral("FROM ") + childTable
+                  + QStringLiteral("' as TreeTableName") + moreColumns + QStringLiteral(" FROM ") + childTable
                   + QStringLiteral(" L,") + linkTable + QStringLiteral(" T") + QStringLiteral(" WHERE T.id_parent = ")
                   + number(parentId) + QStringLiteral(" AND L.id = T.id_child");
     if (linkTable == QLatin1String("CE_CE_tree"))

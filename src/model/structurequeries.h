@@ -12,8 +12,10 @@ QString ItemList(const QString &kindTable);
 QString ItemHeader(const QString &kindTable, int id);
 // The children of parent P through link table L, child kind C, with the
 // link columns (id_tree, id_parent, id_child, num, zone, position) and
-// TreeTableName. A row of CE_CE_tree that links a unit to itself is left out.
-QString Children(int parentId, const QString &linkTable, const QString &childTable);
+// TreeTableName, then `moreColumns` (", expression AS name", ...). A row of
+// CE_CE_tree that links a unit to itself is left out.
+QString Children(int parentId, const QString &linkTable, const QString &childTable,
+                 const QString &moreColumns = QString());
 // id_parent of the rows of P_C_tree that contain the child X.
 QString ParentOf(const QString &parentTable, const QString &childTable, int childId);
 // id of the link rows between parent and child.

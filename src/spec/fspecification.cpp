@@ -53,7 +53,7 @@ const TColumn kColumns[] = {
     {"format", QStringLiteral("Формат"), 64, false}, // the kind's picture beside the format
     {"zone", QStringLiteral("Зона"), 40, false},
     {"position", QStringLiteral("Поз."), 40, false},      {"cipher", QStringLiteral("Обозначение"), 155, false},
-    {"named", QStringLiteral("Наименование"), 155, false}, {"num", QStringLiteral("Кол."), 40, true},
+    {"named", QStringLiteral("Наименование"), 155, false}, {"num_text", QStringLiteral("Кол."), 40, true},
     {"description", QStringLiteral("Примечание"), 100, false},
 };
 

@@ -18,6 +18,17 @@ QString fieldText(const TODBCStatement &row, const char *column)
     return field ? FieldText(*field) : QString();
 }
 
+// The quantity as it is stored. SQLite keeps any value in the integer
+// column num, and its driver fetches a text there as a number only as far
+// as it reads as one: "два" as no value, "1.5" as 1, "2 шт" as 2.
+const QString kStoredQuantity = QStringLiteral(", CAST(T.num AS VARCHAR(40)) AS num_text");
+
+QString sectionQuery(TItemKind ownerKind, int ownerId, TItemKind sectionKind)
+{
+    return Sql::Children(ownerId, Schema::LinkTableName(ownerKind, sectionKind), Schema::TableName(sectionKind),
+                         kStoredQuantity);
+}
+
 std::optional<int> wholeNumber(const QString &text)
 {
     bool ok = false;
@@ -57,14 +68,12 @@ TItemKind SpecOwnerKind(QStringView ownerTable)
 
 QString SpecSectionQuery(TItemKind ownerKind, int ownerId, TItemKind sectionKind)
 {
-    return Sql::Children(ownerId, Schema::LinkTableName(ownerKind, sectionKind), Schema::TableName(sectionKind))
-           + QStringLiteral(" ORDER BY 11");
+    return sectionQuery(ownerKind, ownerId, sectionKind) + QStringLiteral(" ORDER BY 11");
 }
 
 QString SpecSectionItemQuery(TItemKind ownerKind, int ownerId, TItemKind sectionKind, int itemId)
 {
-    return Sql::Children(ownerId, Schema::LinkTableName(ownerKind, sectionKind), Schema::TableName(sectionKind))
-           + QStringLiteral(" AND T.id_child = ") + QString::number(itemId);
+    return sectionQuery(ownerKind, ownerId, sectionKind) + QStringLiteral(" AND T.id_child = ") + QString::number(itemId);
 }
 
 TSpecListRow ReadSpecListRow(const TODBCStatement &row)
@@ -73,7 +82,7 @@ TSpecListRow ReadSpecListRow(const TODBCStatement &row)
     ReadIzdNode(result.Item, row);
     result.Zone = fieldText(row, "zone");
     result.Position = fieldText(row, "position");
-    result.Quantity = fieldText(row, "num");
+    result.Quantity = row.FindField(QStringLiteral("num_text")) ? fieldText(row, "num_text") : fieldText(row, "num");
     return result;
 }
 

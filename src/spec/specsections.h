@@ -33,14 +33,15 @@ int SpecSectionIndex(TItemKind kind);
 TItemKind SpecOwnerKind(QStringView ownerTable);
 
 // The rows of a section in position order: the children query of the link
-// table owner kind -> section kind, " ORDER BY 11".
+// table owner kind -> section kind with the quantity as stored text after
+// its columns (num_text), " ORDER BY 11".
 QString SpecSectionQuery(TItemKind ownerKind, int ownerId, TItemKind sectionKind);
 // The rows of one child item in that section, unordered (notifications).
 QString SpecSectionItemQuery(TItemKind ownerKind, int ownerId, TItemKind sectionKind, int itemId);
 
 // One row as the window lists it: the item and its link (TIzdNode), plus
-// the texts of the link columns as read, so that a bad value is reported
-// by the assembly rather than read as 0.
+// the texts of the link columns as read (the quantity as stored), so that a
+// bad value is reported by the assembly as it stands rather than read as 0.
 struct TSpecListRow
 {
     TIzdNode Item;

@@ -136,4 +136,47 @@ TEST_P(SpecAssemblyTest, AQuantityThatIsNoNumberStopsTheAssemblyNamingTheItem)
     }
 }
 
+// The message names the quantity as it is stored: SQLite keeps a text
+// that is no number in an integer column as text, which a fetch as a
+// number would turn into no value ("два"), a truncated one ("1.5" as 1) or
+// a number it merely begins with ("2 шт" as 2). PostgreSQL keeps only
+// integers there; its NULL is named as empty.
+TEST_P(SpecAssemblyTest, AQuantityStoredAsTextIsNamedAsStored)
+{
+    struct Case
+    {
+        const char *stored;  // the SQL value written into num
+        const char *shown;   // the quantity text in the message, or nullptr for none
+        int quantity;        // the quantity assembled when there is no message
+    };
+    std::vector<Case> cases{{"NULL", "", 0}, {"3", nullptr, 3}};
+    if (backend() == TDbBackend::SQLite)
+        cases.insert(cases.end(), {{"'два'", "два", 0}, {"'1.5'", "1.5", 0}, {"'2 шт'", "2 шт", 0}, {"' 4 '", nullptr, 4}});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.stored);
+        db().exec(QStringLiteral("UPDATE CE_Detailes_tree SET num = %1 WHERE id_parent = 2 AND id_child = 3")
+                      .arg(QString::fromUtf8(c.stored)));
+        const TSpecSectionRows sections = ReadSpecSections(TItemKind::CE, 2);
+        TSpecification spec;
+        try {
+            AssembleSpecification(QStringLiteral("ВТР.111.000"), QStringLiteral("Корпус насоса"), sections, spec);
+            EXPECT_EQ(c.shown, nullptr) << "no conversion error";
+            bool found = false;
+            for (const TSpecificationEntry &row : spec.Rows()) {
+                if (row.Node.Cipher == QStringLiteral("ВТР.111.003")) {
+                    found = true;
+                    EXPECT_EQ(row.Node.Quantity, c.quantity);
+                }
+            }
+            EXPECT_TRUE(found);
+        } catch (const EConvertError &error) {
+            ASSERT_NE(c.shown, nullptr) << error.what();
+            EXPECT_EQ(error.what(), QStringLiteral("Количество \"%1\" у \"ВТР.111.003 Кольцо уплотняющее\" (Детали) "
+                                                   "не является целым числом")
+                                        .arg(QString::fromUtf8(c.shown))
+                                        .toStdString());
+        }
+    }
+}
+
 TAVREL_DB_TEST_SUITE(SpecAssemblyTest);
