@@ -46,13 +46,53 @@ TSqlRules lexerRules(TDialect::Kind kind)
     return kind == TDialect::PostgreSQL ? TSqlRules::PostgreSQL : TSqlRules::SQLite;
 }
 
+// Where a token stands in the column list of "CREATE TABLE #name (...)".
+class TTemporaryColumns
+{
+public:
+    // Takes the next significant token, before it is rewritten.
+    void step(const Token &token, const Token *next)
+    {
+        if (isWord(&token, QLatin1String("TABLE")) && next && next->type == TokenType::Temporary) {
+            m_named = true;
+        } else if (token.type == TokenType::Symbol && token.text == QLatin1String("(")) {
+            if (m_named || m_depth > 0)
+                ++m_depth;
+            m_named = false;
+        } else if (token.type == TokenType::Symbol && token.text == QLatin1String(")")) {
+            m_depth = qMax(0, m_depth - 1);
+        } else if (token.type == TokenType::Symbol && token.text == QLatin1String(";")) {
+            m_named = false;
+            m_depth = 0;
+        }
+    }
+    // The token is a column's type: it follows the column's name directly.
+    static bool isType(const Token *previous)
+    {
+        return previous && (previous->type == TokenType::Word || previous->type == TokenType::QuotedName);
+    }
+    bool inColumns() const { return m_depth == 1; }
+
+private:
+    bool m_named = false; // "CREATE TABLE #name" read, its "(" not yet
+    int m_depth = 0;      // parentheses open inside the column list
+};
+
 // The tokens of the text with the rewrites of the given dialect applied.
 QList<Token> adaptedTokens(const QString &sql, TDialect::Kind kind)
 {
     QList<Token> tokens = TokenizeSql(sql, lexerRules(kind));
+    TTemporaryColumns columns;
     for (qsizetype i = 0; i < tokens.size(); ++i) {
         Token &token = tokens[i];
-        if (token.type == TokenType::Symbol && token.text == QLatin1String("+")) {
+        if (significant(token))
+            columns.step(token, neighbour(tokens, i, +1));
+        if (kind == TDialect::PostgreSQL && columns.inColumns() && isWord(&token, QLatin1String("datetime"))
+            && TTemporaryColumns::isType(neighbour(tokens, i, -1))) {
+            // The original server's date type, as databases made before
+            // the shipped types named timestamp still hold it.
+            token.text = QStringLiteral("timestamp");
+        } else if (token.type == TokenType::Symbol && token.text == QLatin1String("+")) {
             if (stringOperand(neighbour(tokens, i, -1)) || stringOperand(neighbour(tokens, i, +1)))
                 token.text = QStringLiteral("||");
         } else if (token.type == TokenType::Word && kind == TDialect::PostgreSQL

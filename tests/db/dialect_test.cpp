@@ -34,6 +34,16 @@ TEST(Dialect, RewritesPerDatabase)
         {"SELECT #obj.a FROM #obj", "SELECT temp.tmp_obj.a FROM temp.tmp_obj",
          "SELECT pg_temp.tmp_obj.a FROM pg_temp.tmp_obj"},
         {"DROP TABLE IF EXISTS #obj", "DROP TABLE IF EXISTS temp.tmp_obj", "DROP TABLE IF EXISTS pg_temp.tmp_obj"},
+        // The date type of the original server, in a temporary table's
+        // columns only: PostgreSQL knows no datetime.
+        {"CREATE TABLE #d ( id int NULL ,fdate datetime NULL ,n decimal(12,2) NULL)",
+         "CREATE TEMP TABLE temp.tmp_d ( id int NULL ,fdate datetime NULL ,n decimal(12,2) NULL)",
+         "CREATE TEMP TABLE pg_temp.tmp_d ( id int NULL ,fdate timestamp NULL ,n decimal(12,2) NULL)"},
+        {"CREATE TABLE #d (datetime DateTime)", "CREATE TEMP TABLE temp.tmp_d (datetime DateTime)",
+         "CREATE TEMP TABLE pg_temp.tmp_d (datetime timestamp)"},
+        {"CREATE TABLE t (d datetime); SELECT datetime FROM #d",
+         "CREATE TABLE t (d datetime); SELECT datetime FROM temp.tmp_d",
+         "CREATE TABLE t (d datetime); SELECT datetime FROM pg_temp.tmp_d"},
     };
     const TDialect sqlite(TDialect::SQLite), postgres(TDialect::PostgreSQL), generic;
     for (const auto &c : cases) {

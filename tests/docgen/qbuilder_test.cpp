@@ -347,6 +347,32 @@ TEST_P(QBuilderDbTest, TemporaryTablesLeavePermanentTablesOfTheirNameAlone)
               session->value(QStringLiteral("SELECT pages FROM Documents WHERE id = ") + rows.first().at(0)).toDouble());
 }
 
+// Databases made before the date type was shipped as timestamp name it
+// datetime, which PostgreSQL does not know: their builder queries with a
+// date column run on both servers all the same.
+TEST_P(QBuilderDbTest, TheDateTypeOfOlderDatabasesRuns)
+{
+    session->exec(QStringLiteral("UPDATE vqb_datatype SET vqb_datatype_sql = 'datetime' WHERE id_vqb_datatype = 3"));
+    for (const char *sql : {
+             "INSERT INTO vqb_query (id_vqb_query, vqb_query_name, vqb_query_type) VALUES (8, 'Документы', 0)",
+             "INSERT INTO vqb_object (id_vqb_object, vqb_table_name, vqb_select, vqb_object_name) VALUES "
+             "(3, 'Docs', 'INSERT INTO #Docs SELECT id, fdate FROM Documents WHERE fdate IS NOT NULL', 'Документы')",
+             "INSERT INTO vqb_query_object (id_vqb_query, id_vqb_object) VALUES (8, 3)",
+             "INSERT INTO vqb_field (id_vqb_field, id_vqb_object, vqb_field_name, vqb_column_name, "
+             "id_vqb_field_link, id_vqb_datatype, vqb_datatype_length) VALUES "
+             "(30, 3, 'Код', 'id', NULL, 2, 0), (31, 3, 'Дата', 'fdate', NULL, 3, 0)",
+             "INSERT INTO vqb_query_field (id_vqb_query, id_vqb_field, field_out, field_sort) VALUES "
+             "(8, 30, 1, 1), (8, 31, 1, 0)",
+         })
+        session->exec(QString::fromUtf8(sql));
+    const QStringList batch = TQBilderDM::Build(QStringLiteral("Документы"), connectionString());
+    EXPECT_TRUE(batch.contains(QStringLiteral("CREATE TABLE #Docs ( id int NULL ,fdate datetime NULL)")))
+        << batch.join(u'\n').toStdString();
+    const QList<QStringList> rows = session->rows(batch.join(QStringLiteral("\r\n")));
+    EXPECT_EQ(rows, session->rows(QStringLiteral("SELECT id, fdate FROM Documents WHERE fdate IS NOT NULL ORDER BY id")));
+    ASSERT_FALSE(rows.isEmpty());
+}
+
 TEST_P(QBuilderDbTest, AnUnknownQueryIsNamed)
 {
     try {
