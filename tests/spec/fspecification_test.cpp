@@ -762,6 +762,26 @@ TEST_P(SpecWindowTest, ABadQuantityIsReportedAndNoPreviewShown)
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors.first().contains(QStringLiteral("ВТР.111.001 Корпус спиральный"))) << errors.first().toStdString();
     errors.clear();
+
+    // SQLite keeps a text in the integer column: the list and the message
+    // show it as stored.
+    if (backend() != TDbBackend::SQLite)
+        return;
+    db().exec(QStringLiteral("UPDATE CE_Detailes_tree SET num = 1 WHERE id_parent = 2 AND id_child = 1"));
+    db().exec(QStringLiteral("UPDATE CE_Detailes_tree SET num = 'два' WHERE id_parent = 2 AND id_child = 3"));
+    window->Execute(TSpecCommand::RefreshCards);
+    settle();
+    EXPECT_TRUE(rows(window, TItemKind::Detailes).contains(QStringLiteral("4|ВТР.111.003|Кольцо уплотняющее|два")))
+        << rows(window, TItemKind::Detailes).join(u' ').toStdString();
+    window->Execute(TSpecCommand::PrintPreView);
+    EXPECT_FALSE(shown);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors.first().contains(QStringLiteral("Количество \"два\" у \"ВТР.111.003 Кольцо уплотняющее\"")))
+        << errors.first().toStdString();
+    errors.clear();
+    const QString shots = qEnvironmentVariable("TAVREL_SHOT_DIR");
+    if (!shots.isEmpty())
+        window->grab().save(shots + QStringLiteral("/specification-quantity-text.png"));
 }
 
 // The node a caller hands over (a tree node, the node holder of the list of
