@@ -6,6 +6,7 @@
 #include "model/fieldvalue.h"
 
 #include "db/odbcstatement.h"
+#include "db/storabletext.h"
 
 #include <QHash>
 #include <QSet>
@@ -405,6 +406,9 @@ TReplacePlan TReplaceEverywhere::Plan(const TReplaceChoice &choice) const
                     + QStringLiteral(" нужно ") + (choice.Remove ? QStringLiteral("удалить.") : QStringLiteral("заменить.")));
     if (plan.Reason.isEmpty())
         problem(TReplaceProblem::NoReason, QStringLiteral("Не указана причина изменения."));
+    else if (const QString unstorable = UnstorableTextReason(plan.Reason); !unstorable.isEmpty())
+        problem(TReplaceProblem::NoReason,
+                QStringLiteral("Причину изменения нельзя записать в базу данных: в ней ") + unstorable + u'.');
 
     const TWalkItem *with = choice.Remove || !m_with ? nullptr : &*m_with;
     std::optional<TReplaceFactor> factor = TReplaceFactor::Parse(choice.Factor);

@@ -69,7 +69,7 @@ struct TReplaceProblem
 {
     enum TKind {
         NothingChosen,
-        NoReason,
+        NoReason,    // none given, or one that cannot be stored (NUL, a lone surrogate)
         NoReplacement, // no new part chosen, or it does not exist
         SamePart,
         BadFactor,

@@ -296,6 +296,7 @@ TEST_P(TextRoundTripTest, LinkRowsOfReplaceEverywhere)
         const TJournalEntry replaced = journalled(linkTable, linkId);
         EXPECT_EQ(replaced.Action, QStringLiteral("update"));
         EXPECT_EQ(replaced.After.value(QStringLiteral("id_child")).toInteger(), newPart);
+        EXPECT_EQ(replaced.Reason, text);
 
         const auto beforeUpdate = snapshot();
         const TLinkRowValues held{unit, newPart, 2, text, 3};
@@ -320,6 +321,7 @@ TEST_P(TextRoundTripTest, LinkRowsOfReplaceEverywhere)
         const TJournalEntry removed = journalled(linkTable, linkId);
         EXPECT_EQ(removed.Action, QStringLiteral("delete"));
         EXPECT_EQ(jsonText(removed.Before, "zone"), other(text));
+        EXPECT_EQ(removed.Reason, text);
     }
 }
 
@@ -384,6 +386,16 @@ TEST_P(TextRoundTripTest, UnstorableTextsAreRefusedNamingTheField)
         expectRefused([&] { writer.Apply([&] { writer.UpdateLink(linkTable, linkId, held, badZone); }); }, "zone");
         EXPECT_THROW(writer.Apply([&] { writer.DeleteLink(linkTable, linkId, badZone); }), ETextRefused);
         EXPECT_THROW(writer.Apply([&] { writer.UpdateLink(linkTable, linkId, badZone, held); }), ETextRefused);
+
+        // A reason for replace everywhere is one of the plan's refusals,
+        // named before anything is written.
+        TReplaceChoice removal;
+        removal.Remove = true;
+        removal.Reason = bad;
+        const TReplacePlan plan = TReplaceEverywhere::Read(db().connection(), TItemKind::Detailes, detailId).Plan(removal);
+        EXPECT_TRUE(plan.Refused());
+        EXPECT_TRUE(plan.ProblemText().startsWith(QStringLiteral("Причину изменения нельзя записать"))) << plan.ProblemText().toStdString();
+        EXPECT_THROW(ApplyReplacePlan(writer, plan), EReplaceRefused);
         db().exec(QStringLiteral("DELETE FROM %1 WHERE id = %2").arg(linkTable).arg(linkId));
         expectOthersUnchanged(before);
         EXPECT_TRUE(log.entries.isEmpty()) << log.entries.join(u'|').toStdString();
