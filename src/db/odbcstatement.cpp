@@ -1423,6 +1423,27 @@ private:
     odbcwide::DriverText m_text;
 };
 
+// SQLTables and SQLColumns: four texts (catalog, schema, table, and a type
+// or column), each with its length.
+using TNarrowCatalogueCall = SQLRETURN (*)(SQLHSTMT, SQLCHAR *, SQLSMALLINT, SQLCHAR *, SQLSMALLINT, SQLCHAR *,
+                                           SQLSMALLINT, SQLCHAR *, SQLSMALLINT);
+using TWideCatalogueCall = SQLRETURN (*)(SQLHSTMT, SQLWCHAR *, SQLSMALLINT, SQLWCHAR *, SQLSMALLINT, SQLWCHAR *,
+                                         SQLSMALLINT, SQLWCHAR *, SQLSMALLINT);
+
+// The call with its texts, narrow or wide as the driver takes them.
+std::function<SQLRETURN(SQLHSTMT, bool)> catalogueCall(TNarrowCatalogueCall narrowCall, TWideCatalogueCall wideCall,
+                                                       const QString &catalog, const QString &schema,
+                                                       const QString &table, const QString &last)
+{
+    return [=, &catalog, &schema, &table, &last](SQLHSTMT handle, bool narrow) {
+        TCatalogueText c(catalog, narrow), s(schema, narrow), t(table, narrow), k(last, narrow);
+        return narrow ? narrowCall(handle, c.utf8(), c.length(), s.utf8(), s.length(), t.utf8(), t.length(),
+                                   k.utf8(), k.length())
+                      : wideCall(handle, c.wide(), c.length(), s.wide(), s.length(), t.wide(), t.length(), k.wide(),
+                                 k.length());
+    };
+}
+
 } // namespace
 
 void TODBCStatement::openCatalogue(const std::function<SQLRETURN(SQLHSTMT, bool)> &call, const char *name)
@@ -1440,27 +1461,11 @@ void TODBCStatement::openCatalogue(const std::function<SQLRETURN(SQLHSTMT, bool)
 void TODBCStatement::Tables(const QString &catalog, const QString &schema, const QString &table,
                             const QString &tableType)
 {
-    openCatalogue(
-        [&](SQLHSTMT handle, bool narrow) {
-            TCatalogueText c(catalog, narrow), s(schema, narrow), t(table, narrow), k(tableType, narrow);
-            return narrow ? SQLTables(handle, c.utf8(), c.length(), s.utf8(), s.length(), t.utf8(), t.length(),
-                                      k.utf8(), k.length())
-                          : SQLTablesW(handle, c.wide(), c.length(), s.wide(), s.length(), t.wide(), t.length(),
-                                       k.wide(), k.length());
-        },
-        "SQLTables");
+    openCatalogue(catalogueCall(SQLTables, SQLTablesW, catalog, schema, table, tableType), "SQLTables");
 }
 
 void TODBCStatement::Columns(const QString &catalog, const QString &schema, const QString &table,
                              const QString &column)
 {
-    openCatalogue(
-        [&](SQLHSTMT handle, bool narrow) {
-            TCatalogueText c(catalog, narrow), s(schema, narrow), t(table, narrow), k(column, narrow);
-            return narrow ? SQLColumns(handle, c.utf8(), c.length(), s.utf8(), s.length(), t.utf8(), t.length(),
-                                       k.utf8(), k.length())
-                          : SQLColumnsW(handle, c.wide(), c.length(), s.wide(), s.length(), t.wide(), t.length(),
-                                        k.wide(), k.length());
-        },
-        "SQLColumns");
+    openCatalogue(catalogueCall(SQLColumns, SQLColumnsW, catalog, schema, table, column), "SQLColumns");
 }
