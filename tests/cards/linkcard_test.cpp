@@ -316,8 +316,9 @@ TEST_P(LinkCardTest, ADropAsksForTheQuantityAddsOneLinkAndRefusesAUnitInsideItse
                   EXPECT_LE((dialog->frameGeometry().center() - centre).manhattanLength(), 4)
                       << dialog->frameGeometry().center().x() << "," << dialog->frameGeometry().center().y();
                   // TAVREL_SCREENSHOT_DIR: where to leave a picture of the dialog to look at.
-                  if (const QString folder = qEnvironmentVariable("TAVREL_SCREENSHOT_DIR"); !folder.isEmpty())
+                  if (const QString folder = qEnvironmentVariable("TAVREL_SCREENSHOT_DIR"); !folder.isEmpty()) {
                       EXPECT_TRUE(dialog->grab().save(folder + "/quantity-dialog.png"));
+                  }
                   dialog->SE->setText("0");
                   EXPECT_FALSE(dialog->YesButton->isEnabled());
                   for (const QString &text : QStringList{"abc", "2.5", "", "-3", "+3", "100000000", "3 4"}) {
