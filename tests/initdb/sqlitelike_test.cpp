@@ -11,6 +11,8 @@
 
 #include <sqlite3.h>
 
+#include <QProcess>
+
 #include <optional>
 
 namespace {
@@ -179,3 +181,17 @@ TEST(SqliteLike, WithoutTheExtensionCyrillicCaseCounts)
 }
 
 } // namespace
+
+// The module names the C library among the libraries it needs, as a shared
+// object in a Debian package must (lintian: library-not-linked-against-libc),
+// and nothing of C++.
+TEST(SqliteLike, TheModuleNeedsTheCLibraryAndNoCxxLibrary)
+{
+    QProcess readelf;
+    readelf.start(QStringLiteral("readelf"), {QStringLiteral("--dynamic"), SqliteLikeExtensionPath()});
+    ASSERT_TRUE(readelf.waitForFinished(60000));
+    ASSERT_EQ(readelf.exitCode(), 0) << readelf.readAllStandardError().toStdString();
+    const QString dynamic = QString::fromUtf8(readelf.readAllStandardOutput());
+    EXPECT_TRUE(dynamic.contains(QStringLiteral("Shared library: [libc.so.6]"))) << dynamic.toStdString();
+    EXPECT_FALSE(dynamic.contains(QStringLiteral("Shared library: [libstdc++"))) << dynamic.toStdString();
+}
