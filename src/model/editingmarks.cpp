@@ -51,10 +51,12 @@ TEditingMarks::TEditingMarks(const QString &connectionString, const QString &ses
 TEditingMarks::~TEditingMarks()
 {
     m_timer->stop();
-    if (!m_marks.isEmpty())
+    // Not connected now: the marks expire by themselves, and the end of the
+    // program waits for no connection.
+    if (!m_marks.isEmpty() && m_connected)
         run([this] {
             for (auto it = m_marks.cbegin(); it != m_marks.cend(); ++it)
-                execute(connection(), QStringLiteral("DELETE FROM tavrel_editing WHERE mark_id = ?"), {it.key()});
+                remove(it.key());
         });
     m_connection.reset();
 }
@@ -187,6 +189,11 @@ void TEditingMarks::insert(const QString &key, const TMark &mark)
              qlonglong(mark.Since)});
 }
 
+void TEditingMarks::remove(const QString &key)
+{
+    execute(connection(), QStringLiteral("DELETE FROM tavrel_editing WHERE mark_id = ?"), {key});
+}
+
 QString TEditingMarks::Take(const QString &table, qint64 rowId)
 {
     if (!Present())
@@ -213,7 +220,7 @@ void TEditingMarks::Release(const QString &mark)
         return;
     if (m_marks.isEmpty())
         m_timer->stop();
-    run([&] { execute(connection(), QStringLiteral("DELETE FROM tavrel_editing WHERE mark_id = ?"), {mark}); });
+    run([&] { remove(mark); });
 }
 
 void TEditingMarks::Beat()

@@ -110,6 +110,7 @@ private:
     // connection cut) on any ODBC error.
     bool run(const std::function<void()> &work);
     void insert(const QString &key, const TMark &mark);
+    void remove(const QString &key);
     qint64 serverNow();
     QString now() const;
     QString serverProcess() const;
