@@ -59,6 +59,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -200,6 +201,24 @@ private:
     }
     bool chance(int percent) { return int(m_random.bounded(100u)) < percent; }
 
+    // A link change in one transaction; a refusal (the rows changed
+    // meanwhile, or the server's serialization failure) counts as a link
+    // conflict. True when committed.
+    bool writeLink(TLinkRowWriter &links, const std::function<void()> &write)
+    {
+        try {
+            links.Apply(write);
+            ++Result.Committed;
+            return true;
+        } catch (const ELinkRowChanged &) {
+        } catch (const EODBCError &error) {
+            if (!serializationFailure(error))
+                throw;
+        }
+        ++Result.LinkConflicts;
+        return false;
+    }
+
     void work()
     {
         TDriverConnection own(m_run.ConnectionString);
@@ -294,30 +313,14 @@ private:
                             .toInt();
                     const TLinkRowValues values{unit, detail, 1, std::nullopt, std::nullopt};
                     int id = 0;
-                    try {
-                        links.Apply([&] { id = links.InsertLink(linkTable, values, held); });
+                    if (writeLink(links, [&] { id = links.InsertLink(linkTable, values, held); }))
                         pending = std::pair{id, values};
-                        ++Result.Committed;
-                    } catch (const ELinkRowChanged &) {
-                        ++Result.LinkConflicts;
-                    } catch (const EODBCError &error) {
-                        if (!serializationFailure(error))
-                            throw;
-                        ++Result.LinkConflicts;
-                    }
                     break;
                 }
                 case TOp::RemoveLink: {
                     const auto link = *pending;
                     pending.reset();
-                    try {
-                        links.Apply([&] { links.DeleteLink(linkTable, link.first, link.second); });
-                        ++Result.Committed;
-                    } catch (const EODBCError &error) {
-                        if (!serializationFailure(error))
-                            throw;
-                        ++Result.LinkConflicts;
-                    }
+                    writeLink(links, [&] { links.DeleteLink(linkTable, link.first, link.second); });
                     break;
                 }
                 case TOp::CountEntries:
