@@ -80,6 +80,14 @@ TEST_P(EditingMarksTest, AProgramThatEndsTakesItsMarksAlong)
     EXPECT_EQ(marksInTable(), 2);
     a.reset();
     EXPECT_EQ(marksInTable(), 0);
+
+    // Its connection cut, it ends without waiting for a new one: the mark
+    // is left to expire.
+    a = program("program A");
+    EXPECT_FALSE(a->Take(kDetail, 5).isEmpty());
+    a->Disconnect();
+    a.reset();
+    EXPECT_EQ(marksInTable(), 1);
 }
 
 // The program's marks are shared by its cards and go with the last of them.
