@@ -11,6 +11,7 @@
 
 #include "app/ftavrel.h"
 #include "app/settings.h"
+#include "app/structuremodel.h"
 #include "app/structuretree.h"
 
 #include "datasource.h"
@@ -133,16 +134,21 @@ void BM_OpenNodeInMainWindow(benchmark::State &state)
     }
     while (window.RootLevelPending())
         QCoreApplication::processEvents();
-    TStructureNode *product = window.Tree()->RootNode(0);
+    TStructureTree *tree = window.Tree();
+    const QPersistentModelIndex product = window.TreeModel()->index(0, 0);
     for (auto _ : state) {
-        product->setExpanded(false);
-        product->setExpanded(true);
-        window.Tree()->viewport()->repaint();
+        tree->collapse(product);
+        tree->expand(product);
+        // The rows come from the tree's worker through the event loop.
+        while (window.TreeBusy())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        tree->viewport()->repaint();
         QCoreApplication::processEvents();
     }
-    if (product->childCount() != childCount)
+    const int nodes = window.TreeModel()->rowCount(product);
+    if (nodes != childCount)
         state.SkipWithError("wrong number of nodes");
-    state.counters["nodes"] = double(product->childCount());
+    state.counters["nodes"] = double(nodes);
 }
 
 // Keeps the mean times for the ratio.

@@ -10,6 +10,8 @@
 #include "itemdrag.h"
 #include "journalfollower.h"
 #include "shellservices.h"
+#include "structuremodel.h"
+#include "structurereader.h"
 #include "structuretree.h"
 #include "treeimages.h"
 #include "windowregistry.h"
@@ -40,7 +42,6 @@
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QStatusBar>
-#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
@@ -49,20 +50,7 @@ using C = TTavrelCommand;
 
 namespace {
 
-// The kinds of a node's children, in the order the tree shows them.
-const QList<TItemKind> &ChildReadingOrder()
-{
-    static const QList<TItemKind> order = {TItemKind::Documents,  TItemKind::CE,         TItemKind::Detailes,
-                                           TItemKind::Standartes, TItemKind::Materiales, TItemKind::Shoping};
-    return order;
-}
-
 const QString kIzdelie = QStringLiteral("Izdelie");
-
-bool sameItem(const TIzd &izd, const TPathEntry &entry)
-{
-    return izd.TableName == entry.first && izd.Id == entry.second;
-}
 
 } // namespace
 
@@ -73,11 +61,7 @@ TFTavrel::TFTavrel(QWidget *parent) : QMainWindow(parent)
 
     m_treeConnection.setODBCEnvironment(&m_environment);
     m_treeConnection.setConnectionMethod(cmConnect);
-    m_treeStatement.setODBCConnection(&m_treeConnection);
-    m_treeStatement.setUniDirectional(true);
-    m_treeStatement.setCursorType(ctFORWARD_ONLY);
-    m_treeStatement.setConcurrency(ocREAD_ONLY);
-    m_treeStatement.setExecuteMethod(emExecDirect);
+    m_reader = std::make_unique<TStructureReader>(&m_treeConnection);
 
     Ask = [this](const QString &text, const QString &caption, bool okCancel) {
         const auto buttons = okCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Yes | QMessageBox::No;
@@ -92,11 +76,9 @@ TFTavrel::TFTavrel(QWidget *parent) : QMainWindow(parent)
     ShowWarning = [this](const QString &text) { QMessageBox::warning(this, App::kTitle, text); };
     OpenUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
 
-    m_tree = new TStructureTree;
-    m_tree->OnChildrenNeeded = [this](TStructureNode *node) { childrenNeeded(node); };
-    // A node is opened or read again only after a pending root-level read
-    // has been shown, which frees every node.
-    m_tree->OnSettle = [this] { return finishRootRead(); };
+    m_model = new TStructureModel(m_reader.get(), this);
+    m_model->OnError = [this](const EODBCException &error) { ShowDatabaseError(error); };
+    m_tree = new TStructureTree(m_model);
     m_childArea = new QMdiArea;
     m_childArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_childArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -134,7 +116,8 @@ TFTavrel::TFTavrel(QWidget *parent) : QMainWindow(parent)
             menuBar()->setActiveAction(menuBar()->actions().constFirst());
     });
 
-    connect(m_tree, &QTreeWidget::itemSelectionChanged, this, &TFTavrel::UpdateCommandEnabling);
+    connect(m_tree->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TFTavrel::UpdateCommandEnabling);
+    connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this, &TFTavrel::UpdateCommandEnabling);
     connect(m_tree, &QWidget::customContextMenuRequested, this, &TFTavrel::showTreeMenu);
 
     // Runs the rest of the start-up once the window is up.
@@ -149,6 +132,13 @@ TFTavrel::~TFTavrel()
 {
     // Child windows go first: they may still send notifications here.
     m_childArea->closeAllSubWindows();
+    // The tree and its model before the reader they read through, and the
+    // reader before the connection it uses.
+    m_reader->Stop();
+    delete m_tree;
+    m_tree = nullptr;
+    delete m_model;
+    m_model = nullptr;
     if (ChildWindowArea() == m_childArea)
         SetChildWindowArea(nullptr);
     if (MainWindow() == this)
@@ -316,7 +306,10 @@ bool TFTavrel::SessionConnect()
 {
     const QString previous = m_connectionString;
     m_connectionString = ConnectSession(m_logon);
-    m_treeStatement.Close(); // also stops a root-level read of the old session
+    // The reads of the old session end here (a running query is waited
+    // for), and the connection is free.
+    m_reader->Stop();
+    m_model->ReadsStopped();
     m_rootPending = false;
     m_treeConnection.Disconnect();
     m_treeConnection.setDataSourceName(m_logon.DataSource);
@@ -334,7 +327,7 @@ bool TFTavrel::SessionConnect()
     }
     if (m_connectionString != previous) {
         // Nodes of another database must not stay: their ids mean nothing here.
-        m_tree->clear();
+        m_model->SetRoots({});
         m_maxProductId = 0;
         m_deleted.clear();
     }
@@ -392,173 +385,127 @@ void TFTavrel::ensureTreeConnection()
 {
     if (m_connectionString.isEmpty())
         throw EODBCFatalError(QStringLiteral("Нет соединения с базой данных"));
-    m_treeConnection.Connect();
+    // While reads are queued the worker connects; otherwise it is done here,
+    // so that a database that cannot be reached is told at once.
+    if (m_reader->Idle() && !m_treeConnection.Connected())
+        m_treeConnection.Connect();
 }
 
-namespace {
-
-QList<TIzdNode> fetchNodes(TODBCStatement &statement)
+void TFTavrel::readItems(const QString &sql, std::function<void(const QList<TIzdNode> &rows)> done)
 {
-    QList<TIzdNode> rows;
-    const TIzdColumns columns(statement); // looked up once for all rows
-    for (statement.First(); !statement.Eof(); statement.Next()) {
-        TIzdNode node;
-        columns.Read(node);
-        rows.append(std::move(node));
-    }
-    statement.Close();
-    return rows;
-}
-
-} // namespace
-
-void TFTavrel::prepareTreeStatement(const QString &sql, TODBCAsyncCall asyncCall)
-{
-    ensureTreeConnection();
-    finishRootRead(); // the statement serves one read at a time
-    m_treeStatement.Close();
-    m_treeStatement.setAsyncCall(asyncCall);
-    m_treeStatement.setSQLText(sql);
-}
-
-QList<TIzdNode> TFTavrel::readNodes(const QString &sql)
-{
-    prepareTreeStatement(sql, acAsyncOff);
-    m_treeStatement.Open();
-    return fetchNodes(m_treeStatement);
+    m_reader->Read({sql}, [this, done = std::move(done)](const TStructureRows &result) {
+        for (const auto &error : result.Errors)
+            ShowDatabaseError(*error);
+        if (result.Errors.isEmpty())
+            done(result.Rows);
+    });
 }
 
 bool TFTavrel::ReloadRootLevel()
 {
     try {
-        startRootRead();
-        return true;
+        ensureTreeConnection();
     } catch (const EODBCException &error) {
-        m_rootPending = false;
         ShowDatabaseError(error);
+        return false;
     }
-    return false;
-}
-
-void TFTavrel::startRootRead()
-{
-    prepareTreeStatement(Sql::ItemList(kIzdelie), acAsyncOn);
-    // Both handlers run on the statement's worker thread: the interface
-    // thread takes over from there.
-    const int serial = ++m_rootSerial;
-    m_treeStatement.OnOpenedAsync = [this, serial](TODBCStatement *) {
-        QMetaObject::invokeMethod(this, [this, serial] { rootOpened(serial); }, Qt::QueuedConnection);
-    };
-    m_treeStatement.OnAsyncError = [this, serial](TODBCStatement *, const EODBCException &error) {
-        std::shared_ptr<EODBCException> copy;
-        if (const auto *info = dynamic_cast<const EODBCInfo *>(&error))
-            copy = std::make_shared<EODBCError>(info->Details(), info->SourceText());
-        else
-            copy = std::make_shared<EODBCException>(error.message());
-        QMetaObject::invokeMethod(this, [this, serial, copy] { rootFailed(serial, copy); }, Qt::QueuedConnection);
-    };
+    if (m_rootPending)
+        m_reader->Forget(m_rootRead); // the newer read replaces it
     m_rootPending = true;
-    m_treeStatement.OpenAsync();
-}
-
-// Waits for a running root-level read and shows its result now, so that the
-// statement is free for the next read.
-bool TFTavrel::finishRootRead()
-{
-    if (!m_rootPending)
-        return false;
-    while (m_treeStatement.AsyncRunning())
-        QThread::msleep(1);
-    if (!m_treeStatement.Active()) {
-        rootFailed(m_rootSerial, std::make_shared<EODBCException>(m_treeStatement.AsyncError()));
-        return false;
-    }
-    rootOpened(m_rootSerial);
+    m_deletedWhileReading.clear();
+    m_rootRead = m_reader->Read({Sql::ItemList(kIzdelie)},
+                                [this](const TStructureRows &result) { rootLevelRead(result); });
+    UpdateCommandEnabling();
     return true;
 }
 
-void TFTavrel::rootOpened(int serial)
+bool TFTavrel::TreeBusy() const
 {
-    if (!m_rootPending || serial != m_rootSerial)
-        return; // shown already, or replaced by a newer read
+    return m_rootPending || m_reader->Pending() > 0 || *m_openings > 0 || m_deletedRefreshPosted;
+}
+
+void TFTavrel::rootLevelRead(const TStructureRows &result)
+{
     m_rootPending = false;
-    QList<TIzdNode> rows;
-    try {
-        rows = fetchNodes(m_treeStatement);
-    } catch (const EODBCException &error) {
-        m_treeStatement.Close();
-        ShowDatabaseError(error);
+    if (!result.Errors.isEmpty()) {
+        // The tree stays as it was.
+        ShowDatabaseError(*result.Errors.constFirst());
+        UpdateCommandEnabling();
         return;
     }
-    rootLevelRead(rows);
-}
-
-void TFTavrel::rootFailed(int serial, const std::shared_ptr<EODBCException> &error)
-{
-    if (!m_rootPending || serial != m_rootSerial)
-        return;
-    m_rootPending = false;
-    ShowDatabaseError(*error);
-}
-
-void TFTavrel::rootLevelRead(const QList<TIzdNode> &rows)
-{
-    m_tree->clear();
+    QList<TIzdNode> rows;
+    for (const TIzdNode &row : result.Rows)
+        if (!m_deletedWhileReading.contains(row.Id))
+            rows.append(row);
+    m_deletedWhileReading.clear();
+    // The levels the user had open are opened again in the new tree, read
+    // afresh, and the selection is found again by its path.
+    const TTreeState state = treeState();
+    m_model->SetRoots({});
     addProducts(rows);
+    restoreTreeState(state);
     UpdateCommandEnabling();
     emit RootLevelRead();
 }
 
 void TFTavrel::addProducts(const QList<TIzdNode> &rows)
 {
-    QSet<int> shown;
-    for (int i = 0; i < m_tree->RootCount(); ++i)
-        shown.insert(m_tree->RootNode(i)->Izd.Id);
-    QList<TIzdNode> added;
-    for (const TIzdNode &row : rows) {
-        if (shown.contains(row.Id))
-            continue;
-        shown.insert(row.Id);
-        added.append(row);
+    for (const TIzdNode &row : m_model->AppendRoots(rows))
         m_maxProductId = std::max(m_maxProductId, row.Id);
-    }
-    m_tree->AddNodes(nullptr, added);
     showProductCount();
 }
 
 void TFTavrel::showProductCount()
 {
-    m_countPanel->setText(App::ProductCountText(m_tree->RootCount()));
+    m_countPanel->setText(App::ProductCountText(m_model->RootCount()));
 }
 
-// The tree has settled a pending root-level read before it hands the node
-// over (OnSettle), so the node stays while its children are read.
-void TFTavrel::childrenNeeded(TStructureNode *node)
+TFTavrel::TTreeState TFTavrel::treeState() const
 {
-    if (!node)
-        return; // the root level is read by ReloadRootLevel
-    const TItemKind parentKind = node->IsRoot() ? TItemKind::Izdelie : TItemKind::CE;
-    QList<TIzdNode> children;
-    for (TItemKind kind : ChildReadingOrder()) {
-        const QString linkTable = Schema::LinkTableName(parentKind, kind);
-        try {
-            children += readNodes(Sql::Children(node->Izd.Id, linkTable, Schema::TableName(kind)));
-        } catch (const EODBCException &error) {
-            ShowDatabaseError(error); // the next kind is still read
-        }
-    }
-    // One insertion: the tree lays itself out once for all six kinds.
-    m_tree->AddNodes(node, children);
+    TTreeState state;
+    for (const QModelIndex &node : m_model->Loaded())
+        if (m_tree->isExpanded(node))
+            state.Open.append(m_model->PathOf(node));
+    state.Selected = m_model->PathOf(m_tree->SelectedIndex());
+    return state;
+}
+
+void TFTavrel::restoreTreeState(const TTreeState &state)
+{
+    for (const TPathList &path : state.Open)
+        openInView(path, [this](const QModelIndex &lowest, bool whole) {
+            if (whole)
+                m_tree->expand(lowest);
+        });
+    if (!state.Selected.isEmpty())
+        openInView(state.Selected, [this](const QModelIndex &lowest, bool whole) {
+            if (whole)
+                m_tree->Select(lowest);
+        });
+}
+
+void TFTavrel::openInView(const TPathList &path, std::function<void(const QModelIndex &lowest, bool whole)> done)
+{
+    // Counted while under way; the count drops when the opening ends or is
+    // given up (its levels went before they were read).
+    std::shared_ptr<int> openings = m_openings;
+    ++*openings;
+    auto guard = std::shared_ptr<void>(nullptr, [openings](void *) { --*openings; });
+    m_model->OpenPath(path, [this, guard, done = std::move(done)](const QModelIndex &lowest, bool whole) {
+        if (lowest.isValid())
+            m_tree->ShowNode(lowest);
+        done(lowest, whole);
+    });
 }
 
 // ---- enabling ---------------------------------------------------------------------
 
 void TFTavrel::UpdateCommandEnabling()
 {
-    const TStructureNode *node = m_tree->SelectedNode();
+    const QModelIndex node = m_tree->SelectedIndex();
     const bool session = !SessionConnectionString().isEmpty();
     const std::set<TTavrelCommand> enabled =
-        EnabledCommands(session, node ? std::optional<int>(node->StateImage()) : std::nullopt);
+        EnabledCommands(session, node.isValid() ? std::optional<int>(m_model->StateImage(node)) : std::nullopt);
     for (TTavrelCommand command : SwitchedCommands())
         Action(command)->setEnabled(enabled.count(command) > 0);
     updateEmptyTreeHint(session);
@@ -581,7 +528,7 @@ void TFTavrel::showTreeMenu(const QPoint &position)
 
 // ---- commands ---------------------------------------------------------------------
 
-void TFTavrel::openAlias(const QString &alias, const TPathList *params, TIzdNode *node)
+void TFTavrel::openAlias(const QString &alias, const TPathList *params, const TTreeNodeValue *node)
 {
     try {
         OpenTavrelForm(alias, params, node, {}, this);
@@ -590,11 +537,6 @@ void TFTavrel::openAlias(const QString &alias, const TPathList *params, TIzdNode
     } catch (const std::exception &error) {
         ShowMessage(QString::fromUtf8(error.what()));
     }
-}
-
-TPathList TFTavrel::PathOfNode(const TStructureNode *node)
-{
-    return TStructureTree::PathOf(node);
 }
 
 void TFTavrel::Execute(TTavrelCommand command)
@@ -653,7 +595,7 @@ void TFTavrel::Execute(TTavrelCommand command)
         const QString alias = command == C::GetEntryCount ? QStringLiteral("Количество вхождений")
                               : command == C::ReportCount ? QStringLiteral("Сводная ведомость")
                                                           : CommandInfo(command).Caption;
-        if (m_tree->SelectedNode())
+        if (m_tree->SelectedIndex().isValid())
             openForNode(alias);
         else
             openAlias(alias);
@@ -690,59 +632,50 @@ void TFTavrel::Execute(TTavrelCommand command)
     }
 }
 
-TStructureNode *TFTavrel::settledSelection()
-{
-    TStructureNode *selected = m_tree->SelectedNode();
-    TStructureNode *node = m_tree->Settle(selected);
-    if (node && node != selected) {
-        m_tree->setCurrentItem(node);
-        node->setSelected(true);
-    }
-    return node;
-}
-
 void TFTavrel::newInParent(TTavrelCommand command)
 {
-    TStructureNode *node = settledSelection();
-    if (!node)
+    const QModelIndex node = m_tree->SelectedIndex();
+    if (!node.isValid())
         return;
-    const TPathList path = PathOfNode(node);
-    openAlias(ParentCommandAlias(command), &path, &node->Izd);
+    const TTreeNodeValue value = m_model->Value(node);
+    openAlias(ParentCommandAlias(command), &value.Path, &value);
 }
 
 void TFTavrel::changeInParent(TTavrelCommand command)
 {
-    TStructureNode *node = settledSelection();
-    if (!node || !node->ParentNode())
+    const QModelIndex node = m_tree->SelectedIndex();
+    if (!node.isValid() || !node.parent().isValid())
         return;
-    TPathList params = PathOfNode(node);
-    params.append(NamedParam(QStringLiteral("id_item"), node->Izd.Id));
-    params.append(NamedParam(QStringLiteral("id_tree"), node->Izd.IdTree));
-    openAlias(ParentCommandAlias(command), &params, &node->ParentNode()->Izd);
+    const TIzdNode item = m_model->Item(node);
+    TPathList params = m_model->PathOf(node);
+    params.append(NamedParam(QStringLiteral("id_item"), item.Id));
+    params.append(NamedParam(QStringLiteral("id_tree"), item.IdTree));
+    const TTreeNodeValue parent = m_model->Value(node.parent());
+    openAlias(ParentCommandAlias(command), &params, &parent);
 }
 
 void TFTavrel::openForNode(const QString &alias)
 {
-    TStructureNode *node = settledSelection();
-    if (!node)
+    const QModelIndex node = m_tree->SelectedIndex();
+    if (!node.isValid())
         return;
-    const TPathList params = {NamedParam(QStringLiteral("id_item"), node->Izd.Id)};
-    openAlias(alias, &params, &node->Izd);
+    const TTreeNodeValue value = m_model->Value(node);
+    const TPathList params = {NamedParam(QStringLiteral("id_item"), value.Item.Id)};
+    openAlias(alias, &params, &value);
 }
 
 void TFTavrel::deleteFromTree()
 {
-    const TStructureNode *node = settledSelection();
-    if (!node)
+    const QModelIndex node = m_tree->SelectedIndex();
+    if (!node.isValid())
         return;
     // The question and the deletion's notifications may change the tree:
     // the node is found again by its path afterwards.
-    const TPathList path = PathOfNode(node);
-    const TIzdNode izd = node->Izd;
-    if (!Ask(QStringLiteral("Удалить ") + node->text(0) + QStringLiteral(" ?"),
+    const TPathList path = m_model->PathOf(node);
+    const TIzdNode izd = m_model->Item(node);
+    if (!Ask(QStringLiteral("Удалить ") + TStructureModel::NodeText(izd) + QStringLiteral(" ?"),
              QStringLiteral("Удаление узла из дерева"), true))
         return;
-    node = nullptr;
     const bool isLink = !izd.TreeTableName.isEmpty();
     try {
         if (isLink) {
@@ -759,42 +692,37 @@ void TFTavrel::deleteFromTree()
         ShowDatabaseError(error);
         return;
     }
-    finishRootRead();
     if (!isLink) {
         // Normally gone already, with the notification.
-        if (TStructureNode *product = m_tree->FindNode(path)) {
-            qDeleteAll(product->takeChildren());
-            product->SetExpander(true);
+        if (const QModelIndex product = m_model->Find(path); product.isValid()) {
+            m_tree->collapse(product);
+            m_model->Unload(product);
         }
         return;
     }
-    if (TStructureNode *parent = m_tree->UpdateNode(m_tree->FindNode(path.mid(1)))) {
-        if (parent->CanHaveChildren())
-            parent->SetExpander(true);
-    }
+    // The parent is read again in place: the rest of it stays as it was.
+    m_model->Refresh(m_model->Find(path.mid(1)));
 }
 
 void TFTavrel::hookDragAndDrop()
 {
-    m_tree->OnDragOver = [this](TStructureNode *target, const QMimeData *data) { return AcceptsDrop(target, data); };
-    m_tree->OnDrop = [this](TStructureNode *target, const QMimeData *data) { Drop(target, data); };
+    m_tree->OnDragOver = [this](const QModelIndex &target, const QMimeData *data) { return AcceptsDrop(target, data); };
+    m_tree->OnDrop = [this](const QModelIndex &target, const QMimeData *data) { Drop(target, data); };
 }
 
-bool TFTavrel::AcceptsDrop(TStructureNode *target, const QMimeData *data) const
+bool TFTavrel::AcceptsDrop(const QModelIndex &target, const QMimeData *data) const
 {
-    return target && target->CanHaveChildren() && DraggedItem(data).has_value();
+    return m_model->CanHaveChildren(target) && DraggedItem(data).has_value();
 }
 
-void TFTavrel::Drop(TStructureNode *target, const QMimeData *data)
+void TFTavrel::Drop(const QModelIndex &target, const QMimeData *data)
 {
-    target = m_tree->Settle(target);
     const std::optional<TIzd> item = DraggedItem(data);
     if (!AcceptsDrop(target, data) || !item)
         return;
     // The quantity dialog runs an event loop that may change the tree: the
-    // target's data is kept, the node itself is not used after it.
-    const TIzdNode parent = target->Izd;
-    target = nullptr;
+    // target's data is kept, not its index.
+    const TIzdNode parent = m_model->Item(target);
     const std::optional<TItemKind> parentKind = Schema::KindFromTableName(parent.TableName);
     const std::optional<TItemKind> childKind = Schema::KindFromTableName(item->TableName);
     if (!parentKind || !childKind)
@@ -832,12 +760,13 @@ void TFTavrel::Drop(TStructureNode *target, const QMimeData *data)
         ShowMessage(QString::fromUtf8(error.what()));
         return;
     }
-    if (TStructureNode *selected = m_tree->SelectedNode()) {
-        if (selected->isExpanded())
-            m_tree->UpdateNode(selected);
-        else if (selected->CanHaveChildren())
-            selected->setExpanded(true); // reads the children
-    }
+    const QModelIndex selected = m_tree->SelectedIndex();
+    if (!selected.isValid())
+        return;
+    if (m_tree->isExpanded(selected))
+        m_model->Refresh(selected);
+    else if (m_model->CanHaveChildren(selected))
+        m_tree->expand(selected); // reads the children
 }
 
 std::optional<TIzd> TFTavrel::readItem(TItemKind kind, int id)
@@ -901,47 +830,52 @@ bool TFTavrel::event(QEvent *event)
 
 void TFTavrel::handleNotification(quint32 number, TWParam wParam, TLParam lParam)
 {
-    // A root level still being read would be shown after the change, and
-    // might be without it.
-    if (number == Msg::IzdelieInserted || number == Msg::IzdelieDeleted || number == Msg::IzdelieUpdated
-        || number == Msg::PathChanged)
-        finishRootRead();
+    // The tree's reads run one after the other: a root level still being
+    // read is shown before what a notification reads now.
+    static const std::map<quint32, TItemKind> deletedKinds = {
+        {Msg::CEDeleted, TItemKind::CE},
+        {Msg::DetailesDeleted, TItemKind::Detailes},
+        {Msg::StandartesDeleted, TItemKind::Standartes},
+        {Msg::MaterialesDeleted, TItemKind::Materiales},
+        {Msg::ShopingDeleted, TItemKind::Shoping},
+        {Msg::DocumentsDeleted, TItemKind::Documents},
+    };
+    static const std::map<quint32, TItemKind> updatedKinds = {
+        {Msg::CEUpdated, TItemKind::CE},
+        {Msg::DetailesUpdated, TItemKind::Detailes},
+        {Msg::StandartesUpdated, TItemKind::Standartes},
+        {Msg::MaterialesUpdated, TItemKind::Materiales},
+        {Msg::ShopingUpdated, TItemKind::Shoping},
+        {Msg::DocumentsUpdated, TItemKind::Documents},
+    };
+    if (const auto deleted = deletedKinds.find(number); deleted != deletedKinds.end()) {
+        // The record may still hold its transaction: refresh afterwards.
+        m_deleted.append({Schema::TableName(deleted->second), int(lParam)});
+        if (!m_deletedRefreshPosted) {
+            m_deletedRefreshPosted = true;
+            QMetaObject::invokeMethod(this, &TFTavrel::refreshDeletedItems, Qt::QueuedConnection);
+        }
+        return;
+    }
+    if (const auto updated = updatedKinds.find(number); updated != updatedKinds.end()) {
+        itemUpdated(updated->second, int(lParam));
+        return;
+    }
     switch (number) {
     case Msg::IzdelieInserted:
         productInserted();
         break;
     case Msg::IzdelieDeleted:
-        if (lParam >= 1)
-            for (int i = m_tree->RootCount() - 1; i >= 0; --i)
-                if (m_tree->RootNode(i)->Izd.Id == lParam)
-                    delete m_tree->RootNode(i);
+        if (lParam >= 1) {
+            m_model->RemoveRoot(int(lParam));
+            if (m_rootPending)
+                m_deletedWhileReading.append(int(lParam));
+        }
         showProductCount();
         break;
     case Msg::IzdelieUpdated:
         productUpdated(int(lParam));
         break;
-    case Msg::CEDeleted:
-    case Msg::DetailesDeleted:
-    case Msg::StandartesDeleted:
-    case Msg::MaterialesDeleted:
-    case Msg::ShopingDeleted:
-    case Msg::DocumentsDeleted: {
-        static const std::map<quint32, TItemKind> kinds = {
-            {Msg::CEDeleted, TItemKind::CE},
-            {Msg::DetailesDeleted, TItemKind::Detailes},
-            {Msg::StandartesDeleted, TItemKind::Standartes},
-            {Msg::MaterialesDeleted, TItemKind::Materiales},
-            {Msg::ShopingDeleted, TItemKind::Shoping},
-            {Msg::DocumentsDeleted, TItemKind::Documents},
-        };
-        // The record may still hold its transaction: refresh afterwards.
-        m_deleted.append({Schema::TableName(kinds.at(number)), int(lParam)});
-        if (!m_deletedRefreshPosted) {
-            m_deletedRefreshPosted = true;
-            QMetaObject::invokeMethod(this, &TFTavrel::refreshDeletedItems, Qt::QueuedConnection);
-        }
-        break;
-    }
     case Msg::PathChanged:
         if (lParam != 0 && wParam == Msg::FromOtherSession) {
             if (const TPathList *path = ParamPointer<TPathList>(lParam); !path->isEmpty())
@@ -957,98 +891,57 @@ void TFTavrel::handleNotification(quint32 number, TWParam wParam, TLParam lParam
 
 void TFTavrel::productInserted()
 {
-    // A pending root read shown first may hold the new product already: the
-    // highest id must be known before the text of the read below is built.
-    finishRootRead();
-    try {
-        addProducts(
-            readNodes(Sql::ItemList(kIzdelie) + QStringLiteral(" WHERE id > ") + QString::number(m_maxProductId)));
-    } catch (const EODBCException &error) {
-        ShowDatabaseError(error);
-    }
+    if (m_connectionString.isEmpty())
+        return;
+    // Read after a pending root level (the reads keep their order), so the
+    // products that one shows are not added twice.
+    readItems(Sql::ItemList(kIzdelie) + QStringLiteral(" WHERE id > ") + QString::number(m_maxProductId),
+              [this](const QList<TIzdNode> &rows) { addProducts(rows); });
 }
 
 void TFTavrel::productUpdated(int id)
 {
-    for (int i = 0; i < m_tree->RootCount(); ++i) {
-        TStructureNode *node = m_tree->RootNode(i);
-        if (node->Izd.Id != id)
-            continue;
-        try {
-            const QStringList fields =
-                QueryFirstRow(Sql::ItemList(kIzdelie) + QStringLiteral(" WHERE id = ") + QString::number(id));
-            if (fields.size() < 3)
-                return;
-            node->Izd.Cipher = fields[1];
-            node->Izd.Named = fields[2];
-            node->UpdateText();
-        } catch (const EODBCException &error) {
-            ShowDatabaseError(error);
-        }
-        return;
-    }
+    itemUpdated(TItemKind::Izdelie, id);
+}
+
+void TFTavrel::itemUpdated(TItemKind kind, int id)
+{
+    const QString table = Schema::TableName(kind);
+    if (m_connectionString.isEmpty() || (m_model->Showing({table, id}).isEmpty() && !m_rootPending))
+        return; // not shown: nothing to read
+    readItems(Sql::ItemList(table) + QStringLiteral(" WHERE id = ") + QString::number(id),
+              [this](const QList<TIzdNode> &rows) {
+                  for (const TIzdNode &row : rows)
+                      m_model->UpdateItem(row);
+              });
 }
 
 void TFTavrel::refreshDeletedItems()
 {
-    if (m_tree->Reading()) {
-        // Reached from an event loop inside a read (a message box): later.
-        QMetaObject::invokeMethod(this, &TFTavrel::refreshDeletedItems, Qt::QueuedConnection);
-        return;
-    }
     m_deletedRefreshPosted = false;
     const QList<TPathEntry> deleted = std::exchange(m_deleted, {});
-    finishRootRead();
-    // The paths of the parents that show a deleted item, outermost first.
-    // Reading a parent again frees the nodes below it, so each is found
-    // again by its path, and one inside a parent read already is skipped.
-    QList<TPathList> parents;
-    std::function<void(TStructureNode *)> visit = [&](TStructureNode *node) {
-        bool shows = false;
-        for (int i = 0; i < node->childCount(); ++i)
-            for (const TPathEntry &entry : deleted)
-                shows = shows || sameItem(node->Child(i)->Izd, entry);
-        if (shows)
-            parents.append(PathOfNode(node));
-        for (int i = 0; i < node->childCount(); ++i)
-            visit(node->Child(i));
-    };
-    for (int i = 0; i < m_tree->RootCount(); ++i)
-        visit(m_tree->RootNode(i));
-    readAgain(parents);
-}
-
-void TFTavrel::readAgain(const QList<TPathList> &outermostFirst)
-{
-    QList<TPathList> updated;
-    for (const TPathList &path : outermostFirst) {
-        // The path of a node inside an updated one ends with that one's path.
-        const bool insideUpdated = std::any_of(updated.cbegin(), updated.cend(), [&](const TPathList &outer) {
-            return path.size() > outer.size() && path.sliced(path.size() - outer.size()) == outer;
-        });
-        if (!insideUpdated && m_tree->UpdateNode(m_tree->FindNode(path)))
-            updated.append(path);
-    }
+    // Each parent that shows a deleted item is read again in place, once.
+    QList<QPersistentModelIndex> parents;
+    for (const TPathEntry &item : deleted)
+        for (const QModelIndex &node : m_model->Showing(item)) {
+            const QPersistentModelIndex parent(node.parent());
+            if (parent.isValid() && !parents.contains(parent))
+                parents.append(parent);
+        }
+    for (const QPersistentModelIndex &parent : parents)
+        if (parent.isValid())
+            m_model->Refresh(parent);
 }
 
 void TFTavrel::refreshNodesShowing(const TPathEntry &item)
 {
-    if (m_tree->Reading()) {
-        // Reached from an event loop inside a read: once it has finished.
-        QMetaObject::invokeMethod(this, [this, item] { refreshNodesShowing(item); }, Qt::QueuedConnection);
-        return;
-    }
-    finishRootRead();
-    QList<TPathList> shown;
-    std::function<void(TStructureNode *)> visit = [&](TStructureNode *node) {
-        if (node->isExpanded() && sameItem(node->Izd, item))
-            shown.append(PathOfNode(node));
-        for (int i = 0; i < node->childCount(); ++i)
-            visit(node->Child(i));
-    };
-    for (int i = 0; i < m_tree->RootCount(); ++i)
-        visit(m_tree->RootNode(i));
-    readAgain(shown);
+    QList<QPersistentModelIndex> shown;
+    for (const QModelIndex &node : m_model->Showing(item))
+        if (m_model->Children(node) != TStructureModel::TChildren::Unread)
+            shown.append(node);
+    for (const QPersistentModelIndex &node : shown)
+        if (node.isValid())
+            m_model->Refresh(node);
 }
 
 void TFTavrel::followJournal()
@@ -1088,24 +981,19 @@ void TFTavrel::ExpandPath(const TPathList &path)
             entries.append(entry);
     if (entries.isEmpty())
         return;
-    finishRootRead();
-    // From the product down, each level found again by its path, as opening
-    // a node reads its children anew. A node shown open already is read
-    // again when the change is below it (the lowest level of the path).
-    for (qsizetype level = entries.size() - 1; level >= 0; --level) {
-        const TPathList upToProduct = entries.sliced(level);
-        TStructureNode *node = m_tree->FindNode(upToProduct);
-        if (!node)
-            break;
-        if (!node->isExpanded())
-            node->setExpanded(true);
-        else if (level == 0)
-            m_tree->UpdateNode(node);
-        node = m_tree->FindNode(upToProduct);
-        if (!node)
-            break;
-        m_tree->setCurrentItem(node);
-    }
+    // A node shown open already is read again when the change is below it
+    // (the lowest level of the path); the levels above are opened as they are.
+    const QModelIndex shown = m_model->Find(entries);
+    const bool wasOpen = shown.isValid() && m_tree->isExpanded(shown);
+    openInView(entries, [this, wasOpen](const QModelIndex &lowest, bool whole) {
+        if (!lowest.isValid())
+            return;
+        m_tree->Select(lowest);
+        if (whole && wasOpen && m_tree->isExpanded(lowest))
+            m_model->Refresh(lowest);
+        else if (m_model->CanHaveChildren(lowest))
+            m_tree->expand(lowest);
+    });
 }
 
 void TFTavrel::closeEvent(QCloseEvent *event)

@@ -10,6 +10,7 @@
 #include "model/izd.h"
 #include "model/pathlist.h"
 #include "model/schemanames.h"
+#include "model/treenodevalue.h"
 #include "model/windowmessages.h"
 
 #include <QMainWindow>
@@ -27,9 +28,12 @@ class QMimeData;
 class QSplitter;
 class QUrl;
 class QTimer;
+class QModelIndex;
 class EODBCException;
-class TStructureNode;
+class TStructureModel;
+class TStructureReader;
 class TStructureTree;
+struct TStructureRows;
 
 // The main window: frame of the child windows, owner of the session, relay
 // of the notifications and home of the product-structure tree.
@@ -71,6 +75,7 @@ public:
 
     // ---- tree ----
     TStructureTree *Tree() const { return m_tree; }
+    TStructureModel *TreeModel() const { return m_model; }
     // "Список изделий": reads the products anew, asynchronously; the nodes
     // replace the root level when the result is there (RootLevelRead). False
     // when the read could not be started (the error has been shown); an
@@ -79,13 +84,14 @@ public:
     bool ReloadRootLevel();
     // A root-level read has been started and not yet shown.
     bool RootLevelPending() const { return m_rootPending; }
+    // Reads of the tree, or work waiting for them, are under way.
+    bool TreeBusy() const;
     int MaxProductId() const { return m_maxProductId; }
-    // Opens the nodes of a path list (lowest level first, the product last).
+    // Opens the nodes of a path list (lowest level first, the product last),
+    // reading the levels as needed, and selects the lowest node found.
     void ExpandPath(const TPathList &path);
     // Enables the tree commands for the selected node.
     void UpdateCommandEnabling();
-    // The path list from a node up to its product, the node first.
-    static TPathList PathOfNode(const TStructureNode *node);
 
     // ---- commands ----
     QAction *Action(TTavrelCommand command) const { return m_actions.at(command); }
@@ -96,8 +102,8 @@ public:
     // The status bar's panel that counts the products shown.
     const QLabel *CountPanel() const { return m_countPanel; }
     // Drop handling of the tree (also used by tests without a real drag).
-    bool AcceptsDrop(TStructureNode *target, const QMimeData *data) const;
-    void Drop(TStructureNode *target, const QMimeData *data);
+    bool AcceptsDrop(const QModelIndex &target, const QMimeData *data) const;
+    void Drop(const QModelIndex &target, const QMimeData *data);
 
     // ---- what the window asks and tells the user (message boxes unless replaced) ----
     // A question with OK/Cancel (okCancel) or Yes/No; true for OK or Yes.
@@ -130,33 +136,37 @@ private:
     void updateCaption();
     void saveGeometrySettings();
     void checkLikeExtension();
-    void openAlias(const QString &alias, const TPathList *params = nullptr, TIzdNode *node = nullptr);
+    void openAlias(const QString &alias, const TPathList *params = nullptr, const TTreeNodeValue *node = nullptr);
 
     // tree reading
+    // The tree's connection, connected now when no read is using it.
     void ensureTreeConnection();
-    void prepareTreeStatement(const QString &sql, TODBCAsyncCall asyncCall);
-    QList<TIzdNode> readNodes(const QString &sql);
-    void startRootRead();
-    void rootOpened(int serial);
-    void rootFailed(int serial, const std::shared_ptr<EODBCException> &error);
-    // Carries out a pending root-level read now; true when it rebuilt the tree.
-    bool finishRootRead();
-    void rootLevelRead(const QList<TIzdNode> &rows);
+    // Reads item rows on the tree's worker; `done` runs on this thread.
+    void readItems(const QString &sql, std::function<void(const QList<TIzdNode> &rows)> done);
+    void rootLevelRead(const TStructureRows &result);
     // Appends the products not shown yet to the root level and keeps the
     // highest id and the count panel.
     void addProducts(const QList<TIzdNode> &rows);
     void showProductCount();
-    void childrenNeeded(TStructureNode *node);
+    // Opens a path in the tree (expanded in the view down to its lowest
+    // node found) and hands that node on.
+    void openInView(const TPathList &path, std::function<void(const QModelIndex &lowest, bool whole)> done);
+    // What the user had open and selected, and the same opened again.
+    struct TTreeState
+    {
+        QList<TPathList> Open;
+        TPathList Selected;
+    };
+    TTreeState treeState() const;
+    void restoreTreeState(const TTreeState &state);
 
     // notifications
     void handleNotification(quint32 number, TWParam wParam, TLParam lParam);
     // Another program changed the children of the item: every node that
-    // shows it open is read again, nothing is opened or selected.
+    // shows it open is read again in place, nothing is opened or selected.
     void refreshNodesShowing(const TPathEntry &item);
-    // Reads the nodes at the paths again, outermost first (as a tree walk
-    // finds them), skipping those inside one read already: reading a node
-    // frees the nodes below it, so each is found again by its path.
-    void readAgain(const QList<TPathList> &outermostFirst);
+    // An item was changed: every node of it shows the item as stored.
+    void itemUpdated(TItemKind kind, int id);
     // Follows the journal of the session's database (none when it has none).
     void followJournal();
     void productInserted();
@@ -165,9 +175,6 @@ private:
     QList<QObject *> childWindows() const;
 
     // commands
-    // The selected node once a pending root-level read is shown: found
-    // again at its path in the new level, and selected there.
-    TStructureNode *settledSelection();
     void newInParent(TTavrelCommand command);
     void changeInParent(TTavrelCommand command);
     void openForNode(const QString &alias);
@@ -191,11 +198,18 @@ private:
 
     TODBCEnvironment m_environment;
     TODBCConnection m_treeConnection;
-    TODBCStatement m_treeStatement;
+    // The tree's reads run here, on the tree's connection.
+    std::unique_ptr<TStructureReader> m_reader;
     bool m_rootPending = false;
-    int m_rootSerial = 0; // tells a late completion of an older read from the current one
+    quint64 m_rootRead = 0;
+    // Products deleted while the root level was being read: the read may
+    // have seen them still.
+    QList<int> m_deletedWhileReading;
+    // Path openings under way (they end when their levels are read).
+    std::shared_ptr<int> m_openings = std::make_shared<int>(0);
 
     std::map<TTavrelCommand, QAction *> m_actions;
+    TStructureModel *m_model = nullptr;
     TStructureTree *m_tree = nullptr;
     QMdiArea *m_childArea = nullptr;
     QSplitter *m_splitter = nullptr;

@@ -14,7 +14,7 @@ struct TPending
 {
     QString alias;
     std::optional<TFormParams> params;
-    TIzdNode *node = nullptr;
+    std::optional<TTreeNodeValue> node;
 };
 
 TPending &pending()
@@ -25,12 +25,12 @@ TPending &pending()
 
 } // namespace
 
-void TRForm::SetPending(const QString &alias, const TFormParams *params, TIzdNode *node)
+void TRForm::SetPending(const QString &alias, const TFormParams *params, const TTreeNodeValue *node)
 {
     TPending &p = pending();
     p.alias = alias;
     p.params = params ? std::optional<TFormParams>(*params) : std::nullopt;
-    p.node = node;
+    p.node = node ? std::optional<TTreeNodeValue>(*node) : std::nullopt;
 }
 
 TRForm::TRForm(QWidget *parent) : QDialog(parent)
@@ -38,7 +38,7 @@ TRForm::TRForm(QWidget *parent) : QDialog(parent)
     TPending &p = pending();
     m_alias = std::move(p.alias);
     m_params = std::move(p.params);
-    m_node = p.node;
+    m_node = std::move(p.node);
     p = TPending();
     setWindowTitle(m_alias);
 }

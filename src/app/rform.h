@@ -2,6 +2,8 @@
 
 #include "formparams.h"
 
+#include "model/treenodevalue.h"
+
 #include <QDialog>
 #include <QStringList>
 
@@ -9,7 +11,6 @@
 #include <optional>
 
 class QMdiSubWindow;
-class TIzdNode;
 
 // How the registry shows a window class (asked before any window exists).
 enum TShowMode : int {
@@ -42,7 +43,8 @@ inline bool IsAcceptedResult(int result)
 // Base of every window that the window registry opens. On creation it takes
 // the alias, the window parameters and the tree node that the registry has
 // put aside for it (a window made directly gets none of them); its caption
-// is the alias. It keeps the result values a dialog hands back and a copy of
+// is the alias. The node is the window's own copy (item data and path), so
+// that it stays whole whatever becomes of the tree. It keeps the result values a dialog hands back and a copy of
 // a list for its own use.
 class TRForm : public QDialog
 {
@@ -57,8 +59,9 @@ public:
     const QString &Alias() const { return m_alias; }
     // The parameters given at opening; null when none were given.
     const TFormParams *Params() const { return m_params ? &*m_params : nullptr; }
-    // The tree node given at opening (not owned); null when none.
-    TIzdNode *Node() const { return m_node; }
+    // The tree node given at opening, as a value of the window's own; none
+    // when none was given.
+    const std::optional<TTreeNodeValue> &NodeValue() const { return m_node; }
 
     // The value of the entry `name` as an integer; -1 without such an entry,
     // without parameters, or when the value is not a whole number.
@@ -90,7 +93,7 @@ public:
     static void LocalizeSystemMenu(QMdiSubWindow *subWindow);
 
     // Set by the registry before it creates a window of a class.
-    static void SetPending(const QString &alias, const TFormParams *params, TIzdNode *node);
+    static void SetPending(const QString &alias, const TFormParams *params, const TTreeNodeValue *node);
 
     void done(int result) override;
 
@@ -100,7 +103,7 @@ protected:
 private:
     QString m_alias;
     std::optional<TFormParams> m_params;
-    TIzdNode *m_node = nullptr;
+    std::optional<TTreeNodeValue> m_node;
     std::optional<QStringList> m_results;
     std::optional<QStringList> m_resultCopy;
     bool m_closing = false;

@@ -117,7 +117,7 @@ QStringList RegisteredAliases()
     return aliases;
 }
 
-bool OpenTavrelForm(const QString &alias, const TFormParams *params, TIzdNode *node, const TResultCallback &callback,
+bool OpenTavrelForm(const QString &alias, const TFormParams *params, const TTreeNodeValue *node, const TResultCallback &callback,
                     QWidget *caller)
 {
     // Number texts are written and read in the C locale everywhere, so the

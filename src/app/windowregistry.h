@@ -9,7 +9,6 @@
 
 class QMdiArea;
 class QWidget;
-class TIzdNode;
 
 // The window registry: every window class that others open enters itself at
 // program start under one or more aliases (the texts of the commands that
@@ -61,7 +60,7 @@ void RegisterTavrelForm(const QString &aliases)
 }
 
 // Opens the window registered under `alias` with copies of the parameters
-// (null for none), the node (not owned; may be null), a callback for a
+// (null for none), a copy of the node (null for none), a callback for a
 // dialog's result values and the calling window:
 // - not registered: tells the user (see SetUnknownAliasNotice), false;
 // - the class refuses: false;
@@ -71,7 +70,7 @@ void RegisterTavrelForm(const QString &aliases)
 // - smChild: shown as a child window of the main window (or as a window of
 //   its own when no child-window area is set); false.
 // An exception from the window's creation reaches the caller.
-bool OpenTavrelForm(const QString &alias, const TFormParams *params = nullptr, TIzdNode *node = nullptr,
+bool OpenTavrelForm(const QString &alias, const TFormParams *params = nullptr, const TTreeNodeValue *node = nullptr,
                     const TResultCallback &callback = {}, QWidget *caller = nullptr);
 
 // The entry for an alias, null when none is registered.

@@ -123,7 +123,7 @@ TFCardArticle::TFCardArticle(QWidget *parent)
 
     if (CipherDisabled(kind))
         CipherGroup->setEnabled(false);
-    m_logic.SetParent(Node());
+    m_logic.SetParent(NodeValue() ? &NodeValue()->Item : nullptr);
     EditRoot->setText(m_logic.ParentText());
     SendInitialize(this);
 }

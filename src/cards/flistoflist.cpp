@@ -288,7 +288,8 @@ void TFListOfList::openSpecification()
     const QPointer<TFListOfList> self(this);
     try {
         m_node = SpecificationNode(*row);
-        OpenTavrelForm(QStringLiteral("Спецификация"), nullptr, &m_node, {}, this);
+        const TTreeNodeValue node{{}, m_node};
+        OpenTavrelForm(QStringLiteral("Спецификация"), nullptr, &node, {}, this);
     } catch (const EODBCException &error) {
         if (self)
             ShowDatabaseError(error);

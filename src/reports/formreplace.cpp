@@ -182,13 +182,14 @@ void TFormReplace::initialise()
     m_part->OnChanged = [this] { ReadPart(); };
     m_with->OnChanged = [this] { ReadNewPart(); };
     // Opened for a node of the tree: that part, found by its marking.
-    const std::optional<TItemKind> kind = Node() ? Schema::KindFromTableName(Node()->TableName) : std::nullopt;
+    const TIzdNode *node = NodeValue() ? &NodeValue()->Item : nullptr;
+    const std::optional<TItemKind> kind = node ? Schema::KindFromTableName(node->TableName) : std::nullopt;
     if (kind && replaceableKinds().contains(*kind)) {
         m_part->SetKind(*kind);
         const bool byName = *kind == TItemKind::Standartes || *kind == TItemKind::Materiales;
-        m_part->Filter()->setText(byName ? Node()->Named : Node()->Cipher);
+        m_part->Filter()->setText(byName ? node->Named : node->Cipher);
         m_part->Reload();
-        m_part->SelectId(Node()->Id);
+        m_part->SelectId(node->Id);
         m_with->SetKind(*kind);
     } else {
         m_part->Reload();

@@ -45,8 +45,8 @@ std::function<void(QWidget *window, const std::exception &error)> &TReportWindow
 TReportWindow::TReportWindow(QWidget *parent) : TRForm(parent), m_worker(new TSuperThread(this))
 {
     // The caller's node may be gone by the initialisation.
-    if (const TIzdNode *node = Node())
-        m_openedFor = *node;
+    if (NodeValue())
+        m_openedFor = NodeValue()->Item;
     auto *layout = new QVBoxLayout(this);
     m_toolBar = new QToolBar;
     m_toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);

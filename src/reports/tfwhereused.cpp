@@ -103,7 +103,8 @@ void TFWhereUsed::changeEverywhere(const QString &alias)
         part.Cipher = m_result.PartCipher;
         part.Named = m_result.PartNamed;
     }
-    if (OpenTavrelForm(alias, nullptr, &part, {}, this))
+    const TTreeNodeValue node{{}, part};
+    if (OpenTavrelForm(alias, nullptr, &node, {}, this))
         StartWalk();
 }
 

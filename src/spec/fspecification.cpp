@@ -219,7 +219,7 @@ void TFSpecification::initialise()
     try {
         // The caller's node is read at the first initialisation only: a tree
         // node or a window's node holder may be gone by a later one.
-        if (TIzdNode *node = m_node ? nullptr : Node()) {
+        if (const TIzdNode *node = m_node || !NodeValue() ? nullptr : &NodeValue()->Item) {
             m_node = *node;
             m_ownerKind = SpecOwnerKind(node->TableName);
             m_ownerId = node->Id;
@@ -375,9 +375,9 @@ TPathList TFSpecification::ownerAncestors() const
     return path;
 }
 
-TIzdNode *TFSpecification::nodeCopy()
+std::optional<TTreeNodeValue> TFSpecification::nodeCopy() const
 {
-    return m_node ? &*m_node : nullptr;
+    return m_node ? std::optional<TTreeNodeValue>({{}, *m_node}) : std::nullopt;
 }
 
 // ---- notifications ----
@@ -473,7 +473,8 @@ void TFSpecification::addNew()
     m_remembered = ActiveSection();
     try {
         const TFormParams params = ownerAncestors();
-        OpenTavrelForm(SpecAddAlias(m_remembered), &params, nodeCopy(), {}, this);
+        const std::optional<TTreeNodeValue> node = nodeCopy();
+        OpenTavrelForm(SpecAddAlias(m_remembered), &params, node ? &*node : nullptr, {}, this);
     } catch (const std::exception &error) {
         report(error);
     }
@@ -490,7 +491,8 @@ void TFSpecification::update()
         TFormParams params = ownerAncestors();
         params.append(NamedParam(QStringLiteral("id_item"), row.Item.Id));
         params.append(NamedParam(QStringLiteral("id_tree"), row.Item.IdTree));
-        OpenTavrelForm(SpecChangeAlias(m_remembered), &params, nodeCopy(), {}, this);
+        const std::optional<TTreeNodeValue> node = nodeCopy();
+        OpenTavrelForm(SpecChangeAlias(m_remembered), &params, node ? &*node : nullptr, {}, this);
     } catch (const std::exception &error) {
         report(error);
     }

@@ -84,7 +84,7 @@ private:
     void removeRows(int section, const std::function<bool(const TSpecListRow &)> &which);
     QTreeWidgetItem *selectedItem(int section) const;
     TPathList ownerAncestors() const;
-    TIzdNode *nodeCopy();
+    std::optional<TTreeNodeValue> nodeCopy() const;
 
     void addNew();
     void update();

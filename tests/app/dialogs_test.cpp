@@ -1,6 +1,8 @@
 #include "mainwindowfixture.h"
 
 #include "app/appconstants.h"
+#include "app/structuremodel.h"
+
 #include "app/childwindowlayout.h"
 #include "app/commands.h"
 #include "app/formabout.h"
@@ -160,12 +162,12 @@ TEST_P(LogonCommandTest, CancelKeepsTheSessionAndWritesNothing)
     startSession();
     const QString session = SessionConnectionString();
     const QString before = settingsFileText();
-    const int roots = m_window->Tree()->RootCount();
+    const int roots = m_window->TreeModel()->RootCount();
     answerLogon(m_dsn, "Другой", "пароль", false);
     m_window->Logon();
     EXPECT_EQ(settingsFileText(), before);
     EXPECT_EQ(SessionConnectionString(), session);
-    EXPECT_EQ(m_window->Tree()->RootCount(), roots);
+    EXPECT_EQ(m_window->TreeModel()->RootCount(), roots);
 }
 
 // A data source of the backend's driver whose database does not answer: a
@@ -202,7 +204,7 @@ TEST_P(LogonCommandTest, AnUnreachableDatabaseIsToldInRussianAndLeavesNoSessionB
         EXPECT_FALSE(m_window->Action(command)->isEnabled()) << CommandInfo(command).Name;
     EXPECT_TRUE(m_window->Action(C::Logon)->isEnabled());
     EXPECT_EQ(m_window->windowTitle(), App::kTitle);
-    EXPECT_EQ(m_window->Tree()->RootCount(), 0);
+    EXPECT_EQ(m_window->TreeModel()->RootCount(), 0);
     EXPECT_EQ(m_window->Tree()->EmptyText(), App::kNoSessionHint);
     m_window->Execute(C::ListOfList);
     EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join('\n').toStdString();
@@ -224,7 +226,7 @@ TEST_P(LogonCommandTest, AnUnreachableDatabaseIsToldInRussianAndLeavesNoSessionB
     m_warnings.clear();
     ASSERT_EQ(m_window->SessionStart(), 0) << m_warnings.join('\n').toStdString();
     waitForRootLevel();
-    EXPECT_EQ(m_window->Tree()->RootCount(), db().intValue("SELECT COUNT(*) FROM Izdelie"));
+    EXPECT_EQ(m_window->TreeModel()->RootCount(), db().intValue("SELECT COUNT(*) FROM Izdelie"));
     EXPECT_TRUE(m_window->windowTitle().contains(m_dsn));
     for (C command : SessionCommands())
         EXPECT_TRUE(m_window->Action(command)->isEnabled()) << CommandInfo(command).Name;
@@ -242,7 +244,7 @@ TEST_P(LogonCommandTest, AnUnreachableDatabaseIsToldInRussianAndLeavesNoSessionB
     waitForRootLevel();
     EXPECT_EQ(TTavrelSettings().FailedDSN(), "");
     EXPECT_EQ(TTavrelSettings().DSN(), m_dsn);
-    EXPECT_EQ(m_window->Tree()->RootCount(), db().intValue("SELECT COUNT(*) FROM Izdelie"));
+    EXPECT_EQ(m_window->TreeModel()->RootCount(), db().intValue("SELECT COUNT(*) FROM Izdelie"));
     EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join('\n').toStdString();
 }
 

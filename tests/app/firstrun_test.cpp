@@ -5,6 +5,7 @@
 
 #include "app/appconstants.h"
 #include "app/commands.h"
+#include "app/structuremodel.h"
 #include "app/structuretree.h"
 #include "app/windowregistry.h"
 
@@ -46,9 +47,9 @@ protected:
 TEST_P(EmptyDatabaseTest, TheFirstProductComesThroughTheCommandAndTheCard)
 {
     TStructureTree *tree = m_window->Tree();
-    ASSERT_EQ(tree->RootCount(), 0);
+    ASSERT_EQ(m_window->TreeModel()->RootCount(), 0);
     EXPECT_EQ(tree->EmptyText(), App::kNoProductsHint);
-    EXPECT_EQ(tree->SelectedNode(), nullptr);
+    EXPECT_FALSE(tree->SelectedIndex().isValid());
     ASSERT_TRUE(m_window->Action(C::NewIzdelie)->isEnabled()) << "nothing to select in an empty tree";
     QCoreApplication::processEvents();
     screenshot("tavrel-empty-database");
@@ -64,8 +65,9 @@ TEST_P(EmptyDatabaseTest, TheFirstProductComesThroughTheCommandAndTheCard)
     ASSERT_TRUE(m_reported.isEmpty()) << m_reported.join('\n').toStdString();
 
     EXPECT_EQ(db().rows("SELECT cipher, named FROM Izdelie"), (QList<QStringList>{{"ВТР.100.000", "Первое изделие"}}));
-    ASSERT_EQ(tree->RootCount(), 1);
-    EXPECT_EQ(tree->RootNode(0)->text(0), "ВТР.100.000 Первое изделие");
+    waitForTree();
+    ASSERT_EQ(m_window->TreeModel()->RootCount(), 1);
+    EXPECT_EQ(text(m_window->TreeModel()->index(0, 0)), "ВТР.100.000 Первое изделие");
     EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join('\n').toStdString();
 }
 

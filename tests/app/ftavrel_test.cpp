@@ -7,6 +7,7 @@
 #include "app/itemdrag.h"
 #include "app/settings.h"
 #include "app/shellservices.h"
+#include "app/structuremodel.h"
 #include "app/structuretree.h"
 #include "app/treeimages.h"
 #include "app/windowregistry.h"
@@ -55,16 +56,20 @@ QList<TPathEntry> childrenInDatabase(TTestSession &db, int parentId, bool root)
     return children;
 }
 
-QList<TPathEntry> childrenInTree(TStructureNode *node)
-{
-    QList<TPathEntry> children;
-    for (int i = 0; i < node->childCount(); ++i)
-        children.append({node->Child(i)->Izd.TableName, node->Child(i)->Izd.Id});
-    return children;
-}
-
 class TFTavrelTest : public MainWindowTest
 {
+protected:
+    QList<TPathEntry> childrenInTree(const QModelIndex &node) const
+    {
+        QList<TPathEntry> children;
+        const TStructureModel *model = m_window->TreeModel();
+        for (int row = 0; node.isValid() && row < model->rowCount(node); ++row) {
+            const TIzdNode child = model->Item(model->index(row, 0, node));
+            children.append({child.TableName, child.Id});
+        }
+        return children;
+    }
+    QPersistentModelIndex findNode(const TPathList &path) const { return m_window->TreeModel()->Find(path); }
 };
 
 TEST_P(TFTavrelTest, StartUpFillsTheRootLevelWithTheProductsOnceAndClosesTheSplash)
@@ -86,16 +91,16 @@ TEST_P(TFTavrelTest, StartUpFillsTheRootLevelWithTheProductsOnceAndClosesTheSpla
     ASSERT_TRUE(m_errors.isEmpty()) << m_errors.join('\n').toStdString();
 
     const QList<QStringList> products = db().rows("SELECT id, cipher, named FROM Izdelie ORDER BY id");
-    TStructureTree *tree = m_window->Tree();
-    ASSERT_EQ(tree->RootCount(), products.size());
+    const TStructureModel *model = m_window->TreeModel();
+    ASSERT_EQ(model->RootCount(), products.size());
     for (int i = 0; i < products.size(); ++i) {
-        TStructureNode *node = tree->RootNode(i);
-        EXPECT_EQ(node->Izd.Id, products[i][0].toInt());
-        EXPECT_EQ(node->text(0), products[i][1] + ' ' + products[i][2]);
-        EXPECT_EQ(node->StateImage(), TreeImages::Izdelie);
-        EXPECT_TRUE(node->HasExpander());
-        EXPECT_EQ(node->Izd.IdTree, 0);
-        EXPECT_TRUE(node->Izd.TreeTableName.isEmpty());
+        const QModelIndex node = model->index(i, 0);
+        EXPECT_EQ(item(node).Id, products[i][0].toInt());
+        EXPECT_EQ(text(node), products[i][1] + ' ' + products[i][2]);
+        EXPECT_EQ(model->StateImage(node), TreeImages::Izdelie);
+        EXPECT_TRUE(hasExpander(node));
+        EXPECT_EQ(item(node).IdTree, 0);
+        EXPECT_TRUE(item(node).TreeTableName.isEmpty());
     }
     EXPECT_EQ(m_window->MaxProductId(), products.last()[0].toInt());
     for (TTavrelCommand command : SessionCommands())
@@ -114,18 +119,18 @@ TEST_P(TFTavrelTest, OpeningANodeShowsItsChildrenGroupedByKindInReadingOrder)
 {
     startSession();
     for (int productId : {1, 2, 3}) {
-        TStructureNode *product = rootNode(productId);
-        ASSERT_NE(product, nullptr);
+        const QPersistentModelIndex product = rootNode(productId);
+        ASSERT_TRUE(product.isValid());
         open(product);
         EXPECT_EQ(childrenInTree(product), childrenInDatabase(db(), productId, true)) << productId;
     }
     // Below the root the CE_ link tables are read; a unit inside itself is not shown.
     db().exec("INSERT INTO CE_CE_tree (id_parent, id_child, num) VALUES (2, 2, 1)");
-    TStructureNode *unit = childNode(rootNode(1), "CE", 1);
-    ASSERT_NE(unit, nullptr);
+    const QPersistentModelIndex unit = childNode(rootNode(1), "CE", 1);
+    ASSERT_TRUE(unit.isValid());
     open(unit);
-    TStructureNode *body = childNode(unit, "CE", 2);
-    ASSERT_NE(body, nullptr);
+    const QPersistentModelIndex body = childNode(unit, "CE", 2);
+    ASSERT_TRUE(body.isValid());
     open(body);
     const QList<TPathEntry> expected = childrenInDatabase(db(), 2, false);
     EXPECT_EQ(childrenInTree(body), expected);
@@ -133,17 +138,17 @@ TEST_P(TFTavrelTest, OpeningANodeShowsItsChildrenGroupedByKindInReadingOrder)
     EXPECT_EQ(childrenInTree(body).first().first, "Documents");
 
     // The node data carries the link row.
-    TStructureNode *detail = childNode(body, "Detailes", 1);
-    ASSERT_NE(detail, nullptr);
+    const QPersistentModelIndex detail = childNode(body, "Detailes", 1);
+    ASSERT_TRUE(detail.isValid());
     const QStringList link = db().rows("SELECT id, id_parent, id_child, num FROM CE_Detailes_tree "
                                        "WHERE id_parent = 2 AND id_child = 1")
                                  .first();
-    EXPECT_EQ(detail->Izd.IdTree, link[0].toInt());
-    EXPECT_EQ(detail->Izd.IdParent, 2);
-    EXPECT_EQ(detail->Izd.IdChild, 1);
-    EXPECT_EQ(detail->Izd.Num, link[3].toInt());
-    EXPECT_EQ(detail->Izd.TreeTableName, "CE_Detailes_tree");
-    EXPECT_FALSE(detail->HasExpander());
+    EXPECT_EQ(item(detail).IdTree, link[0].toInt());
+    EXPECT_EQ(item(detail).IdParent, 2);
+    EXPECT_EQ(item(detail).IdChild, 1);
+    EXPECT_EQ(item(detail).Num, link[3].toInt());
+    EXPECT_EQ(item(detail).TreeTableName, "CE_Detailes_tree");
+    EXPECT_FALSE(hasExpander(detail));
 
     // Opened again, the children are read again.
     db().exec("INSERT INTO CE_Detailes_tree (id_parent, id_child, num) VALUES (2, 1, 3)");
@@ -159,21 +164,21 @@ TEST_P(TFTavrelTest, AProductWithoutChildrenLosesItsExpander)
 {
     db().exec("INSERT INTO Izdelie (cipher, named) VALUES ('ВТР.900.000', 'Пустое изделие')");
     startSession();
-    TStructureNode *empty = m_window->Tree()->RootNode(m_window->Tree()->RootCount() - 1);
-    EXPECT_EQ(empty->Izd.Cipher, "ВТР.900.000");
-    EXPECT_TRUE(empty->HasExpander());
+    const QPersistentModelIndex empty = m_window->TreeModel()->index(m_window->TreeModel()->RootCount() - 1, 0);
+    EXPECT_EQ(item(empty).Cipher, "ВТР.900.000");
+    EXPECT_TRUE(hasExpander(empty));
     open(empty);
-    EXPECT_EQ(empty->childCount(), 0);
-    EXPECT_FALSE(empty->HasExpander());
-    EXPECT_FALSE(empty->isExpanded());
+    EXPECT_EQ(childCount(empty), 0);
+    EXPECT_FALSE(hasExpander(empty));
+    EXPECT_FALSE(isExpanded(empty));
 }
 
 TEST_P(TFTavrelTest, CommandEnablingFollowsTheSelectedKind)
 {
     startSession();
-    TStructureNode *body = openPumpBody();
-    TStructureNode *product = rootNode(1);
-    TStructureNode *collector = openDown({{"Izdelie", 3}, {"CE", 15}});
+    const QPersistentModelIndex body = openPumpBody();
+    const QPersistentModelIndex product = rootNode(1);
+    const QPersistentModelIndex collector = openDown({{"Izdelie", 3}, {"CE", 15}});
 
     const std::set<C> parentSet = {C::NewCE,       C::NewDetail,  C::NewStandartDetail, C::NewMaterial,
                                    C::NewShoping, C::NewDocuments, C::GetSpecification};
@@ -184,7 +189,7 @@ TEST_P(TFTavrelTest, CommandEnablingFollowsTheSelectedKind)
     const struct
     {
         const char *name;
-        TStructureNode *node;
+        QPersistentModelIndex node;
         std::set<C> enabled; // among the selection commands
         bool whereUsed;
     } cases[] = {
@@ -197,7 +202,7 @@ TEST_P(TFTavrelTest, CommandEnablingFollowsTheSelectedKind)
         {"purchased item", childNode(collector, "Shoping", 3), {C::UpdateShoping}, true},
     };
     for (const auto &c : cases) {
-        ASSERT_NE(c.node, nullptr) << c.name;
+        ASSERT_TRUE(c.node.isValid()) << c.name;
         select(c.node);
         for (C command : SelectionCommands())
             EXPECT_EQ(m_window->Action(command)->isEnabled(), c.enabled.count(command) > 0)
@@ -220,31 +225,33 @@ TEST_P(TFTavrelTest, CommandEnablingFollowsTheSelectedKind)
 TEST_P(TFTavrelTest, DeletingALinkFromTheTreeRemovesOnlyThatLinkRow)
 {
     startSession();
-    TStructureNode *body = openPumpBody();
-    TStructureNode *detail = childNode(body, "Detailes", 4);
-    ASSERT_NE(detail, nullptr);
-    const int linkId = detail->Izd.IdTree;
+    const QPersistentModelIndex body = openPumpBody();
+    const QPersistentModelIndex detail = childNode(body, "Detailes", 4);
+    ASSERT_TRUE(detail.isValid());
+    const int linkId = item(detail).IdTree;
     const int linksBefore = db().intValue("SELECT COUNT(*) FROM CE_Detailes_tree");
     const int linksOfDetail = db().intValue("SELECT COUNT(*) FROM CE_Detailes_tree WHERE id_child = 4");
     ASSERT_GE(linksOfDetail, 2); // it enters another unit too
-    const QString text = detail->text(0);
+    const QString shown = text(detail);
     select(detail);
 
     m_answer = false;
     m_window->Execute(C::DeleteFromTree);
-    EXPECT_EQ(m_questions, QStringList{"Удалить " + text + " ?"});
+    EXPECT_EQ(m_questions, QStringList{"Удалить " + shown + " ?"});
     EXPECT_EQ(db().intValue("SELECT COUNT(*) FROM CE_Detailes_tree"), linksBefore);
 
     m_answer = true;
     m_window->Execute(C::DeleteFromTree);
+    waitForTree();
     EXPECT_EQ(db().intValue("SELECT COUNT(*) FROM CE_Detailes_tree"), linksBefore - 1);
     EXPECT_EQ(db().intValue("SELECT COUNT(*) FROM CE_Detailes_tree WHERE id = " + QString::number(linkId)), 0);
     EXPECT_EQ(db().intValue("SELECT COUNT(*) FROM CE_Detailes_tree WHERE id_child = 4"), linksOfDetail - 1);
     EXPECT_EQ(db().intValue("SELECT COUNT(*) FROM Detailes WHERE id = 4"), 1);
     // The parent was read again: the detail is gone from it, the rest stays.
     EXPECT_EQ(childrenInTree(body), childrenInDatabase(db(), 2, false));
-    EXPECT_EQ(childNode(body, "Detailes", 4), nullptr);
-    EXPECT_TRUE(body->HasExpander());
+    EXPECT_FALSE(childNode(body, "Detailes", 4).isValid());
+    EXPECT_FALSE(detail.isValid());
+    EXPECT_TRUE(hasExpander(body));
     EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join('\n').toStdString();
 }
 
@@ -254,11 +261,11 @@ TEST_P(TFTavrelTest, DeletingAProductFromTheTreeDeletesItWithItsLinks)
     const int id = db().intValue("SELECT MAX(id) FROM Izdelie");
     db().exec("INSERT INTO Izdelie_CE_tree (id_parent, id_child, num) VALUES (" + QString::number(id) + ", 1, 1)");
     startSession();
-    const int roots = m_window->Tree()->RootCount();
+    const int roots = m_window->TreeModel()->RootCount();
     select(rootNode(id));
     m_window->Execute(C::DeleteFromTree);
-    EXPECT_EQ(rootNode(id), nullptr);
-    EXPECT_EQ(m_window->Tree()->RootCount(), roots - 1);
+    EXPECT_FALSE(rootNode(id).isValid());
+    EXPECT_EQ(m_window->TreeModel()->RootCount(), roots - 1);
     EXPECT_EQ(db().intValue("SELECT COUNT(*) FROM Izdelie WHERE id = " + QString::number(id)), 0);
     EXPECT_EQ(db().intValue("SELECT COUNT(*) FROM Izdelie_CE_tree WHERE id_parent = " + QString::number(id)), 0);
     EXPECT_EQ(db().intValue("SELECT COUNT(*) FROM CE WHERE id = 1"), 1);
@@ -268,47 +275,54 @@ TEST_P(TFTavrelTest, DeletingAProductFromTheTreeDeletesItWithItsLinks)
 TEST_P(TFTavrelTest, AProductInsertedElsewhereIsAddedAtTheEndOnce)
 {
     startSession();
-    const int roots = m_window->Tree()->RootCount();
+    const TStructureModel *model = m_window->TreeModel();
+    const int roots = model->RootCount();
     TIzdelieOne product(connectionString());
     product.cipher.SetValue("ВТР.400.000");
     product.named.SetValue("Насосная станция");
     product.Insert(); // announces 0x08C8 to the main window
     const int id = product.id.Value();
-    ASSERT_EQ(m_window->Tree()->RootCount(), roots + 1);
-    TStructureNode *last = m_window->Tree()->RootNode(roots);
-    EXPECT_EQ(last->Izd.Id, id);
-    EXPECT_EQ(last->text(0), "ВТР.400.000 Насосная станция");
+    waitForTree();
+    ASSERT_EQ(model->RootCount(), roots + 1);
+    const QModelIndex last = model->index(roots, 0);
+    EXPECT_EQ(item(last).Id, id);
+    EXPECT_EQ(text(last), "ВТР.400.000 Насосная станция");
     EXPECT_EQ(m_window->MaxProductId(), id);
 
     SendNotification(Msg::IzdelieInserted, id); // heard again: nothing new
-    EXPECT_EQ(m_window->Tree()->RootCount(), roots + 1);
+    waitForTree();
+    EXPECT_EQ(model->RootCount(), roots + 1);
 
     // An update renames the node; a deletion removes it.
     product.named.SetValue("Станция насосная");
     product.Update();
-    EXPECT_EQ(rootNode(id)->text(0), "ВТР.400.000 Станция насосная");
+    waitForTree();
+    EXPECT_EQ(text(rootNode(id)), "ВТР.400.000 Станция насосная");
     product.Delete();
-    EXPECT_EQ(rootNode(id), nullptr);
-    EXPECT_EQ(m_window->Tree()->RootCount(), roots);
+    EXPECT_FALSE(rootNode(id).isValid());
+    EXPECT_EQ(model->RootCount(), roots);
     EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join('\n').toStdString();
 }
 
 TEST_P(TFTavrelTest, ADeletedItemLeavesTheTreeAfterTheDeletionHasFinished)
 {
     startSession();
-    TStructureNode *body = openPumpBody();
-    ASSERT_NE(childNode(body, "Detailes", 3), nullptr);
+    const QPersistentModelIndex body = openPumpBody();
+    ASSERT_TRUE(childNode(body, "Detailes", 3).isValid());
+    const QPersistentModelIndex sibling = childNode(body, "Detailes", 1);
+    ASSERT_TRUE(sibling.isValid());
 
     TDetailOne detail(connectionString());
     detail.id.SetValue(3);
     detail.Load();
     detail.Delete();
-    // Deferred: the node is still there until the event loop runs.
-    EXPECT_NE(childNode(body, "Detailes", 3), nullptr);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(childNode(body, "Detailes", 3), nullptr);
+    // Deferred: the node is still there until the deletion has returned.
+    EXPECT_TRUE(childNode(body, "Detailes", 3).isValid());
+    waitForTree();
+    EXPECT_FALSE(childNode(body, "Detailes", 3).isValid());
     EXPECT_EQ(childrenInTree(body), childrenInDatabase(db(), 2, false));
-    EXPECT_TRUE(body->isExpanded());
+    EXPECT_TRUE(isExpanded(body));
+    EXPECT_TRUE(sibling.isValid()); // the rest of the level stayed in place
 }
 
 TEST_P(TFTavrelTest, APathChangeOpensThePathAndSelectsItsLowestNode)
@@ -316,36 +330,39 @@ TEST_P(TFTavrelTest, APathChangeOpensThePathAndSelectsItsLowestNode)
     startSession();
     const TPathList path = {{"CE", 3}, {"CE", 2}, {"CE", 1}, {"Izdelie", 1}, NamedParam("id_item", 5)};
     SendNotification(Msg::PathChanged, PointerParam(&path));
-    TStructureNode *product = rootNode(1);
-    ASSERT_TRUE(product->isExpanded());
-    TStructureNode *seal = childNode(childNode(childNode(product, "CE", 1), "CE", 2), "CE", 3);
-    ASSERT_NE(seal, nullptr);
-    EXPECT_TRUE(seal->isExpanded());
-    EXPECT_EQ(m_window->Tree()->SelectedNode(), seal);
+    waitForTree();
+    const QPersistentModelIndex product = rootNode(1);
+    ASSERT_TRUE(isExpanded(product));
+    const QPersistentModelIndex seal = childNode(childNode(childNode(product, "CE", 1), "CE", 2), "CE", 3);
+    ASSERT_TRUE(seal.isValid());
+    EXPECT_TRUE(isExpanded(seal));
+    EXPECT_EQ(selectedNode(), seal);
 
     // The lowest node shown open already is read again: a new child appears.
     db().exec("INSERT INTO CE_Detailes_tree (id_parent, id_child, num) VALUES (3, 40, 1)");
     SendNotification(Msg::PathChanged, PointerParam(&path));
-    EXPECT_NE(childNode(seal, "Detailes", 40), nullptr);
+    waitForTree();
+    EXPECT_TRUE(childNode(seal, "Detailes", 40).isValid());
 
     // 0 and unknown products change nothing.
     m_window->Tree()->collapseAll();
     SendNotification(Msg::PathChanged, 0);
     const TPathList unknown = {{"Izdelie", 999}};
     SendNotification(Msg::PathChanged, PointerParam(&unknown));
-    EXPECT_FALSE(product->isExpanded());
+    waitForTree();
+    EXPECT_FALSE(isExpanded(product));
 }
 
 TEST_P(TFTavrelTest, ADatabaseErrorIsShownAndLeavesTheTreeAsItWas)
 {
     startSession();
-    const int roots = m_window->Tree()->RootCount();
+    const int roots = m_window->TreeModel()->RootCount();
     db().exec("ALTER TABLE Izdelie RENAME TO Izdelie_gone");
     EXPECT_TRUE(m_window->ReloadRootLevel()); // started; the error comes from the worker
     waitForRootLevel();
     ASSERT_EQ(m_errors.size(), 1);
     EXPECT_TRUE(m_errors[0].contains("Izdelie", Qt::CaseInsensitive)) << m_errors[0].toStdString();
-    EXPECT_EQ(m_window->Tree()->RootCount(), roots);
+    EXPECT_EQ(m_window->TreeModel()->RootCount(), roots);
     db().exec("ALTER TABLE Izdelie_gone RENAME TO Izdelie");
 
     // A database that cannot be reached: no session, the read does not start.
@@ -358,68 +375,73 @@ TEST_P(TFTavrelTest, ADatabaseErrorIsShownAndLeavesTheTreeAsItWas)
     EXPECT_FALSE(m_window->RootLevelPending());
 }
 
-TEST_P(TFTavrelTest, AReadOfTheTreeWhileTheRootLevelIsReadWaitsForIt)
+TEST_P(TFTavrelTest, AReadOfTheTreeWhileTheRootLevelIsReadComesAfterIt)
 {
     startSession();
-    const int roots = m_window->Tree()->RootCount();
+    const int roots = m_window->TreeModel()->RootCount();
     int reads = 0;
-    QObject::connect(m_window.get(), &TFTavrel::RootLevelRead, [&] { ++reads; });
+    int rootsWhenRead = -1;
+    QObject::connect(m_window.get(), &TFTavrel::RootLevelRead, [&] {
+        ++reads;
+        rootsWhenRead = m_window->TreeModel()->RootCount();
+    });
     ASSERT_TRUE(m_window->ReloadRootLevel());
-    // A notification that reads at once: the root level is shown first.
+    // A notification that reads: its rows are put in after the root level.
     db().exec("INSERT INTO Izdelie (cipher, named) VALUES ('ВТР.902.000', 'Ещё изделие')");
     SendNotification(Msg::IzdelieInserted, db().intValue("SELECT MAX(id) FROM Izdelie"));
+    EXPECT_TRUE(m_window->RootLevelPending()); // nothing waited for the read
+    waitForTree();
     EXPECT_EQ(reads, 1);
     EXPECT_FALSE(m_window->RootLevelPending());
-    EXPECT_EQ(m_window->Tree()->RootCount(), roots + 1);
-    QCoreApplication::processEvents(); // the late completion changes nothing
-    EXPECT_EQ(reads, 1);
-    EXPECT_EQ(m_window->Tree()->RootCount(), roots + 1);
+    EXPECT_EQ(m_window->TreeModel()->RootCount(), roots + 1);
+    EXPECT_LE(rootsWhenRead, roots + 1);
     EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join('\n').toStdString();
 }
 
 // What the user does to nodes while the root level is read again (a reload
-// on a slow server): the read is shown first, and the node is found again in
-// the new level by its path, its levels above open again.
+// on a slow server): the new level comes after, and what was open and
+// selected is found again in it by its path, read afresh.
 TEST_P(TFTavrelTest, NodesUsedWhileTheRootLevelIsReadAreFoundAgainInTheNewLevel)
 {
     startSession();
-    TStructureTree *tree = m_window->Tree();
 
     // Opening a product, and a unit inside it.
     ASSERT_TRUE(m_window->ReloadRootLevel());
     open(rootNode(1));
     EXPECT_FALSE(m_window->RootLevelPending());
-    ASSERT_NE(rootNode(1), nullptr);
-    EXPECT_TRUE(rootNode(1)->isExpanded());
+    ASSERT_TRUE(rootNode(1).isValid());
+    EXPECT_TRUE(isExpanded(rootNode(1)));
     EXPECT_EQ(childrenInTree(rootNode(1)), childrenInDatabase(db(), 1, true));
-    TStructureNode *unit = childNode(openDown({{"Izdelie", 1}}), "CE", 1);
-    ASSERT_NE(unit, nullptr);
+    QPersistentModelIndex unit = childNode(openDown({{"Izdelie", 1}}), "CE", 1);
+    ASSERT_TRUE(unit.isValid());
     ASSERT_TRUE(m_window->ReloadRootLevel());
     open(unit);
     unit = childNode(rootNode(1), "CE", 1);
-    ASSERT_NE(unit, nullptr);
-    EXPECT_TRUE(unit->isExpanded());
+    ASSERT_TRUE(unit.isValid());
+    EXPECT_TRUE(isExpanded(unit));
     EXPECT_EQ(childrenInTree(unit), childrenInDatabase(db(), 1, false));
 
     // A path change.
     ASSERT_TRUE(m_window->ReloadRootLevel());
     const TPathList path = {{"CE", 2}, {"CE", 1}, {"Izdelie", 1}};
     SendNotification(Msg::PathChanged, PointerParam(&path));
-    TStructureNode *body = tree->FindNode(path);
-    ASSERT_NE(body, nullptr);
-    EXPECT_TRUE(body->isExpanded());
-    EXPECT_EQ(tree->SelectedNode(), body);
+    waitForTree();
+    QPersistentModelIndex body = findNode(path);
+    ASSERT_TRUE(body.isValid());
+    EXPECT_TRUE(isExpanded(body));
+    EXPECT_EQ(selectedNode(), body);
 
     // Deleting a link row of the selected node.
-    TStructureNode *detail = childNode(body, "Detailes", 4);
-    ASSERT_NE(detail, nullptr);
-    const int linkId = detail->Izd.IdTree;
+    const QPersistentModelIndex detail = childNode(body, "Detailes", 4);
+    ASSERT_TRUE(detail.isValid());
+    const int linkId = item(detail).IdTree;
     select(detail);
     ASSERT_TRUE(m_window->ReloadRootLevel());
     m_window->Execute(C::DeleteFromTree);
+    waitForTree();
     EXPECT_EQ(db().intValue("SELECT COUNT(*) FROM CE_Detailes_tree WHERE id = " + QString::number(linkId)), 0);
-    body = tree->FindNode(path);
-    ASSERT_NE(body, nullptr);
+    body = findNode(path);
+    ASSERT_TRUE(body.isValid());
     EXPECT_EQ(childrenInTree(body), childrenInDatabase(db(), 2, false));
 
     // A drop into a unit.
@@ -434,8 +456,10 @@ TEST_P(TFTavrelTest, NodesUsedWhileTheRootLevelIsReadAreFoundAgainInTheNewLevel)
     ASSERT_TRUE(m_window->ReloadRootLevel());
     m_window->Drop(body, data.get());
     SetQuantityDialog({});
+    waitForTree();
     EXPECT_EQ(db().intValue("SELECT COUNT(*) FROM CE_Detailes_tree WHERE id_parent = 2 AND id_child = 40"), 1);
-    EXPECT_NE(childNode(tree->FindNode(path), "Detailes", 40), nullptr);
+    EXPECT_TRUE(childNode(findNode(path), "Detailes", 40).isValid());
+    EXPECT_EQ(selectedNode(), findNode(path));
     EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join('\n').toStdString();
 }
 
@@ -448,21 +472,25 @@ TEST_P(TFTavrelTest, ADeletedItemShownAtTwoNestedLevelsLeavesBoth)
     db().exec(QStringLiteral("INSERT INTO CE_Documents_tree (id_parent, id_child, num) VALUES (1, %1, 1)").arg(document));
     db().exec(QStringLiteral("INSERT INTO CE_Documents_tree (id_parent, id_child, num) VALUES (2, %1, 1)").arg(document));
     startSession();
-    TStructureNode *body = openPumpBody();
-    TStructureNode *unit = body->ParentNode();
-    ASSERT_NE(childNode(unit, "Documents", document), nullptr);
-    ASSERT_NE(childNode(body, "Documents", document), nullptr);
+    const QPersistentModelIndex body = openPumpBody();
+    const QPersistentModelIndex unit = body.parent();
+    ASSERT_TRUE(childNode(unit, "Documents", document).isValid());
+    ASSERT_TRUE(childNode(body, "Documents", document).isValid());
 
     TDocumentsOne record(connectionString());
     record.id.SetValue(document);
     record.Load();
     record.Delete();
-    QCoreApplication::processEvents();
-    unit = m_window->Tree()->FindNode({{"CE", 1}, {"Izdelie", 1}});
-    ASSERT_NE(unit, nullptr);
-    EXPECT_TRUE(unit->isExpanded());
-    EXPECT_EQ(childNode(unit, "Documents", document), nullptr);
+    waitForTree();
+    ASSERT_TRUE(unit.isValid());
+    EXPECT_TRUE(isExpanded(unit));
+    EXPECT_FALSE(childNode(unit, "Documents", document).isValid());
     EXPECT_EQ(childrenInTree(unit), childrenInDatabase(db(), 1, false));
+    // The inner unit stayed where it was, open, without the item.
+    ASSERT_TRUE(body.isValid());
+    EXPECT_TRUE(isExpanded(body));
+    EXPECT_FALSE(childNode(body, "Documents", document).isValid());
+    EXPECT_EQ(childrenInTree(body), childrenInDatabase(db(), 2, false));
     EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join('\n').toStdString();
 }
 
@@ -478,10 +506,10 @@ TEST_P(TFTavrelTest, AProductInsertedWhileTheRootLevelIsReadIsShownOnce)
         db().exec(QStringLiteral("INSERT INTO Izdelie (cipher, named) VALUES ('ВТР.9%1.000', 'Изделие %1')")
                       .arg(round, 2, 10, QLatin1Char('0')));
         SendNotification(Msg::IzdelieInserted, db().intValue("SELECT MAX(id) FROM Izdelie"));
-        QCoreApplication::processEvents();
+        waitForTree();
         QList<int> shown;
-        for (int i = 0; i < m_window->Tree()->RootCount(); ++i)
-            shown.append(m_window->Tree()->RootNode(i)->Izd.Id);
+        for (int i = 0; i < m_window->TreeModel()->RootCount(); ++i)
+            shown.append(item(m_window->TreeModel()->index(i, 0)).Id);
         std::sort(shown.begin(), shown.end());
         QList<int> stored;
         for (const QStringList &row : db().rows("SELECT id FROM Izdelie ORDER BY id"))
@@ -499,12 +527,14 @@ public:
     {
         lastAlias = Alias();
         lastParams = Params() ? *Params() : TFormParams{{"(none)", -1}};
-        lastNode = Node() ? std::optional<TIzdNode>(*Node()) : std::nullopt;
+        lastNode = NodeValue() ? std::optional<TIzdNode>(NodeValue()->Item) : std::nullopt;
+        lastPath = NodeValue() ? NodeValue()->Path : TPathList();
     }
     static TShowDecision ShowMode(const TResultCallback &) { return {true, smNothing}; }
     static inline QString lastAlias;
     static inline TFormParams lastParams;
     static inline std::optional<TIzdNode> lastNode;
+    static inline TPathList lastPath;
 };
 
 class TCreatedForm : public TOpenedForm
@@ -518,10 +548,10 @@ TEST_P(TFTavrelTest, CommandsOpenTheirWindowsWithPathsAndNodes)
 {
     RegisterTavrelForm<TCreatedForm>("Новая деталь;Изменить деталь;Изменить изделие;Спецификация;Новое изделие");
     startSession();
-    TStructureNode *detail = childNode(openPumpBody(), "Detailes", 2);
-    ASSERT_NE(detail, nullptr);
-    TStructureNode *product = rootNode(1);
-    TStructureNode *unit = childNode(product, "CE", 1);
+    const QPersistentModelIndex detail = childNode(openPumpBody(), "Detailes", 2);
+    ASSERT_TRUE(detail.isValid());
+    const QPersistentModelIndex product = rootNode(1);
+    const QPersistentModelIndex unit = childNode(product, "CE", 1);
 
     select(unit);
     m_window->Execute(C::NewDetail);
@@ -530,16 +560,18 @@ TEST_P(TFTavrelTest, CommandsOpenTheirWindowsWithPathsAndNodes)
     ASSERT_TRUE(TOpenedForm::lastNode);
     EXPECT_EQ(TOpenedForm::lastNode->Id, 1);
     EXPECT_EQ(TOpenedForm::lastNode->TableName, "CE");
+    EXPECT_EQ(TOpenedForm::lastPath, (TPathList{{"CE", 1}, {"Izdelie", 1}}));
 
     select(detail);
     m_window->Execute(C::UpdateDetail);
     EXPECT_EQ(TOpenedForm::lastAlias, "Изменить деталь");
     EXPECT_EQ(TOpenedForm::lastParams,
               (TFormParams{{"Detailes", 2}, {"CE", 2}, {"CE", 1}, {"Izdelie", 1}, NamedParam("id_item", 2),
-                           NamedParam("id_tree", detail->Izd.IdTree)}));
+                           NamedParam("id_tree", item(detail).IdTree)}));
     ASSERT_TRUE(TOpenedForm::lastNode);
     EXPECT_EQ(TOpenedForm::lastNode->Id, 2); // the parent unit
     EXPECT_EQ(TOpenedForm::lastNode->TableName, "CE");
+    EXPECT_EQ(TOpenedForm::lastPath, (TPathList{{"CE", 2}, {"CE", 1}, {"Izdelie", 1}}));
 
     select(product);
     m_window->Execute(C::UpdateIzdelie);
@@ -552,6 +584,18 @@ TEST_P(TFTavrelTest, CommandsOpenTheirWindowsWithPathsAndNodes)
     EXPECT_EQ(TOpenedForm::lastAlias, "Новое изделие");
     EXPECT_EQ(TOpenedForm::lastParams, (TFormParams{{"(none)", -1}}));
 
+    // A window's node is a value of its own: it stays whole when the tree is
+    // rebuilt, and its path finds the place again.
+    select(detail);
+    m_window->Execute(C::UpdateDetail);
+    ASSERT_TRUE(m_window->ReloadRootLevel());
+    waitForTree();
+    ASSERT_TRUE(TOpenedForm::lastNode);
+    EXPECT_EQ(TOpenedForm::lastNode->Id, 2);
+    EXPECT_TRUE(findNode(TOpenedForm::lastPath).isValid());
+    static_assert(!std::is_pointer_v<std::remove_cvref_t<decltype(std::declval<const TRForm &>().NodeValue())>>,
+                  "a window holds a value of its node, never a pointer into the tree");
+
     // Aliases no window has registered yet open nothing and say so.
     m_window->Execute(C::ListOfList);
     m_window->Execute(C::Administrator);
@@ -562,10 +606,10 @@ TEST_P(TFTavrelTest, CommandsOpenTheirWindowsWithPathsAndNodes)
 TEST_P(TFTavrelTest, DroppingAnItemAsksForTheQuantityAndLinksItOnce)
 {
     startSession();
-    TStructureNode *product = openDown({{"Izdelie", 1}});
-    TStructureNode *body = childNode(openDown({{"Izdelie", 1}, {"CE", 1}}), "CE", 2);
-    TStructureNode *detail = childNode(product, "Detailes", 43);
-    ASSERT_NE(detail, nullptr);
+    const QPersistentModelIndex product = openDown({{"Izdelie", 1}});
+    const QPersistentModelIndex body = childNode(openDown({{"Izdelie", 1}, {"CE", 1}}), "CE", 2);
+    const QPersistentModelIndex detail = childNode(product, "Detailes", 43);
+    ASSERT_TRUE(detail.isValid());
 
     // The row of the list of lists for detail 40, as the database holds it.
     const QStringList row = db().rows("SELECT cipher, named, format FROM Detailes WHERE id = 40").value(0);
@@ -591,18 +635,19 @@ TEST_P(TFTavrelTest, DroppingAnItemAsksForTheQuantityAndLinksItOnce)
     });
     select(body);
     m_window->Drop(body, data.get());
+    waitForTree();
     ASSERT_EQ(requests.size(), 1);
     EXPECT_EQ(requests[0].ItemKind, "детали");
     EXPECT_EQ(requests[0].ItemText, row[0] + ' ' + row[1]);
     EXPECT_EQ(requests[0].ParentKind, "в сборочную единицу");
-    EXPECT_EQ(requests[0].ParentText, body->text(0));
+    EXPECT_EQ(requests[0].ParentText, text(body));
     EXPECT_EQ(requests[0].Format, row[2]);
     const QList<QStringList> rows =
         db().rows("SELECT num, zone, position FROM CE_Detailes_tree WHERE id_parent = 2 AND id_child = 40");
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0], (QStringList{"3", "B2", "7"}));
-    EXPECT_TRUE(body->isExpanded());
-    EXPECT_NE(childNode(body, "Detailes", 40), nullptr);
+    EXPECT_TRUE(isExpanded(body));
+    EXPECT_TRUE(childNode(body, "Detailes", 40).isValid());
 
     // Dropped again: the link exists, nothing is asked or written.
     m_window->Drop(body, data.get());
@@ -744,20 +789,20 @@ TEST_P(TFTavrelTest, OpenNodesShowTheirWholeTexts)
 {
     startSession();
     select(openPumpBody());
-    TStructureNode *product = rootNode(1);
+    const QPersistentModelIndex product = rootNode(1);
     QCoreApplication::processEvents();
     TStructureTree *tree = m_window->Tree();
     const QFontMetrics metrics(tree->font());
-    QList<QTreeWidgetItem *> pending = {product};
+    QList<QModelIndex> pending = {product};
     while (!pending.isEmpty()) {
-        QTreeWidgetItem *item = pending.takeFirst();
-        const QRect text = tree->visualItemRect(item);
+        const QModelIndex node = pending.takeFirst();
+        const QRect rect = tree->visualRect(node);
         // The column is as wide as its longest text: the rest scrolls into view.
-        EXPECT_GE(tree->columnWidth(0), text.left() + tree->horizontalScrollBar()->value() + Icons::NodeIconSize().width()
-                                            + metrics.horizontalAdvance(item->text(0)))
-            << item->text(0).toStdString();
-        for (int i = 0; i < item->childCount(); ++i)
-            pending.append(item->child(i));
+        EXPECT_GE(tree->columnWidth(0), rect.left() + tree->horizontalScrollBar()->value() + Icons::NodeIconSize().width()
+                                            + metrics.horizontalAdvance(text(node)))
+            << text(node).toStdString();
+        for (int i = 0; i < childCount(node); ++i)
+            pending.append(m_window->TreeModel()->index(i, 0, node));
     }
     // TAVREL_SCREENSHOT_DIR: where to leave a picture of the window to look at.
     const QString folder = qEnvironmentVariable("TAVREL_SCREENSHOT_DIR");

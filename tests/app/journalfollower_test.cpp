@@ -8,6 +8,7 @@
 #include "mainwindowfixture.h"
 
 #include "app/journalfollower.h"
+#include "app/structuremodel.h"
 #include "app/structuretree.h"
 
 #include "model/itemkinds.h"
@@ -106,11 +107,11 @@ TAVREL_DB_TEST_SUITE(JournalFollowerTest);
 class FollowingTreeTest : public MainWindowTest
 {
 protected:
-    static QStringList texts(TStructureNode *node)
+    QStringList texts(const QModelIndex &node) const
     {
         QStringList out;
-        for (int i = 0; node && i < node->childCount(); ++i)
-            out.append(node->Child(i)->text(0));
+        for (int i = 0; i < childCount(node); ++i)
+            out.append(text(m_window->TreeModel()->index(i, 0, node)));
         return out;
     }
 };
@@ -118,10 +119,10 @@ protected:
 TEST_P(FollowingTreeTest, TheTreeFollowsAnotherSessionsRenameLinkAndUnlinkByItself)
 {
     startSession();
-    TStructureNode *body = openPumpBody();
-    ASSERT_NE(childNode(body, "Detailes", 3), nullptr);
-    m_window->Tree()->collapseItem(rootNode(2));
-    TStructureNode *selected = m_window->Tree()->SelectedNode();
+    const QPersistentModelIndex body = openPumpBody();
+    ASSERT_TRUE(childNode(body, "Detailes", 3).isValid());
+    m_window->Tree()->collapse(rootNode(2));
+    const QPersistentModelIndex selected = selectedNode();
     const TJournalSessionScope programB("program B");
 
     TDetailOne detail(connectionString());
@@ -131,23 +132,21 @@ TEST_P(FollowingTreeTest, TheTreeFollowsAnotherSessionsRenameLinkAndUnlinkByItse
     detail.Update();
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
-            TStructureNode *node = childNode(openPumpBody(), "Detailes", 3);
-            return node && node->text(0).contains("Корпус переименованный");
+            const QModelIndex node = childNode(openPumpBody(), "Detailes", 3);
+            return node.isValid() && text(node).contains("Корпус переименованный");
         },
         kArrival))
         << texts(openPumpBody()).join(" | ").toStdString();
 
     const int added = AddLink("CE_Detailes_tree", 2, 40, 0, "", "2");
     ASSERT_GT(added, 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return childNode(openPumpBody(), "Detailes", 40) != nullptr; }, kArrival));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return childNode(openPumpBody(), "Detailes", 40).isValid(); }, kArrival));
     ASSERT_TRUE(RemoveLinkRow("CE_Detailes_tree", added));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return childNode(openPumpBody(), "Detailes", 40) == nullptr; }, kArrival));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !childNode(openPumpBody(), "Detailes", 40).isValid(); }, kArrival));
 
     // Nothing was opened or selected for it.
-    EXPECT_EQ(m_window->Tree()->SelectedNode(), selected);
-    if (rootNode(2)) {
-        EXPECT_FALSE(rootNode(2)->isExpanded());
-    }
+    EXPECT_EQ(selectedNode(), selected);
+    EXPECT_FALSE(isExpanded(rootNode(2)));
     EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join('\n').toStdString();
     EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join('\n').toStdString();
 }
@@ -156,14 +155,14 @@ TEST_P(FollowingTreeTest, TheTreeFollowsAnotherSessionsRenameLinkAndUnlinkByItse
 TEST_P(FollowingTreeTest, TheTreeFollowsAChangeOfAnotherProcess)
 {
     startSession();
-    ASSERT_NE(childNode(openPumpBody(), "Detailes", 3), nullptr);
+    ASSERT_TRUE(childNode(openPumpBody(), "Detailes", 3).isValid());
     const TRun writer =
         RunProgram(QStringLiteral(JOURNAL_WRITER_EXE), {connectionString(), "3", "Корпус из другой программы"});
     ASSERT_EQ(writer.exitCode, 0) << writer.err.toStdString();
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
-            TStructureNode *node = childNode(openPumpBody(), "Detailes", 3);
-            return node && node->text(0).contains("Корпус из другой программы");
+            const QModelIndex node = childNode(openPumpBody(), "Detailes", 3);
+            return node.isValid() && text(node).contains("Корпус из другой программы");
         },
         kArrival));
 }

@@ -35,7 +35,7 @@ TEST_P(LikeExtensionCheckTest, RepairIsOfferedAndMakesFiltersIgnoreCase)
 {
     breakDataSource();
     ASSERT_NO_FATAL_FAILURE(startSession());
-    EXPECT_TRUE(rootNode(1)) << "the session runs";
+    EXPECT_TRUE(rootNode(1).isValid()) << "the session runs";
     if (backend() == TDbBackend::PostgreSQL) {
         EXPECT_TRUE(m_questions.isEmpty()) << m_questions.join('\n').toStdString();
         return;
@@ -62,7 +62,7 @@ TEST_P(LikeExtensionCheckTest, DeclinedRepairLeavesTheDataSourceAsItWas)
     EXPECT_EQ(m_questions.size(), 1);
     EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join('\n').toStdString();
     EXPECT_EQ(UserDataSourceValue(m_dsn, QStringLiteral("LoadExt")), kGone);
-    EXPECT_TRUE(rootNode(1));
+    EXPECT_TRUE(rootNode(1).isValid());
 
     // A working data source asks nothing at the next logon.
     ASSERT_TRUE(SetUserDataSourceValue(m_dsn, QStringLiteral("LoadExt"), StableLikeExtension()));

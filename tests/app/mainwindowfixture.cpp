@@ -1,6 +1,7 @@
 #include "mainwindowfixture.h"
 
 #include "app/settings.h"
+#include "app/structuremodel.h"
 #include "app/structuretree.h"
 #include "app/windowregistry.h"
 
@@ -81,6 +82,7 @@ void MainWindowTest::startSession()
 void MainWindowTest::waitForRootLevel()
 {
     ASSERT_TRUE(QTest::qWaitFor([this] { return !m_window->RootLevelPending(); }, 10000));
+    waitForTree();
 }
 
 TTestSession &MainWindowTest::db()
@@ -90,45 +92,86 @@ TTestSession &MainWindowTest::db()
     return *m_db;
 }
 
-TStructureNode *MainWindowTest::rootNode(int id) const
+void MainWindowTest::waitForTree() const
 {
-    TStructureTree *tree = m_window->Tree();
-    for (int i = 0; i < tree->RootCount(); ++i)
-        if (tree->RootNode(i)->Izd.Id == id)
-            return tree->RootNode(i);
-    return nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_window->TreeBusy(); }, 10000));
 }
 
-TStructureNode *MainWindowTest::childNode(TStructureNode *parent, const QString &table, int id)
+QPersistentModelIndex MainWindowTest::rootNode(int id) const
 {
-    for (int i = 0; parent && i < parent->childCount(); ++i)
-        if (parent->Child(i)->Izd.TableName == table && parent->Child(i)->Izd.Id == id)
-            return parent->Child(i);
-    return nullptr;
+    const TStructureModel *model = m_window->TreeModel();
+    for (int row = 0; row < model->rowCount(); ++row)
+        if (model->Item(model->index(row, 0)).Id == id)
+            return model->index(row, 0);
+    return {};
 }
 
-void MainWindowTest::open(TStructureNode *node)
+QPersistentModelIndex MainWindowTest::childNode(const QModelIndex &parent, const QString &table, int id) const
 {
-    if (node->isExpanded())
-        node->setExpanded(false);
-    node->setExpanded(true);
+    const TStructureModel *model = m_window->TreeModel();
+    for (int row = 0; parent.isValid() && row < model->rowCount(parent); ++row) {
+        const QModelIndex child = model->index(row, 0, parent);
+        if (model->Item(child).TableName == table && model->Item(child).Id == id)
+            return child;
+    }
+    return {};
 }
 
-TStructureNode *MainWindowTest::openDown(const TPathList &fromRoot) const
+void MainWindowTest::open(const QModelIndex &node) const
 {
-    TStructureNode *node = nullptr;
+    if (!node.isValid())
+        return;
+    const QPersistentModelIndex held(node);
+    if (m_window->Tree()->isExpanded(held))
+        m_window->Tree()->collapse(held);
+    m_window->Tree()->expand(held);
+    waitForTree();
+}
+
+QPersistentModelIndex MainWindowTest::openDown(const TPathList &fromRoot) const
+{
+    QPersistentModelIndex node;
     for (const TPathEntry &entry : fromRoot) {
-        node = node ? childNode(node, entry.first, entry.second) : rootNode(entry.second);
-        if (!node)
-            return nullptr;
+        node = node.isValid() ? childNode(node, entry.first, entry.second) : rootNode(entry.second);
+        if (!node.isValid())
+            return {};
         open(node);
     }
     return node;
 }
 
-void MainWindowTest::select(TStructureNode *node)
+void MainWindowTest::select(const QModelIndex &node)
 {
-    m_window->Tree()->setCurrentItem(node);
-    node->setSelected(true);
+    m_window->Tree()->Select(node);
     m_window->UpdateCommandEnabling();
+}
+
+TIzdNode MainWindowTest::item(const QModelIndex &node) const
+{
+    return m_window->TreeModel()->Item(node);
+}
+
+QString MainWindowTest::text(const QModelIndex &node) const
+{
+    return node.data().toString();
+}
+
+bool MainWindowTest::isExpanded(const QModelIndex &node) const
+{
+    return node.isValid() && m_window->Tree()->isExpanded(node);
+}
+
+bool MainWindowTest::hasExpander(const QModelIndex &node) const
+{
+    return m_window->TreeModel()->hasChildren(node);
+}
+
+int MainWindowTest::childCount(const QModelIndex &node) const
+{
+    return node.isValid() ? m_window->TreeModel()->rowCount(node) : 0;
+}
+
+QPersistentModelIndex MainWindowTest::selectedNode() const
+{
+    return m_window->Tree()->SelectedIndex();
 }

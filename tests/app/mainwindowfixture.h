@@ -6,11 +6,11 @@
 #include "tempodbcini.h"
 #include "testsession.h"
 
+#include <QPersistentModelIndex>
 #include <QStringList>
 
 #include <memory>
 
-class TStructureNode;
 
 // Clears the settings of the run.
 void ClearSettings();
@@ -36,18 +36,30 @@ protected:
     // Until the root level read asynchronously is shown (or has failed).
     void waitForRootLevel();
 
-    // The root node of an item (null when absent); a child of a node.
-    TStructureNode *rootNode(int id) const;
-    static TStructureNode *childNode(TStructureNode *parent, const QString &table, int id);
-    // Opens a node as the user does.
-    static void open(TStructureNode *node);
+    // Until the tree has no reads under way (nor work waiting for them).
+    void waitForTree() const;
+
+    // Nodes are held as persistent indexes of the tree's model: invalid when
+    // the node is not (or no longer) there.
+    // The root node of an item; a child of a node.
+    QPersistentModelIndex rootNode(int id) const;
+    QPersistentModelIndex childNode(const QModelIndex &parent, const QString &table, int id) const;
+    // Opens a node as the user does, and waits for its children.
+    void open(const QModelIndex &node) const;
     // Opens the nodes from a product down, (table, id) from the root, and
-    // returns the last (null when one is missing).
-    TStructureNode *openDown(const TPathList &fromRoot) const;
+    // returns the last (invalid when one is missing).
+    QPersistentModelIndex openDown(const TPathList &fromRoot) const;
     // Product 1, its pump unit 1 and the pump body 2, which holds every kind.
-    TStructureNode *openPumpBody() const { return openDown({{"Izdelie", 1}, {"CE", 1}, {"CE", 2}}); }
+    QPersistentModelIndex openPumpBody() const { return openDown({{"Izdelie", 1}, {"CE", 1}, {"CE", 2}}); }
     // Selects a node as a click does.
-    void select(TStructureNode *node);
+    void select(const QModelIndex &node);
+    // What a node shows and holds.
+    TIzdNode item(const QModelIndex &node) const;
+    QString text(const QModelIndex &node) const;
+    bool isExpanded(const QModelIndex &node) const;
+    bool hasExpander(const QModelIndex &node) const;
+    int childCount(const QModelIndex &node) const;
+    QPersistentModelIndex selectedNode() const;
 
     TTestSession &db();
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -165,10 +166,15 @@ TEST_F(WindowRegistryTest, AChildWindowGetsAliasParametersAndNodeAndAFrameOfItsO
     QMdiArea area;
     SetChildWindowArea(&area);
     const TFormParams params = {{"CE", 7}, {"Izdelie", 2}, NamedParam("id_item", 15), NamedParam("id_tree", "x")};
-    auto *node = reinterpret_cast<TIzdNode *>(quintptr(0x1234)); // passed on, never read
+    auto node = std::make_unique<TTreeNodeValue>();
+    node->Path = {{"Detailes", 4}, {"CE", 7}, {"Izdelie", 2}};
+    node->Item.Id = 4;
+    node->Item.TableName = "Detailes";
+    node->Item.Cipher = "ВТР.300.004";
     const int before = TProbeForm::created;
 
-    EXPECT_FALSE(OpenTavrelForm(" Изменить деталь", &params, node)); // a child window answers false
+    EXPECT_FALSE(OpenTavrelForm(" Изменить деталь", &params, node.get())); // a child window answers false
+    node.reset(); // the window keeps a value of its own, not the caller's node
     ASSERT_EQ(TProbeForm::created, before + 1);
     TProbeForm *form = TProbeForm::last;
     ASSERT_TRUE(form);
@@ -176,7 +182,10 @@ TEST_F(WindowRegistryTest, AChildWindowGetsAliasParametersAndNodeAndAFrameOfItsO
     EXPECT_EQ(form->windowTitle(), " Изменить деталь");
     ASSERT_NE(form->Params(), nullptr);
     EXPECT_EQ(*form->Params(), params);
-    EXPECT_EQ(form->Node(), node);
+    ASSERT_TRUE(form->NodeValue());
+    EXPECT_EQ(form->NodeValue()->Path, (TPathList{{"Detailes", 4}, {"CE", 7}, {"Izdelie", 2}}));
+    EXPECT_EQ(form->NodeValue()->Item.Id, 4);
+    EXPECT_EQ(form->NodeValue()->Item.Cipher, "ВТР.300.004");
     EXPECT_EQ(form->IntParam("id_item"), 15);
     EXPECT_EQ(form->IntParam("ID_ITEM"), 15);
     EXPECT_EQ(form->IntParam("id_tree"), -1); // not a number
@@ -204,7 +213,7 @@ TEST_F(WindowRegistryTest, AChildWindowGetsAliasParametersAndNodeAndAFrameOfItsO
     // A window made directly takes nothing that was meant for another.
     TProbeForm direct;
     EXPECT_EQ(direct.Params(), nullptr);
-    EXPECT_EQ(direct.Node(), nullptr);
+    EXPECT_FALSE(direct.NodeValue());
     EXPECT_EQ(direct.Alias(), "");
     TProbeForm::last = nullptr;
 }

@@ -59,7 +59,7 @@ QList<TRForm *> CardsTest::childForms() const
     return forms;
 }
 
-TRForm *CardsTest::openWindow(const QString &alias, const TFormParams *params, TIzdNode *node)
+TRForm *CardsTest::openWindow(const QString &alias, const TFormParams *params, const TTreeNodeValue *node)
 {
     const QList<TRForm *> before = childForms();
     OpenTavrelForm(alias, params, node, {}, m_window.get());

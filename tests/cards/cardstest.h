@@ -34,11 +34,11 @@ protected:
     // Opens a window by alias as a caller does and returns the window made
     // (null when none appeared).
     template <class Form>
-    Form *openForm(const QString &alias, const TFormParams *params = nullptr, TIzdNode *node = nullptr)
+    Form *openForm(const QString &alias, const TFormParams *params = nullptr, const TTreeNodeValue *node = nullptr)
     {
         return qobject_cast<Form *>(openWindow(alias, params, node));
     }
-    TRForm *openWindow(const QString &alias, const TFormParams *params, TIzdNode *node);
+    TRForm *openWindow(const QString &alias, const TFormParams *params, const TTreeNodeValue *node);
     // The child windows open now.
     QList<TRForm *> childForms() const;
 

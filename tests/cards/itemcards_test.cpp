@@ -8,6 +8,7 @@
 #include "cards/kvoedits.h"
 
 #include "app/ftavrel.h"
+#include "app/structuremodel.h"
 #include "app/structuretree.h"
 #include "db/odbclistview.h"
 
@@ -72,7 +73,8 @@ TEST_P(ItemCardsTest, EveryCardAddsChangesAndDeletesItsKind)
             EXPECT_EQ(db().value("SELECT author FROM " + table + " WHERE id = " + QString::number(id)), "1");
         }
         if (info.Kind == TItemKind::Izdelie) {
-            EXPECT_NE(rootNode(id), nullptr) << "a new product appears in the tree";
+            waitForTree();
+            EXPECT_TRUE(rootNode(id).isValid()) << "a new product appears in the tree";
         }
 
         type(card->Edit2, "Изм-" + info.ClassName);
@@ -87,7 +89,8 @@ TEST_P(ItemCardsTest, EveryCardAddsChangesAndDeletesItsKind)
         EXPECT_EQ(card->Logic().Record().id.Value(), 0);
         EXPECT_EQ(card->Edit2->text(), "Изм-" + info.ClassName) << "the values stay shown";
         if (info.Kind == TItemKind::Izdelie) {
-            EXPECT_EQ(rootNode(id), nullptr);
+            waitForTree();
+            EXPECT_FALSE(rootNode(id).isValid());
         }
 
         // "Добавить" stores the shown item again, under a new id.

@@ -7,6 +7,7 @@
 
 #include "app/commands.h"
 #include "app/itemdrag.h"
+#include "app/structuremodel.h"
 #include "app/structuretree.h"
 
 #include <QAbstractButton>
@@ -33,7 +34,7 @@ class LinkCardTest : public CardsTest
 {
 protected:
     // The link card a tree command opens for the selected node.
-    TFCardArticle *fromTree(TStructureNode *node, TTavrelCommand command)
+    TFCardArticle *fromTree(const QModelIndex &node, TTavrelCommand command)
     {
         select(node);
         const QList<TRForm *> before = childForms();
@@ -48,13 +49,13 @@ protected:
         card->EditCipher->setText(cipher);
         card->EditNamed->setText(named);
     }
-    TStructureNode *pumpBody() const { return openDown({{"Izdelie", 1}, {"CE", 1}, {"CE", 2}}); }
+    QPersistentModelIndex pumpBody() const { return openDown({{"Izdelie", 1}, {"CE", 1}, {"CE", 2}}); }
 };
 
 TEST_P(LinkCardTest, ANewDetailMadeFromTheTreeOnAUnitStandsUnderItWithItsQuantityZoneAndPosition)
 {
-    TStructureNode *body = pumpBody();
-    ASSERT_NE(body, nullptr);
+    QPersistentModelIndex body = pumpBody();
+    ASSERT_TRUE(body.isValid());
     TFCardArticle *card = fromTree(body, C::NewDetail);
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(card->windowTitle(), "Новая деталь");
@@ -77,14 +78,15 @@ TEST_P(LinkCardTest, ANewDetailMadeFromTheTreeOnAUnitStandsUnderItWithItsQuantit
     EXPECT_EQ(m_log.only({"08dc", "0432"}),
               (QStringList{"08dc " + QString::number(id), "0432 CE:2 CE:1 Izdelie:1"}));
     body = pumpBody(); // the tree may have read the unit again
-    ASSERT_NE(body, nullptr);
-    EXPECT_NE(childNode(body, "Detailes", id), nullptr);
+    ASSERT_TRUE(body.isValid());
+    waitForTree();
+    EXPECT_TRUE(childNode(body, "Detailes", id).isValid());
 }
 
 TEST_P(LinkCardTest, ANewUnitMadeInsideAProductAppearsUnderItWithoutAReload)
 {
-    TStructureNode *product = rootNode(2);
-    ASSERT_NE(product, nullptr);
+    QPersistentModelIndex product = rootNode(2);
+    ASSERT_TRUE(product.isValid());
     open(product);
     TFCardArticle *card = fromTree(product, C::NewCE);
     ASSERT_NE(card, nullptr);
@@ -97,7 +99,8 @@ TEST_P(LinkCardTest, ANewUnitMadeInsideAProductAppearsUnderItWithoutAReload)
                             + QString::number(id)),
               1);
     EXPECT_EQ(db().value("SELECT named FROM Documents WHERE cipher = 'ВТР.230.000СБ'"), "Сборочный чертеж");
-    EXPECT_NE(childNode(rootNode(2), "CE", id), nullptr);
+    waitForTree();
+    EXPECT_TRUE(childNode(rootNode(2), "CE", id).isValid());
 }
 
 TEST_P(LinkCardTest, ADuplicateIsLinkedOnYesAndADeclinedOneLeavesTheCardOnItsOwnItem)
@@ -128,7 +131,8 @@ TEST_P(LinkCardTest, ADuplicateIsLinkedOnYesAndADeclinedOneLeavesTheCardOnItsOwn
     EXPECT_EQ(db().intValue("SELECT COUNT(*) FROM Detailes"), details);
     EXPECT_EQ(db().value("SELECT num FROM CE_Detailes_tree WHERE id_parent = 2 AND id_child = 12"), "2");
     EXPECT_EQ(m_log.only({"0957", "0432", "08dc"}), (QStringList{"0957 12", "0432 CE:2 CE:1 Izdelie:1"}));
-    EXPECT_NE(childNode(pumpBody(), "Detailes", 12), nullptr);
+    waitForTree();
+    EXPECT_TRUE(childNode(pumpBody(), "Detailes", 12).isValid());
     EXPECT_TRUE(m_reported.isEmpty()) << m_reported.join('\n').toStdString();
 }
 
@@ -159,10 +163,10 @@ TEST_P(LinkCardTest, AUnitTypedIntoItsOwnPartAndLinkedOnYesIsRefused)
 
 TEST_P(LinkCardTest, ChangingOnlyTheQuantityUpdatesTheLinkAndAnnouncesTheLinkNotTheItem)
 {
-    TStructureNode *body = pumpBody();
-    TStructureNode *detail = childNode(body, "Detailes", 3);
-    ASSERT_NE(detail, nullptr);
-    const int linkId = detail->Izd.IdTree;
+    QPersistentModelIndex body = pumpBody();
+    QPersistentModelIndex detail = childNode(body, "Detailes", 3);
+    ASSERT_TRUE(detail.isValid());
+    const int linkId = item(detail).IdTree;
     TFCardArticle *card = fromTree(detail, C::UpdateDetail);
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(card->windowTitle(), "Изменить деталь");
@@ -198,9 +202,9 @@ TEST_P(LinkCardTest, ChangingOnlyTheQuantityUpdatesTheLinkAndAnnouncesTheLinkNot
 
 TEST_P(LinkCardTest, AChangeWhoseLinkWasDeletedMeanwhileWritesNothingAndAnnouncesNothing)
 {
-    TStructureNode *detail = childNode(pumpBody(), "Detailes", 3);
-    ASSERT_NE(detail, nullptr);
-    const int linkId = detail->Izd.IdTree;
+    QPersistentModelIndex detail = childNode(pumpBody(), "Detailes", 3);
+    ASSERT_TRUE(detail.isValid());
+    const int linkId = item(detail).IdTree;
     TFCardArticle *card = fromTree(detail, C::UpdateDetail);
     ASSERT_NE(card, nullptr);
     db().exec("DELETE FROM CE_Detailes_tree WHERE id = " + QString::number(linkId));
@@ -266,11 +270,12 @@ TEST_P(LinkCardTest, ShortKindsHideTheSignersAndAMaterialKeepsItsMarkingInTheNam
 TEST_P(LinkCardTest, ADeletedDetailDisappearsFromEveryOpenParent)
 {
     // Detail 4 stands in the pump body (unit 2) and in unit 12.
-    TStructureNode *other = openDown({{"Izdelie", 2}, {"CE", 11}, {"CE", 12}});
-    ASSERT_NE(other, nullptr);
-    ASSERT_NE(childNode(other, "Detailes", 4), nullptr);
-    TStructureNode *detail = childNode(pumpBody(), "Detailes", 4);
-    ASSERT_NE(detail, nullptr);
+    QPersistentModelIndex other = openDown({{"Izdelie", 2}, {"CE", 11}, {"CE", 12}});
+    ASSERT_TRUE(other.isValid());
+    waitForTree();
+    ASSERT_TRUE(childNode(other, "Detailes", 4).isValid());
+    QPersistentModelIndex detail = childNode(pumpBody(), "Detailes", 4);
+    ASSERT_TRUE(detail.isValid());
     TFCardArticle *card = fromTree(detail, C::UpdateDetail);
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(answerBox(QMessageBox::Ok, [&] { card->Execute(TCardCommand::Delete); }),
@@ -279,13 +284,15 @@ TEST_P(LinkCardTest, ADeletedDetailDisappearsFromEveryOpenParent)
     EXPECT_EQ(card->Logic().Record().id.Value(), 0);
     QTest::qWait(50);
     EXPECT_EQ(db().intValue("SELECT COUNT(*) FROM Detailes WHERE id = 4"), 0);
-    EXPECT_EQ(childNode(pumpBody(), "Detailes", 4), nullptr);
-    EXPECT_EQ(childNode(openDown({{"Izdelie", 2}, {"CE", 11}, {"CE", 12}}), "Detailes", 4), nullptr);
+    waitForTree();
+    EXPECT_FALSE(childNode(pumpBody(), "Detailes", 4).isValid());
+    waitForTree();
+    EXPECT_FALSE(childNode(openDown({{"Izdelie", 2}, {"CE", 11}, {"CE", 12}}), "Detailes", 4).isValid());
 }
 
 TEST_P(LinkCardTest, ADropAsksForTheQuantityAddsOneLinkAndRefusesAUnitInsideItself)
 {
-    TStructureNode *body = pumpBody();
+    QPersistentModelIndex body = pumpBody();
     // The row of the list of lists for detail 40 (the drop shows the item as
     // the database holds it).
     const QStringList stored = db().rows("SELECT cipher, named FROM Detailes WHERE id = 40").value(0);
@@ -344,7 +351,8 @@ TEST_P(LinkCardTest, ADropAsksForTheQuantityAddsOneLinkAndRefusesAUnitInsideItse
     EXPECT_EQ(db().rows("SELECT num, zone, position FROM CE_Detailes_tree WHERE id_child = 40 AND id_parent = 2"),
               (QList<QStringList>{{"4", "A'1", "12"}}));
     EXPECT_EQ(m_log.only({"0957", "0432"}), (QStringList{"0957 40", "0432 CE:2 CE:1 Izdelie:1"}));
-    EXPECT_NE(childNode(pumpBody(), "Detailes", 40), nullptr);
+    waitForTree();
+    EXPECT_TRUE(childNode(pumpBody(), "Detailes", 40).isValid());
 
     // The pump unit 1 dropped into its own body: refused before anything is asked.
     TIzd unit;

@@ -13,6 +13,7 @@
 #include "app/journalfollower.h"
 #include "app/itemdrag.h"
 #include "app/shellservices.h"
+#include "app/structuremodel.h"
 #include "app/structuretree.h"
 #include "app/windowregistry.h"
 #include "model/itemkinds.h"
@@ -50,8 +51,8 @@ class TProbeForm : public TRForm
 public:
     explicit TProbeForm(QWidget *parent = nullptr) : TRForm(parent)
     {
-        Opened.append({Alias(), Params() ? *Params() : TFormParams(), Node() ? std::optional<TIzdNode>(*Node())
-                                                                              : std::nullopt});
+        Opened.append({Alias(), Params() ? *Params() : TFormParams(), NodeValue() ? std::optional<TIzdNode>(NodeValue()->Item)
+                                                                                   : std::nullopt});
         deleteLater();
     }
     static TShowDecision ShowMode(const TResultCallback &) { return {true, smCreated}; }
@@ -145,13 +146,14 @@ protected:
                             .arg(count));
     }
     // The structure node by its path of (table, id) from the root, without opening anything.
-    TStructureNode *findDown(const TPathList &fromRoot) const
+    QPersistentModelIndex findDown(const TPathList &fromRoot) const
     {
-        TStructureNode *node = nullptr;
+        waitForTree(); // what the tree is reading is there first
+        QPersistentModelIndex node;
         for (const TPathEntry &entry : fromRoot) {
-            node = node ? childNode(node, entry.first, entry.second) : rootNode(entry.second);
-            if (!node)
-                return nullptr;
+            node = node.isValid() ? childNode(node, entry.first, entry.second) : rootNode(entry.second);
+            if (!node.isValid())
+                return {};
         }
         return node;
     }
@@ -206,12 +208,12 @@ TEST_P(ListOfListTest, SearchFindsCipherOrNameWhateverTheLetterCase)
 TEST_P(ListOfListTest, DeletingFromTheListRemovesTheItemEverywhere)
 {
     // A detail of the pump body, which is open in the tree.
-    TStructureNode *body = openPumpBody();
-    ASSERT_NE(body, nullptr);
+    QPersistentModelIndex body = openPumpBody();
+    ASSERT_TRUE(body.isValid());
     int detail = 0;
-    for (int i = 0; i < body->childCount() && detail == 0; ++i)
-        if (body->Child(i)->Izd.TableName == "Detailes")
-            detail = body->Child(i)->Izd.Id;
+    for (int i = 0; i < childCount(body) && detail == 0; ++i)
+        if (item(m_window->TreeModel()->index(i, 0, body)).TableName == "Detailes")
+            detail = item(m_window->TreeModel()->index(i, 0, body)).Id;
     ASSERT_GT(detail, 0);
     openList();
     showTab(kDetails);
@@ -228,10 +230,10 @@ TEST_P(ListOfListTest, DeletingFromTheListRemovesTheItemEverywhere)
     EXPECT_EQ(list->RowOfItem(detail), nullptr);
     EXPECT_EQ(db().intValue("SELECT COUNT(*) FROM Detailes WHERE id = " + QString::number(detail)), 0);
     EXPECT_EQ(db().intValue("SELECT COUNT(*) FROM CE_Detailes_tree WHERE id_child = " + QString::number(detail)), 0);
-    QTest::qWait(50); // the tree refreshes after the notification
     body = findDown({{"Izdelie", 1}, {"CE", 1}, {"CE", 2}});
-    ASSERT_NE(body, nullptr);
-    EXPECT_EQ(childNode(body, "Detailes", detail), nullptr);
+    ASSERT_TRUE(body.isValid());
+    waitForTree();
+    EXPECT_FALSE(childNode(body, "Detailes", detail).isValid());
     EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join('\n').toStdString();
 }
 
@@ -240,8 +242,8 @@ TEST_P(ListOfListTest, DeletingFromTheListRemovesTheItemEverywhere)
 // of a kind that enters nothing, or of no kind at all, names no link table.
 TEST_P(ListOfListTest, DraggingADetailOntoAUnitLinksItOnce)
 {
-    TStructureNode *body = openPumpBody();
-    ASSERT_NE(body, nullptr);
+    QPersistentModelIndex body = openPumpBody();
+    ASSERT_TRUE(body.isValid());
     openList();
     showTab(kDetails);
     TItemListView *list = m_form->List(kDetails);
@@ -267,7 +269,7 @@ TEST_P(ListOfListTest, DraggingADetailOntoAUnitLinksItOnce)
     m_window->Drop(body, data.get());
     EXPECT_EQ(links(), 1);
     body = findDown({{"Izdelie", 1}, {"CE", 1}, {"CE", 2}});
-    ASSERT_NE(body, nullptr);
+    ASSERT_TRUE(body.isValid());
     m_window->Drop(body, data.get());
     EXPECT_EQ(links(), 1);
     EXPECT_EQ(asked, 1);

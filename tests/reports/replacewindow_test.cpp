@@ -114,7 +114,8 @@ protected:
                 modal->close();
             }
         });
-        return OpenTavrelForm(alias, nullptr, &node);
+        const TTreeNodeValue value{{}, node};
+        return OpenTavrelForm(alias, nullptr, &value);
     }
     bool openForNut(const QString &alias, const std::function<void(TFormReplace &)> &drive,
                     QMessageBox::StandardButton answer = QMessageBox::Ok)

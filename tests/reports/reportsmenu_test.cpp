@@ -12,6 +12,7 @@
 #include "reports/tfwhereused.h"
 
 #include "app/commands.h"
+#include "app/structuremodel.h"
 #include "app/structuretree.h"
 #include "app/windowregistry.h"
 
@@ -29,24 +30,26 @@ class ReportsMenuTest : public MainWindowTest
 {
 protected:
     // A session on the demo, and the first detail of the opened pump body.
-    TStructureNode *pumpBodyDetail()
+    QPersistentModelIndex pumpBodyDetail()
     {
         RegisterReportWindows();
         startSession();
         body = openPumpBody();
-        for (int i = 0; body && i < body->childCount(); ++i)
-            if (body->Child(i)->Izd.TableName == QLatin1String("Detailes"))
-                return body->Child(i);
-        return nullptr;
+        for (int i = 0; i < childCount(body); ++i) {
+            const QModelIndex child = m_window->TreeModel()->index(i, 0, body);
+            if (item(child).TableName == QLatin1String("Detailes"))
+                return child;
+        }
+        return {};
     }
-    TStructureNode *body = nullptr;
+    QPersistentModelIndex body;
 };
 
 TEST_P(ReportsMenuTest, WhereUsedOpensForTheSelectedPartAndItsRowsOpenTheParentInTheTree)
 {
-    TStructureNode *detail = pumpBodyDetail();
-    ASSERT_NE(detail, nullptr);
-    const int detailId = detail->Izd.Id;
+    const QPersistentModelIndex detail = pumpBodyDetail();
+    ASSERT_TRUE(detail.isValid());
+    const int detailId = item(detail).Id;
     select(detail);
     QAction *action = m_window->Action(TTavrelCommand::WhereUsed);
     ASSERT_TRUE(action->isEnabled());
@@ -67,23 +70,25 @@ TEST_P(ReportsMenuTest, WhereUsedOpensForTheSelectedPartAndItsRowsOpenTheParentI
     // The pump body that holds the detail opens (and is selected) in the tree.
     int row = -1;
     for (int i = 0; i < window->Result().Rows.size(); ++i)
-        if (window->Result().Rows[i].Kind == TItemKind::CE && window->Result().Rows[i].Id == body->Izd.Id)
+        if (window->Result().Rows[i].Kind == TItemKind::CE && window->Result().Rows[i].Id == item(body).Id)
             row = i;
     ASSERT_GE(row, 0);
+    const int bodyId = item(body).Id;
     m_window->Tree()->collapseAll();
-    m_window->Tree()->setCurrentItem(nullptr);
+    m_window->Tree()->setCurrentIndex(QModelIndex());
     window->OpenInTree(row);
-    TStructureNode *selected = m_window->Tree()->SelectedNode();
-    ASSERT_NE(selected, nullptr);
-    EXPECT_EQ(selected->Izd.TableName, QStringLiteral("CE"));
-    EXPECT_EQ(selected->Izd.Id, body->Izd.Id);
+    waitForTree();
+    const QPersistentModelIndex selected = selectedNode();
+    ASSERT_TRUE(selected.isValid());
+    EXPECT_EQ(item(selected).TableName, QStringLiteral("CE"));
+    EXPECT_EQ(item(selected).Id, bodyId);
     EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join(u'\n').toStdString();
 }
 
 TEST_P(ReportsMenuTest, ReplaceAndRemoveEverywhereOpenTheirDialogForTheSelectedPart)
 {
-    TStructureNode *detail = pumpBodyDetail();
-    ASSERT_NE(detail, nullptr);
+    const QPersistentModelIndex detail = pumpBodyDetail();
+    ASSERT_TRUE(detail.isValid());
     select(detail);
     EXPECT_TRUE(TreeMenuCommands().contains(TTavrelCommand::ReplaceEverywhere));
     EXPECT_TRUE(TreeMenuCommands().contains(TTavrelCommand::RemoveEverywhere));
@@ -104,7 +109,7 @@ TEST_P(ReportsMenuTest, ReplaceAndRemoveEverywhereOpenTheirDialogForTheSelectedP
         });
         action->trigger();
         EXPECT_EQ(title, action->text().remove(u'&')); // the menu marks an accelerator
-        EXPECT_EQ(part, detail->Izd.Id) << title.toStdString();
+        EXPECT_EQ(part, item(detail).Id) << title.toStdString();
         EXPECT_GE(rows, 1) << title.toStdString();
     }
     EXPECT_EQ(m_window->Action(TTavrelCommand::ReplaceEverywhere)->text().remove(u'&'), QStringLiteral("Заменить везде…"));
@@ -118,8 +123,8 @@ TEST_P(ReportsMenuTest, TheReportsOpenOnTheSelectedNode)
 {
     RegisterReportWindows();
     startSession();
-    TStructureNode *body = openPumpBody();
-    ASSERT_NE(body, nullptr);
+    const QPersistentModelIndex body = openPumpBody();
+    ASSERT_TRUE(body.isValid());
     select(body);
     for (TTavrelCommand command : {TTavrelCommand::ReportCount, TTavrelCommand::GetEntryCount}) {
         QAction *action = m_window->Action(command);
@@ -135,7 +140,7 @@ TEST_P(ReportsMenuTest, TheReportsOpenOnTheSelectedNode)
         }
         ASSERT_NE(owners, nullptr);
         EXPECT_EQ(owners->Kind(), TItemKind::CE);
-        EXPECT_EQ(owners->CurrentId(), body->Izd.Id);
+        EXPECT_EQ(owners->CurrentId(), item(body).Id);
     }
     EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join(u'\n').toStdString();
 }

@@ -106,10 +106,11 @@ protected:
 
     // The window the registry makes for the alias.
     template <class Window>
-    Window *open(const QString &alias, const TFormParams *params = nullptr, TIzdNode *node = nullptr)
+    Window *open(const QString &alias, const TFormParams *params = nullptr, const TIzdNode *item = nullptr)
     {
         const QWidgetList before = QApplication::topLevelWidgets();
-        OpenTavrelForm(alias, params, node);
+        const TTreeNodeValue node{{}, item ? *item : TIzdNode()};
+        OpenTavrelForm(alias, params, item ? &node : nullptr);
         Window *window = nullptr;
         for (QWidget *widget : QApplication::topLevelWidgets())
             if (auto *found = qobject_cast<Window *>(widget); found && !before.contains(widget))

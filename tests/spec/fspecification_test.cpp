@@ -91,7 +91,7 @@ class TLinkCardStandIn : public TRForm
 public:
     explicit TLinkCardStandIn(QWidget *parent = nullptr) : TRForm(parent)
     {
-        cardCalls.append({Alias(), Params() ? *Params() : TFormParams(), Node() != nullptr});
+        cardCalls.append({Alias(), Params() ? *Params() : TFormParams(), NodeValue().has_value()});
         deleteLater();
     }
     static TShowDecision ShowMode(const TResultCallback &) { return {true, smCreated}; }
@@ -146,10 +146,11 @@ protected:
         return found;
     }
     // Opens "Спецификация" as the tree or a list does and waits for its lists.
-    TFSpecification *open(const TFormParams &params, TIzdNode *node = nullptr)
+    TFSpecification *open(const TFormParams &params, const TIzdNode *item = nullptr)
     {
         const QList<TFSpecification *> before = windows();
-        OpenTavrelForm(QStringLiteral("Спецификация"), &params, node);
+        const TTreeNodeValue node{{}, item ? *item : TIzdNode()};
+        OpenTavrelForm(QStringLiteral("Спецификация"), &params, item ? &node : nullptr);
         for (TFSpecification *window : windows())
             if (!before.contains(window)) {
                 settle();
