@@ -17,9 +17,12 @@
 
 #include "programrun.h"
 
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -149,6 +152,83 @@ TEST_P(FollowingTreeTest, TheTreeFollowsAnotherSessionsRenameLinkAndUnlinkByItse
     EXPECT_FALSE(isExpanded(rootNode(2)));
     EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join('\n').toStdString();
     EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join('\n').toStdString();
+}
+
+// Program B's changes touch only the rows they concern, in every place the
+// item is shown, and leave what the user has open, selected and scrolled to.
+TEST_P(FollowingTreeTest, AnotherSessionsChangesTouchOnlyTheirRowsAndKeepWhatIsOpenAndSelected)
+{
+    // Detail 4 stands in the pump body (unit 2) and in unit 12; a third place
+    // straight under product 2. The pump body is shared: under product 3 too.
+    db().exec("INSERT INTO Izdelie_Detailes_tree (id_parent, id_child, num) VALUES (2, 4, 1)");
+    db().exec("INSERT INTO Izdelie_CE_tree (id_parent, id_child, num) VALUES (3, 2, 1)");
+    startSession();
+    m_window->resize(1000, 300); // the tree scrolls
+    const QPersistentModelIndex body = openPumpBody();
+    const QPersistentModelIndex seal = childNode(body, "CE", 3);
+    ASSERT_TRUE(seal.isValid());
+    open(seal);
+    const QPersistentModelIndex unit12 = openDown({{"Izdelie", 2}, {"CE", 11}, {"CE", 12}});
+    const QPersistentModelIndex product2 = rootNode(2);
+    const QPersistentModelIndex otherBody = childNode(openDown({{"Izdelie", 3}}), "CE", 2);
+    open(otherBody);
+    const QList<QPersistentModelIndex> places = {childNode(body, "Detailes", 4), childNode(unit12, "Detailes", 4),
+                                                 childNode(product2, "Detailes", 4)};
+    for (const QPersistentModelIndex &place : places)
+        ASSERT_TRUE(place.isValid());
+    const QPersistentModelIndex selected = m_window->TreeModel()->index(0, 0, seal);
+    ASSERT_TRUE(selected.isValid());
+    select(selected);
+    m_window->Tree()->scrollTo(selected, QAbstractItemView::PositionAtTop);
+    QScrollBar *scroll = m_window->Tree()->verticalScrollBar();
+    const int scrolled = scroll->value();
+    ASSERT_GT(scrolled, 0);
+    const auto kept = [&](const char *step) {
+        EXPECT_EQ(selectedNode(), selected) << step;
+        EXPECT_TRUE(isExpanded(seal)) << step;
+        EXPECT_TRUE(isExpanded(body)) << step;
+        EXPECT_TRUE(isExpanded(unit12)) << step;
+        EXPECT_TRUE(isExpanded(otherBody)) << step;
+        EXPECT_FALSE(hasExpander(selected) && isExpanded(selected)) << step;
+    };
+    const TJournalSessionScope programB("program B");
+
+    // Renamed: the three places show the new name in their own rows.
+    TDetailOne detail(connectionString());
+    detail.id.SetValue(4);
+    detail.Load();
+    detail.named.SetValue("Фланец переименованный");
+    detail.Update();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return std::all_of(places.cbegin(), places.cend(), [&](const QPersistentModelIndex &place) {
+                return place.isValid() && text(place).contains("Фланец переименованный");
+            });
+        },
+        kArrival));
+    waitForTree();
+    kept("renamed");
+    EXPECT_EQ(scroll->value(), scrolled);
+
+    // A link added under the shared body: it appears in both places.
+    const int added = AddLink("CE_Detailes_tree", 2, 40, 0, "", "2");
+    ASSERT_GT(added, 0);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return childNode(body, "Detailes", 40).isValid() && childNode(otherBody, "Detailes", 40).isValid(); },
+        kArrival));
+    waitForTree();
+    kept("link added");
+
+    // A link removed above the selection: the rows below move up, the
+    // selected one stays selected.
+    const int document = item(m_window->TreeModel()->index(0, 0, body)).IdTree;
+    ASSERT_EQ(item(m_window->TreeModel()->index(0, 0, body)).TableName, "Documents");
+    const int rowOfSeal = seal.row();
+    ASSERT_TRUE(RemoveLinkRow("CE_Documents_tree", document));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return seal.row() == rowOfSeal - 1; }, kArrival));
+    waitForTree();
+    kept("link removed");
+    EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join('\n').toStdString();
 }
 
 // Program B is another process.
