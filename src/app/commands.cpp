@@ -61,6 +61,15 @@ const QList<TCommandInfo> &TavrelCommands()
                 "Заменить ДСЕ другой во всех узлах, где она применяется", -1, false),
         command(C::RemoveEverywhere, "RemoveEverywhere", "Удалить вез&де…", "Удалить ДСЕ из всех узлов, где она применяется",
                 -1, false),
+        command(C::FindInTree, "FindInTree", "На&йти в дереве…", "Найти в дереве по шифру или наименованию (Ctrl+F)", -1,
+                false),
+        command(C::ExpandAll, "ExpandAll", "Раскр&ыть всё", "Раскрыть всё ниже выбранного узла (*)", -1, false),
+        command(C::CollapseAll, "CollapseAll", "Свернуть вс&ё", "Свернуть всё ниже выбранного узла, без него — всё дерево",
+                -1, false),
+        command(C::ShowUnitsOnly, "ShowUnitsOnly", "Только сборочные единицы", "Показывать только сборочные единицы", -1,
+                false),
+        command(C::ShowShopingOnly, "ShowShopingOnly", "Только покупные изделия",
+                "Показывать только покупные изделия и узлы, в которые они входят", -1, false),
     };
     return commands;
 }
@@ -88,8 +97,22 @@ const QList<std::optional<TTavrelCommand>> &TreeMenuCommands()
         C::NewDetail,        C::NewStandartDetail, C::NewMaterial, C::NewShoping,     C::NewDocuments,
         std::nullopt,        C::UpdateIzdelie, C::UpdateCE,        C::UpdateDetail,   C::UpdateStandart,
         C::UpdateMaterial,   C::UpdateShoping, C::UpdateDocuments, std::nullopt,      C::DeleteFromTree,
+        std::nullopt,        C::FindInTree,    C::ExpandAll,       C::CollapseAll,
     };
     return commands;
+}
+
+const QList<std::optional<TTavrelCommand>> &TreeBarCommands()
+{
+    static const QList<std::optional<TTavrelCommand>> commands = {
+        C::FindInTree, C::ExpandAll, C::CollapseAll, std::nullopt, C::ShowUnitsOnly, C::ShowShopingOnly,
+    };
+    return commands;
+}
+
+bool IsKindFilter(TTavrelCommand command)
+{
+    return command == C::ShowUnitsOnly || command == C::ShowShopingOnly;
 }
 
 const QList<TTavrelCommand> &SelectionCommands()
@@ -98,6 +121,7 @@ const QList<TTavrelCommand> &SelectionCommands()
         C::NewCE,          C::NewDetail,      C::NewStandartDetail, C::NewMaterial,   C::NewProcurement,
         C::UpdateIzdelie,  C::UpdateCE,       C::UpdateDetail,      C::UpdateStandart, C::UpdateMaterial,
         C::GetSpecification, C::NewShoping,   C::NewDocuments,      C::UpdateShoping, C::UpdateDocuments,
+        C::ExpandAll,
     };
     return commands;
 }
@@ -108,7 +132,7 @@ std::set<TTavrelCommand> EnabledBySelection(std::optional<int> stateImage)
         return {};
     const std::set<TTavrelCommand> newInParent = {C::NewCE,      C::NewDetail,    C::NewStandartDetail,
                                                   C::NewMaterial, C::NewShoping, C::NewDocuments,
-                                                  C::GetSpecification};
+                                                  C::GetSpecification, C::ExpandAll};
     switch (*stateImage) {
     case TreeImages::Documents:
         return {C::UpdateDocuments};
@@ -139,7 +163,9 @@ const QList<TTavrelCommand> &SessionCommands()
 {
     static const QList<TTavrelCommand> commands = {C::Administrator, C::ListOfIzdelie,     C::ListOfList,
                                                    C::ReportCount,   C::GetEntryCount,     C::WhereUsed,
-                                                   C::NewIzdelie,    C::ReplaceEverywhere, C::RemoveEverywhere};
+                                                   C::NewIzdelie,    C::ReplaceEverywhere, C::RemoveEverywhere,
+                                                   C::FindInTree,    C::CollapseAll,       C::ShowUnitsOnly,
+                                                   C::ShowShopingOnly};
     return commands;
 }
 

@@ -44,6 +44,11 @@ enum class TTavrelCommand {
     WhereUsed,
     ReplaceEverywhere,
     RemoveEverywhere,
+    FindInTree,
+    ExpandAll,
+    CollapseAll,
+    ShowUnitsOnly,
+    ShowShopingOnly,
 };
 
 struct TCommandInfo
@@ -64,6 +69,10 @@ const TCommandInfo &CommandInfo(TTavrelCommand command);
 // The tool bar, left to right, and the tree's context menu (nullopt: separator).
 const QList<TTavrelCommand> &ToolBarCommands();
 const QList<std::optional<TTavrelCommand>> &TreeMenuCommands();
+// The tree's own tool bar, left to right (nullopt: separator), and which of
+// its commands are toggles (the kind filter: one or none at a time).
+const QList<std::optional<TTavrelCommand>> &TreeBarCommands();
+bool IsKindFilter(TTavrelCommand command);
 
 // The commands that the tree's selection switches: disabled first, then
 // enabled by the selected node's state image.

@@ -13,6 +13,7 @@
 #include "structuremodel.h"
 #include "structurereader.h"
 #include "structuretree.h"
+#include "treepanel.h"
 #include "treeimages.h"
 #include "windowregistry.h"
 
@@ -78,12 +79,16 @@ TFTavrel::TFTavrel(QWidget *parent) : QMainWindow(parent)
 
     m_model = new TStructureModel(m_reader.get(), this);
     m_model->OnError = [this](const EODBCException &error) { ShowDatabaseError(error); };
-    m_tree = new TStructureTree(m_model);
+    m_panel = new TTreePanel(m_model, m_reader.get());
+    m_panel->AskToGoOn = [this](const QString &text) { return Ask(text, App::kTitle, true); };
+    m_panel->ShowMessage = [this](const QString &text) { ShowMessage(text); };
+    m_panel->ShowError = [this](const QString &text) { ShowDatabaseError(EODBCException(text)); };
+    m_tree = m_panel->Tree();
     m_childArea = new QMdiArea;
     m_childArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_childArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_splitter = new QSplitter;
-    m_splitter->addWidget(m_tree);
+    m_splitter->addWidget(m_panel);
     m_splitter->addWidget(m_childArea);
     m_splitter->setStretchFactor(1, 1);
     // 177 pixels showed a cipher and a name in the fonts of old; today's
@@ -135,7 +140,8 @@ TFTavrel::~TFTavrel()
     // The tree and its model before the reader they read through, and the
     // reader before the connection it uses.
     m_reader->Stop();
-    delete m_tree;
+    delete m_panel;
+    m_panel = nullptr;
     m_tree = nullptr;
     delete m_model;
     m_model = nullptr;
@@ -163,6 +169,13 @@ void TFTavrel::createActions()
     }
     // Always disabled: there is no card for blanks.
     Action(C::NewProcurement)->setEnabled(false);
+    Action(C::FindInTree)->setShortcut(QKeySequence::Find);
+    for (TTavrelCommand command : {C::ShowUnitsOnly, C::ShowShopingOnly})
+        Action(command)->setCheckable(true);
+    // The tree's tool bar is as narrow as the tree.
+    Action(C::FindInTree)->setIconText(QStringLiteral("Найти"));
+    Action(C::ShowUnitsOnly)->setIconText(QStringLiteral("Только СЕ"));
+    Action(C::ShowShopingOnly)->setIconText(QStringLiteral("Только покупные"));
 }
 
 void TFTavrel::createToolBar()
@@ -174,6 +187,17 @@ void TFTavrel::createToolBar()
     bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     for (TTavrelCommand command : ToolBarCommands())
         bar->addAction(Action(command));
+    for (const std::optional<TTavrelCommand> &command : TreeBarCommands()) {
+        if (command)
+            m_panel->ToolBar()->addAction(Action(*command));
+        else
+            m_panel->ToolBar()->addSeparator();
+    }
+    connect(m_panel, &TTreePanel::KindFilterChanged, this, [this] {
+        Action(C::ShowUnitsOnly)->setChecked(m_panel->KindFilter() == TTreePanel::TKindFilter::Units);
+        Action(C::ShowShopingOnly)->setChecked(m_panel->KindFilter() == TTreePanel::TKindFilter::Shoping);
+    });
+    m_tree->OnExpandAll = [this](const QModelIndex &) { Execute(C::ExpandAll); };
 }
 
 void TFTavrel::createMenus()
@@ -421,7 +445,7 @@ bool TFTavrel::ReloadRootLevel()
 
 bool TFTavrel::TreeBusy() const
 {
-    return m_rootPending || m_reader->Pending() > 0 || *m_openings > 0 || m_deletedRefreshPosted;
+    return m_rootPending || m_reader->Pending() > 0 || m_panel->Busy() || m_deletedRefreshPosted;
 }
 
 void TFTavrel::rootLevelRead(const TStructureRows &result)
@@ -473,29 +497,15 @@ TFTavrel::TTreeState TFTavrel::treeState() const
 void TFTavrel::restoreTreeState(const TTreeState &state)
 {
     for (const TPathList &path : state.Open)
-        openInView(path, [this](const QModelIndex &lowest, bool whole) {
+        m_panel->OpenInView(path, [this](const QModelIndex &lowest, bool whole) {
             if (whole)
                 m_tree->expand(lowest);
         });
     if (!state.Selected.isEmpty())
-        openInView(state.Selected, [this](const QModelIndex &lowest, bool whole) {
+        m_panel->OpenInView(state.Selected, [this](const QModelIndex &lowest, bool whole) {
             if (whole)
                 m_tree->Select(lowest);
         });
-}
-
-void TFTavrel::openInView(const TPathList &path, std::function<void(const QModelIndex &lowest, bool whole)> done)
-{
-    // Counted while under way; the count drops when the opening ends or is
-    // given up (its levels went before they were read).
-    std::shared_ptr<int> openings = m_openings;
-    ++*openings;
-    auto guard = std::shared_ptr<void>(nullptr, [openings](void *) { --*openings; });
-    m_model->OpenPath(path, [this, guard, done = std::move(done)](const QModelIndex &lowest, bool whole) {
-        if (lowest.isValid())
-            m_tree->ShowNode(lowest);
-        done(lowest, whole);
-    });
 }
 
 // ---- enabling ---------------------------------------------------------------------
@@ -564,7 +574,7 @@ void TFTavrel::Execute(TTavrelCommand command)
     case C::NewProcurement:
         break;
     case C::OnOffTree:
-        m_tree->setVisible(!m_tree->isVisible());
+        m_panel->setVisible(!m_panel->isVisible());
         break;
     case C::UpdateIzdelie:
         openForNode(QStringLiteral("Изменить изделие"));
@@ -629,6 +639,22 @@ void TFTavrel::Execute(TTavrelCommand command)
     case C::ACreateDSN:
         startDataSourceAdministrator();
         break;
+    case C::FindInTree:
+        m_panel->ShowSearch();
+        break;
+    case C::ExpandAll:
+        m_panel->ExpandAllBelow(m_tree->SelectedIndex());
+        break;
+    case C::CollapseAll:
+        m_panel->CollapseAllBelow(m_tree->SelectedIndex());
+        break;
+    case C::ShowUnitsOnly:
+    case C::ShowShopingOnly: {
+        using F = TTreePanel::TKindFilter;
+        const F wanted = command == C::ShowUnitsOnly ? F::Units : F::Shoping;
+        m_panel->SetKindFilter(m_panel->KindFilter() == wanted ? F::None : wanted);
+        break;
+    }
     }
 }
 
@@ -830,6 +856,14 @@ bool TFTavrel::event(QEvent *event)
 
 void TFTavrel::handleNotification(quint32 number, TWParam wParam, TLParam lParam)
 {
+    if (number == Msg::ShowInTree) {
+        if (lParam != 0)
+            m_panel->ShowPlaces(*ParamPointer<TIzd>(lParam));
+        return;
+    }
+    // What searches and the filter have read may have changed.
+    if (number != Msg::Broadcast && number != Msg::Initialize)
+        m_panel->StructureChanged();
     // The tree's reads run one after the other: a root level still being
     // read is shown before what a notification reads now.
     static const std::map<quint32, TItemKind> deletedKinds = {
@@ -985,7 +1019,7 @@ void TFTavrel::ExpandPath(const TPathList &path)
     // (the lowest level of the path); the levels above are opened as they are.
     const QModelIndex shown = m_model->Find(entries);
     const bool wasOpen = shown.isValid() && m_tree->isExpanded(shown);
-    openInView(entries, [this, wasOpen](const QModelIndex &lowest, bool whole) {
+    m_panel->OpenInView(entries, [this, wasOpen](const QModelIndex &lowest, bool whole) {
         if (!lowest.isValid())
             return;
         m_tree->Select(lowest);
@@ -1009,7 +1043,7 @@ void TFTavrel::closeEvent(QCloseEvent *event)
 void TFTavrel::saveGeometrySettings()
 {
     m_settings.SetMainWindowGeometry(QString::fromLatin1(saveGeometry().toBase64()));
-    if (m_tree->isVisible())
+    if (m_panel->isVisible())
         m_settings.SetTreeWidth(m_splitter->sizes().value(0));
 }
 

@@ -33,6 +33,7 @@ class EODBCException;
 class TStructureModel;
 class TStructureReader;
 class TStructureTree;
+class TTreePanel;
 struct TStructureRows;
 
 // The main window: frame of the child windows, owner of the session, relay
@@ -76,6 +77,8 @@ public:
     // ---- tree ----
     TStructureTree *Tree() const { return m_tree; }
     TStructureModel *TreeModel() const { return m_model; }
+    // The tree with its tool bar, search bar and long-work progress.
+    TTreePanel *TreePanel() const { return m_panel; }
     // "Список изделий": reads the products anew, asynchronously; the nodes
     // replace the root level when the result is there (RootLevelRead). False
     // when the read could not be started (the error has been shown); an
@@ -148,9 +151,6 @@ private:
     // highest id and the count panel.
     void addProducts(const QList<TIzdNode> &rows);
     void showProductCount();
-    // Opens a path in the tree (expanded in the view down to its lowest
-    // node found) and hands that node on.
-    void openInView(const TPathList &path, std::function<void(const QModelIndex &lowest, bool whole)> done);
     // What the user had open and selected, and the same opened again.
     struct TTreeState
     {
@@ -205,11 +205,10 @@ private:
     // Products deleted while the root level was being read: the read may
     // have seen them still.
     QList<int> m_deletedWhileReading;
-    // Path openings under way (they end when their levels are read).
-    std::shared_ptr<int> m_openings = std::make_shared<int>(0);
 
     std::map<TTavrelCommand, QAction *> m_actions;
     TStructureModel *m_model = nullptr;
+    TTreePanel *m_panel = nullptr;
     TStructureTree *m_tree = nullptr;
     QMdiArea *m_childArea = nullptr;
     QSplitter *m_splitter = nullptr;

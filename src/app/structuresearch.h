@@ -46,8 +46,13 @@ public:
 
     // Units read so far (for a progress indication).
     int UnitsRead() const { return m_cache.UnitsRead(); }
-    // A unit changed: a later search reads it again.
+    // A unit changed: a later search reads it again; or everything.
     void Forget(const TPathEntry &unit) { m_cache.Forget(unit); }
+    void ForgetAll()
+    {
+        Stop();
+        m_cache.Clear();
+    }
     std::function<void(const QString &error)> &OnError() { return m_cache.OnError; }
     // After every unit read (interface thread).
     std::function<void()> OnProgress;

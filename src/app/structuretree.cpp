@@ -5,6 +5,7 @@
 
 #include <QDragMoveEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -112,6 +113,17 @@ void TStructureTree::mousePressEvent(QMouseEvent *event)
         return;
     }
     QTreeView::mousePressEvent(event);
+}
+
+void TStructureTree::keyPressEvent(QKeyEvent *event)
+{
+    // Qt's own "*" opens what is there already; here it reads what is below.
+    if (event->key() == Qt::Key_Asterisk && OnExpandAll) {
+        OnExpandAll(currentIndex());
+        event->accept();
+        return;
+    }
+    QTreeView::keyPressEvent(event);
 }
 
 QModelIndex TStructureTree::dropTarget(const QPoint &position)

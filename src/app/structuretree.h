@@ -35,6 +35,9 @@ public:
     std::function<bool(const QModelIndex &target, const QMimeData *data)> OnDragOver;
     std::function<void(const QModelIndex &target, const QMimeData *data)> OnDrop;
 
+    // "*" on the keyboard: everything below the node opened ("Раскрыть всё").
+    std::function<void(const QModelIndex &node)> OnExpandAll;
+
     // What the tree says while it has no nodes (nothing when empty).
     void SetEmptyText(const QString &text);
     QString EmptyText() const { return m_emptyText; }
@@ -42,6 +45,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;

@@ -2,6 +2,9 @@
 
 #include "childwindowlayout.h"
 
+#include "model/izd.h"
+#include "model/windowmessages.h"
+
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -177,4 +180,12 @@ QString UnknownAliasText(const QString &alias)
 void ClearTavrelForms()
 {
     registry().clear();
+}
+
+void ShowItemInTree(const TIzd &item)
+{
+    if (QObject *main = MainWindow()) {
+        TMessageEvent show(Msg::ShowInTree, 0, PointerParam(&item));
+        QCoreApplication::sendEvent(main, &show);
+    }
 }

@@ -2,6 +2,8 @@
 
 #include "rform.h"
 
+#include "model/izd.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -86,6 +88,10 @@ QMdiArea *ChildWindowArea();
 using TUnknownAliasNotice = std::function<void(const QString &alias, QWidget *caller)>;
 void SetUnknownAliasNotice(TUnknownAliasNotice notice);
 QString UnknownAliasText(const QString &alias);
+
+// "Показать в дереве": asks the main window to open the tree at the item's
+// first place and offer the others (nothing without a main window).
+void ShowItemInTree(const TIzd &item);
 
 // Empties the registry (tests).
 void ClearTavrelForms();

@@ -81,6 +81,7 @@ TFListOfList::TFListOfList(QWidget *parent) : TRForm(parent)
     PopupMenu->addAction(GetList);
     PopupMenu->addSeparator();
     PopupMenu->addAction(GetSpecification);
+    PopupMenu->addAction(ShowInTree);
     PopupMenu->addSeparator();
     for (QAction *action : {NewItem, EditItem, DelItem})
         PopupMenu->addAction(action);
@@ -122,8 +123,9 @@ void TFListOfList::createActions()
     DelItem = make(QStringLiteral("Удалить запись"), look->standardIcon(QStyle::SP_TrashIcon),
                    &TFListOfList::deleteItem);
     GetSpecification = make(QStringLiteral("Спецификация"), QIcon(), &TFListOfList::openSpecification);
+    ShowInTree = make(QStringLiteral("Показать в дереве"), QIcon(), &TFListOfList::showInTree);
     Quit = make(QStringLiteral("Выход"), Icons::ActionIcon(1), &TFListOfList::CloseWindow);
-    for (QAction *action : {GetList, NewItem, EditItem, DelItem, GetSpecification, Quit})
+    for (QAction *action : {GetList, NewItem, EditItem, DelItem, GetSpecification, ShowInTree, Quit})
         action->setToolTip(action->text());
 }
 
@@ -294,6 +296,13 @@ void TFListOfList::openSpecification()
         if (self)
             ShowDatabaseError(error);
     }
+}
+
+// Every place of the selected item in the main window's tree, the first selected.
+void TFListOfList::showInTree()
+{
+    if (const std::optional<TIzd> row = CurrentList()->FirstSelectedItem())
+        ShowItemInTree(*row);
 }
 
 void TFListOfList::notification(quint32 number, TLParam lParam)

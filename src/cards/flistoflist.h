@@ -40,6 +40,7 @@ public:
     QAction *EditItem = nullptr;
     QAction *DelItem = nullptr;
     QAction *GetSpecification = nullptr;
+    QAction *ShowInTree = nullptr;
     QAction *Quit = nullptr;
     QMenu *PopupMenu = nullptr;
 
@@ -71,6 +72,7 @@ private:
     void editItem();
     void deleteItem();
     void openSpecification();
+    void showInTree();
     void notification(quint32 number, TLParam lParam);
     void rereadPending(int tab);
     void stopReads();

@@ -23,6 +23,7 @@ namespace Msg {
 inline constexpr quint32 Broadcast = 0x0401;   // to the main window: wParam notification number, lParam its parameter
 inline constexpr quint32 PathChanged = 0x0432; // notification: lParam a path list (lowest level first) or 0
 inline constexpr quint32 Initialize = 0x0464;  // a window to itself, wParam 1, lParam 1
+inline constexpr quint32 ShowInTree = 0x0433;  // to the main window: lParam a TIzd, the item to show in the tree
 
 // ---- item notifications; lParam is the item id ----
 inline constexpr quint32 IzdelieInserted = 0x08C8;

@@ -8,6 +8,8 @@
 #include "db/sessionconnection.h"
 
 #include "app/iconset.h"
+#include "app/windowregistry.h"
+#include "model/schemanames.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -29,6 +31,23 @@ TFSearchDSE::TFSearchDSE(QWidget *parent)
         if (m_printable && Print && !Walking() && !m_statement.Rows.isEmpty())
             Print();
     });
+    // The row's item at its places in the main window's tree.
+    auto *showInTree = new QAction(QStringLiteral("Показать в дереве"), this);
+    showInTree->setObjectName(QStringLiteral("ShowInTree"));
+    AddTool(showInTree);
+    connect(showInTree, &QAction::triggered, this, [this] {
+        const int row = m_list->indexOfTopLevelItem(m_list->currentItem());
+        if (row < 0 || row >= m_statement.Rows.size())
+            return;
+        const TSummaryRow &shown = m_statement.Rows.at(row);
+        TIzd item;
+        item.TableName = Schema::TableName(shown.Kind);
+        item.Id = shown.Id;
+        item.Cipher = shown.Cipher;
+        item.Named = shown.Named;
+        ShowItemInTree(item);
+    });
+    connect(m_list, &QTreeWidget::itemActivated, showInTree, &QAction::trigger);
     Body()->addWidget(m_parents);
     Body()->addWidget(m_list, 1);
     Body()->addWidget(ProgressRow());

@@ -36,6 +36,12 @@ TFWhereUsed::TFWhereUsed(QWidget *parent) : TReportWindow(parent), m_childs(NewP
         AddTool(change);
         LockDuringWalk(change);
     }
+    auto *showInTree = new QAction(QStringLiteral("Показать в дереве"), this);
+    showInTree->setObjectName(QStringLiteral("ShowInTree"));
+    showInTree->setToolTip(QStringLiteral("Открыть в дереве узел выбранной строки"));
+    AddTool(showInTree);
+    connect(showInTree, &QAction::triggered, this,
+            [this] { OpenInTree(m_list->indexOfTopLevelItem(m_list->currentItem())); });
     m_childs->OnChanged = [this] { show({}); };
     connect(m_list, &QTreeWidget::itemActivated, this,
             [this](QTreeWidgetItem *item) { OpenInTree(m_list->indexOfTopLevelItem(item)); });

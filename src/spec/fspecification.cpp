@@ -99,6 +99,14 @@ TFSpecification::TFSpecification(QWidget *parent) : TRForm(parent)
     for (TSpecCommand command : {TSpecCommand::GetSpecification, TSpecCommand::RefreshCards, TSpecCommand::cardAddNew,
                                  TSpecCommand::cardUpdate, TSpecCommand::cardDelite, TSpecCommand::cardExit})
         m_contextMenu->addAction(m_actions[command]);
+    // The row's item in the main window's tree, at every place it has there.
+    m_contextMenu->addSeparator();
+    QAction *showInTree = m_contextMenu->addAction(QStringLiteral("Показать в дереве"));
+    showInTree->setObjectName(QStringLiteral("ShowInTree"));
+    connect(showInTree, &QAction::triggered, this, [this] {
+        if (const QTreeWidgetItem *item = selectedItem(ActiveSection()))
+            ShowItemInTree(RowOf(item).Item);
+    });
 
     auto *splitter = new QSplitter(Qt::Vertical, this);
     splitter->setChildrenCollapsible(false);

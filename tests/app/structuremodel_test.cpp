@@ -10,6 +10,7 @@
 #include "app/structuresearch.h"
 
 #include "dbtest.h"
+#include "structureplaces.h"
 #include "qtprinters.h"
 #include "testsession.h"
 
@@ -103,34 +104,7 @@ protected:
         return out;
     }
 
-    // Every place under the products in tree order, read straight from the
-    // database (the node first, its product last), and the distinct units read.
-    QList<TPathList> everyPlace(QSet<TPathEntry> *units = nullptr)
-    {
-        QList<TPathList> places;
-        std::function<void(const TIzdNode &, const TPathList &, bool)> visit = [&](const TIzdNode &node,
-                                                                                   const TPathList &above, bool atRoot) {
-            TPathList path = above;
-            path.prepend({node.TableName, node.Id});
-            places.append(path);
-            if (node.TableName != "CE" && node.TableName != "Izdelie")
-                return;
-            if (units)
-                units->insert({node.TableName, node.Id});
-            for (const QString &sql : TStructureModel::ChildQueries(node, atRoot))
-                for (const QStringList &row : m_db->rows(sql)) {
-                    TIzdNode child;
-                    child.Id = row[0].toInt();
-                    child.Cipher = row[1];
-                    child.Named = row[2];
-                    child.TableName = row[3];
-                    visit(child, path, false);
-                }
-        };
-        for (int row = 0; row < m_model->rowCount(); ++row)
-            visit(m_model->Item(m_model->index(row, 0)), {}, true);
-        return places;
-    }
+    QList<TPathList> everyPlace(QSet<TPathEntry> *units = nullptr) { return EveryPlace(*m_db, products(), units); }
     QList<TIzdNode> products() const
     {
         QList<TIzdNode> out;
