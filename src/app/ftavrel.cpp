@@ -174,8 +174,8 @@ void TFTavrel::createActions()
         Action(command)->setCheckable(true);
     // The tree's tool bar is as narrow as the tree.
     Action(C::FindInTree)->setIconText(QStringLiteral("Найти"));
-    Action(C::ShowUnitsOnly)->setIconText(QStringLiteral("Только СЕ"));
-    Action(C::ShowShopingOnly)->setIconText(QStringLiteral("Только покупные"));
+    Action(C::ShowUnitsOnly)->setIconText(QStringLiteral("только СЕ"));
+    Action(C::ShowShopingOnly)->setIconText(QStringLiteral("только покупные"));
 }
 
 void TFTavrel::createToolBar()
@@ -188,10 +188,10 @@ void TFTavrel::createToolBar()
     for (TTavrelCommand command : ToolBarCommands())
         bar->addAction(Action(command));
     for (const std::optional<TTavrelCommand> &command : TreeBarCommands()) {
-        if (command)
+        if (command && IsKindFilter(*command))
+            m_panel->FilterBar()->addAction(Action(*command));
+        else if (command)
             m_panel->ToolBar()->addAction(Action(*command));
-        else
-            m_panel->ToolBar()->addSeparator();
     }
     connect(m_panel, &TTreePanel::KindFilterChanged, this, [this] {
         Action(C::ShowUnitsOnly)->setChecked(m_panel->KindFilter() == TTreePanel::TKindFilter::Units);

@@ -36,10 +36,22 @@ TTreePanel::TTreePanel(TStructureModel *model, TStructureReader *reader, QWidget
     m_toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     m_toolBar->setIconSize(QSize(16, 16));
     layout->addWidget(m_toolBar);
+    // The kind filter on a row of its own: the tree is narrow.
+    m_filterBar = new QToolBar(QStringLiteral("Отбор"));
+    m_filterBar->setObjectName(QStringLiteral("FilterBar"));
+    m_filterBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_filterBar->addWidget(new QLabel(QStringLiteral(" Показать: ")));
+    layout->addWidget(m_filterBar);
 
+    // The box on its own row, whole; the buttons and the count below it.
     m_searchBar = new QWidget;
-    auto *search = new QHBoxLayout(m_searchBar);
-    search->setContentsMargins(2, 0, 2, 0);
+    auto *searchRows = new QVBoxLayout(m_searchBar);
+    searchRows->setContentsMargins(2, 0, 2, 0);
+    searchRows->setSpacing(2);
+    auto *boxRow = new QHBoxLayout;
+    auto *search = new QHBoxLayout;
+    searchRows->addLayout(boxRow);
+    searchRows->addLayout(search);
     m_searchBox = new QLineEdit;
     m_searchBox->setPlaceholderText(QStringLiteral("Шифр или наименование"));
     m_searchBox->setClearButtonEnabled(true);
@@ -54,11 +66,11 @@ TTreePanel::TTreePanel(TStructureModel *model, TStructureReader *reader, QWidget
     auto *close = new QToolButton;
     close->setText(QStringLiteral("✕"));
     close->setToolTip(QStringLiteral("Закрыть поиск (Esc)"));
-    search->addWidget(m_searchBox, 1);
+    boxRow->addWidget(m_searchBox, 1);
+    boxRow->addWidget(close);
     search->addWidget(next);
     search->addWidget(previous);
-    search->addWidget(m_searchCount);
-    search->addWidget(close);
+    search->addWidget(m_searchCount, 1);
     m_searchBar->hide();
     layout->addWidget(m_searchBar);
     connect(m_searchBox, &QLineEdit::returnPressed, this, [this] { FindNext(true); });

@@ -37,6 +37,8 @@ public:
 
     TStructureTree *Tree() const { return m_tree; }
     QToolBar *ToolBar() const { return m_toolBar; }
+    // The kind filter's toggles go here.
+    QToolBar *FilterBar() const { return m_filterBar; }
     QWidget *SearchBar() const { return m_searchBar; }
     QLineEdit *SearchBox() const { return m_searchBox; }
     // "3 из 17", "Не найдено", or nothing.
@@ -91,6 +93,7 @@ private:
     TStructureReader *m_reader;
     TStructureTree *m_tree;
     QToolBar *m_toolBar;
+    QToolBar *m_filterBar;
     QWidget *m_searchBar;
     QLineEdit *m_searchBox;
     QLabel *m_searchCount;

@@ -139,6 +139,8 @@ TEST_P(TreePanelTest, ExpandAllShowsEveryLevelReadingEachUnitOnce)
     const qint64 before = queries();
     m_window->Execute(C::ExpandAll);
     EXPECT_TRUE(panel()->Progress()->isVisible());
+    // A picture once a level is in, while the rest is read.
+    (void)QTest::qWaitFor([&] { return panel()->Progress()->value() > 0 || !panel()->Progress()->isVisible(); }, 5000);
     screenshot("tavrel-tree-expand-all");
     waitForTree();
     EXPECT_FALSE(panel()->Progress()->isVisible());
