@@ -24,61 +24,69 @@ void TExpandAll::Stop()
 
 void TExpandAll::nextLevel(const QList<QPersistentModelIndex> &level)
 {
-    QList<QPersistentModelIndex> parents;
-    QList<TPathEntry> units;
+    m_level.clear();
     for (const QPersistentModelIndex &node : level)
-        if (node.isValid() && m_model->CanHaveChildren(node)) {
-            parents.append(node);
-            if (m_model->Children(node) == TStructureModel::TChildren::Unread) {
-                const TIzdNode item = m_model->Item(node);
-                units.append({item.TableName, item.Id});
-            }
-        }
-    if (parents.isEmpty()) {
+        if (node.isValid() && m_model->CanHaveChildren(node))
+            m_level.append(node);
+    m_next.clear();
+    m_at = 0;
+    if (m_level.isEmpty()) {
         finish(true);
         return;
     }
+    nextBatch();
+}
+
+// The level's units are read a batch at a time, so that a level that would
+// take the rows past the limit is read no further than the node that does.
+void TExpandAll::nextBatch()
+{
+    if (m_at >= m_level.size()) {
+        if (OnProgress)
+            OnProgress();
+        nextLevel(std::exchange(m_next, {}));
+        return;
+    }
+    const QList<QPersistentModelIndex> batch = m_level.mid(m_at, kBatch);
+    QList<TPathEntry> units;
+    for (const QPersistentModelIndex &node : batch)
+        if (node.isValid() && m_model->Children(node) == TStructureModel::TChildren::Unread) {
+            const TIzdNode item = m_model->Item(node);
+            units.append({item.TableName, item.Id});
+        }
     const int generation = m_generation;
-    m_cache.Read(units, [this, parents, generation] {
+    m_cache.Read(units, [this, batch, generation] {
         if (generation != m_generation)
             return;
-        // What the level adds, before any of it is put in.
-        int added = 0;
-        for (const QPersistentModelIndex &node : parents) {
+        for (const QPersistentModelIndex &node : batch) {
             if (!node.isValid())
                 continue;
             const TIzdNode item = m_model->Item(node);
-            added += m_model->Children(node) == TStructureModel::TChildren::Unread
-                         ? int(m_cache.Rows({item.TableName, item.Id}).size())
-                         : m_model->rowCount(node);
-        }
-        if (!m_asked && m_rows + added > m_limit) {
-            m_asked = true;
-            if (!OnLimit || !OnLimit(m_rows + added)) {
-                finish(false);
-                return;
+            const bool unread = m_model->Children(node) == TStructureModel::TChildren::Unread;
+            const int rows = unread ? int(m_cache.Rows({item.TableName, item.Id}).size()) : m_model->rowCount(node);
+            // Asked before the rows that would pass the limit are put in.
+            if (!m_asked && m_rows + rows > m_limit) {
+                m_asked = true;
+                if (!OnLimit || !OnLimit(m_rows + rows)) {
+                    finish(false);
+                    return;
+                }
+                if (generation != m_generation)
+                    return; // stopped while asking
             }
-            if (generation != m_generation)
-                return; // stopped while asking
-        }
-        QList<QPersistentModelIndex> next;
-        for (const QPersistentModelIndex &node : parents) {
-            if (!node.isValid())
-                continue;
-            if (m_model->Children(node) == TStructureModel::TChildren::Unread) {
-                const TIzdNode item = m_model->Item(node);
+            if (unread)
                 m_model->Fill(node, m_cache.Rows({item.TableName, item.Id}));
-            }
             if (m_model->Children(node) != TStructureModel::TChildren::Read)
                 continue; // being read by the tree itself: left to it
             m_opened.append(node);
             m_rows += m_model->rowCount(node);
             for (int row = 0; row < m_model->rowCount(node); ++row)
-                next.append(m_model->index(row, 0, node));
+                m_next.append(m_model->index(row, 0, node));
         }
+        m_at += batch.size();
         if (OnProgress)
             OnProgress();
-        nextLevel(next);
+        nextBatch();
     });
 }
 

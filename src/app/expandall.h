@@ -12,12 +12,14 @@ class TStructureReader;
 
 // Opens every level below a node of the structure model, level by level:
 // each unit's children are read once, however often the unit is shared,
-// and put under every node of it. Before a level would take the rows below
-// the node past the limit, the owner is asked once whether to go on.
+// and put under every node of it. Before a node's rows would take the rows
+// below the node past the limit, the owner is asked once whether to go on.
 class TExpandAll
 {
 public:
     static constexpr int kRowLimit = 10000;
+    // Units read together (queued at once, run back to back by the worker).
+    static constexpr int kBatch = 32;
 
     TExpandAll(TStructureModel *model, TStructureReader *reader);
 
@@ -42,11 +44,15 @@ public:
 
 private:
     void nextLevel(const QList<QPersistentModelIndex> &level);
+    void nextBatch();
     void finish(bool whole);
 
     TStructureModel *m_model;
     TChildrenCache m_cache;
     QList<QPersistentModelIndex> m_opened;
+    QList<QPersistentModelIndex> m_level; // the parents of the level being read
+    QList<QPersistentModelIndex> m_next;  // their children: the next level
+    qsizetype m_at = 0;
     std::function<void(bool)> m_done;
     int m_rows = 0;
     int m_limit = kRowLimit;
