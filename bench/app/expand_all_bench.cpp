@@ -15,6 +15,7 @@
 #include "app/treepanel.h"
 
 #include "structuregenerator.h"
+#include "treereadbench.h"
 
 #include "db/odbcconnection.h"
 #include "db/odbcenvironment.h"
@@ -35,8 +36,6 @@ namespace {
 QString connectionString;
 QList<TPathEntry> unitsShown; // the units whose children the expansion read
 int rowsShown = 0;
-double queriesSeconds = 0;
-double expandingSeconds = 0;
 
 struct TTreeUnderTest
 {
@@ -122,11 +121,7 @@ void BM_TheQueriesItNeeds(benchmark::State &state)
     connection.setConnectionString(connectionString);
     connection.Connect();
     TODBCStatement statement;
-    statement.setODBCConnection(&connection);
-    statement.setUniDirectional(true);
-    statement.setCursorType(ctFORWARD_ONLY);
-    statement.setConcurrency(ocREAD_ONLY);
-    statement.setExecuteMethod(emExecDirect);
+    TStructureReader::SetUpStatement(statement, &connection);
     qint64 rows = 0;
     for (auto _ : state) {
         rows = 0;
@@ -134,39 +129,12 @@ void BM_TheQueriesItNeeds(benchmark::State &state)
             TIzdNode item;
             item.TableName = unit.first;
             item.Id = unit.second;
-            for (const QString &sql : TStructureModel::ChildQueries(item, unit.first == "Izdelie")) {
-                statement.setSQLText(sql);
-                statement.Open();
-                for (statement.First(); !statement.Eof(); statement.Next()) {
-                    for (int i = 0; i < statement.FieldCount(); ++i)
-                        benchmark::DoNotOptimize(statement.Fields(i)->AsString());
-                    ++rows;
-                }
-                statement.Close();
-            }
+            for (const QString &sql : TStructureModel::ChildQueries(item, unit.first == "Izdelie"))
+                rows += FetchEveryRow(statement, sql);
         }
     }
     state.counters["rows"] = double(rows);
 }
-
-class TRatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (!(median || (run.run_type == Run::RT_Iteration && run.repetitions <= 1)) || run.iterations == 0)
-                continue;
-            const double seconds = run.real_accumulated_time / double(run.iterations);
-            if (run.benchmark_name().find("QueriesItNeeds") != std::string::npos)
-                queriesSeconds = seconds;
-            else if (run.benchmark_name().find("ExpandAll") != std::string::npos)
-                expandingSeconds = seconds;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 } // namespace
 
@@ -189,11 +157,11 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot generate the structure: %s\n", error.what());
         return 1;
     }
-    TRatioReporter reporter;
+    TRatioReporter reporter("ExpandAll", "QueriesItNeeds");
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (queriesSeconds > 0 && expandingSeconds > 0)
-        std::printf("ratio (expanding / queries): %.2f over %lld units, %d rows shown\n",
-                    expandingSeconds / queriesSeconds, static_cast<long long>(unitsShown.size()), rowsShown);
+    if (reporter.Ratio() > 0)
+        std::printf("ratio (expanding / queries): %.2f over %lld units, %d rows shown\n", reporter.Ratio(),
+                    static_cast<long long>(unitsShown.size()), rowsShown);
     benchmark::Shutdown();
     return 0;
 }

@@ -13,6 +13,7 @@
 #include "app/settings.h"
 #include "app/structuremodel.h"
 #include "app/structuretree.h"
+#include "treereadbench.h"
 
 #include "datasource.h"
 #include "initdb.h"
@@ -38,8 +39,6 @@ int childCount = 5000;
 const QString kDsn = QStringLiteral("Tavrel Bench");
 const QList<TItemKind> kReadingOrder = {TItemKind::Documents,  TItemKind::CE,         TItemKind::Detailes,
                                         TItemKind::Standartes, TItemKind::Materiales, TItemKind::Shoping};
-double queriesSeconds = 0;
-double openingSeconds = 0;
 
 void execute(TODBCConnection &connection, const QString &sql)
 {
@@ -95,25 +94,13 @@ void BM_SixChildrenQueries(benchmark::State &state)
     connection.setDataSourceName(kDsn);
     connection.Connect();
     TODBCStatement statement;
-    statement.setODBCConnection(&connection);
-    statement.setUniDirectional(true);
-    statement.setCursorType(ctFORWARD_ONLY);
-    statement.setConcurrency(ocREAD_ONLY);
-    statement.setExecuteMethod(emExecDirect);
+    TStructureReader::SetUpStatement(statement, &connection);
     qint64 rows = 0;
     for (auto _ : state) {
         rows = 0;
-        for (TItemKind kind : kReadingOrder) {
-            statement.setSQLText(Sql::Children(1, Schema::LinkTableName(TItemKind::Izdelie, kind),
-                                               Schema::TableName(kind)));
-            statement.Open();
-            for (statement.First(); !statement.Eof(); statement.Next()) {
-                for (int i = 0; i < statement.FieldCount(); ++i)
-                    benchmark::DoNotOptimize(statement.Fields(i)->AsString());
-                ++rows;
-            }
-            statement.Close();
-        }
+        for (TItemKind kind : kReadingOrder)
+            rows += FetchEveryRow(statement, Sql::Children(1, Schema::LinkTableName(TItemKind::Izdelie, kind),
+                                                           Schema::TableName(kind)));
     }
     if (rows != childCount)
         state.SkipWithError("wrong number of children");
@@ -151,27 +138,6 @@ void BM_OpenNodeInMainWindow(benchmark::State &state)
     state.counters["nodes"] = double(nodes);
 }
 
-// Keeps the mean times for the ratio.
-class TRatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            // The median of repetitions when there are any, else the one run.
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (!(median || (run.run_type == Run::RT_Iteration && run.repetitions <= 1)) || run.iterations == 0)
-                continue;
-            const double seconds = run.real_accumulated_time / double(run.iterations);
-            if (run.benchmark_name().find("SixChildrenQueries") != std::string::npos)
-                queriesSeconds = seconds;
-            else if (run.benchmark_name().find("OpenNode") != std::string::npos)
-                openingSeconds = seconds;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 BENCHMARK(BM_SixChildrenQueries)->Unit(benchmark::kMillisecond);
@@ -196,10 +162,10 @@ int main(int argc, char **argv)
         return 1;
     }
     TTavrelSettings().SetDSN(kDsn);
-    TRatioReporter reporter;
+    TRatioReporter reporter("OpenNode", "SixChildrenQueries");
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (queriesSeconds > 0 && openingSeconds > 0)
-        std::printf("ratio (opening / queries): %.2f\n", openingSeconds / queriesSeconds);
+    if (reporter.Ratio() > 0)
+        std::printf("ratio (opening / queries): %.2f\n", reporter.Ratio());
     benchmark::Shutdown();
     return 0;
 }

@@ -116,11 +116,7 @@ TStructureRows TStructureReader::execute(const QStringList &queries)
         return result;
     }
     TODBCStatement statement;
-    statement.setODBCConnection(m_connection);
-    statement.setUniDirectional(true);
-    statement.setCursorType(ctFORWARD_ONLY);
-    statement.setConcurrency(ocREAD_ONLY);
-    statement.setExecuteMethod(emExecDirect);
+    SetUpStatement(statement, m_connection);
     for (const QString &sql : queries) {
         {
             std::lock_guard lock(m_mutex);
@@ -142,6 +138,15 @@ TStructureRows TStructureReader::execute(const QStringList &queries)
         }
     }
     return result;
+}
+
+void TStructureReader::SetUpStatement(TODBCStatement &statement, TODBCConnection *connection)
+{
+    statement.setODBCConnection(connection);
+    statement.setUniDirectional(true);
+    statement.setCursorType(ctFORWARD_ONLY);
+    statement.setConcurrency(ocREAD_ONLY);
+    statement.setExecuteMethod(emExecDirect);
 }
 
 void TStructureReader::deliver(quint64 number, const TStructureRows &result)

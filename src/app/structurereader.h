@@ -16,6 +16,7 @@
 
 class EODBCException;
 class TODBCConnection;
+class TODBCStatement;
 
 // What one read of the tree brought: the rows of its queries in their
 // order, and the error of each query that failed (the next one still ran).
@@ -58,6 +59,9 @@ public:
     bool Idle() const;
     // The number of queries sent so far (tests and benchmarks).
     qint64 QueriesSent() const;
+    // A statement as the reader reads with: forward only, read only,
+    // executed directly.
+    static void SetUpStatement(TODBCStatement &statement, TODBCConnection *connection);
 
 private:
     struct TJob
