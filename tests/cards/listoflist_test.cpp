@@ -14,6 +14,7 @@
 #include "app/itemdrag.h"
 #include "app/shellservices.h"
 #include "app/structuremodel.h"
+#include "app/treepanel.h"
 #include "app/structuretree.h"
 #include "app/windowregistry.h"
 #include "model/itemkinds.h"
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMimeData>
 #include <QPointer>
 #include <QSet>
@@ -234,6 +236,27 @@ TEST_P(ListOfListTest, DeletingFromTheListRemovesTheItemEverywhere)
     ASSERT_TRUE(body.isValid());
     waitForTree();
     EXPECT_FALSE(childNode(body, "Detailes", detail).isValid());
+    EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join('\n').toStdString();
+}
+
+// "Показать в дереве": the main window's tree opens at the selected item's
+// first place, and the search bar offers its other places.
+TEST_P(ListOfListTest, ShowInTreeOpensTheTreeAtTheSelectedItemsFirstPlace)
+{
+    openList();
+    showTab(kDetails);
+    TItemListView *list = m_form->List(kDetails);
+    selectItem(list, 4); // in the pump body (unit 2) and in unit 12
+    ASSERT_TRUE(m_form->PopupMenu->actions().contains(m_form->ShowInTree));
+    m_form->ShowInTree->trigger();
+    waitForTree();
+    const QPersistentModelIndex selected = selectedNode();
+    ASSERT_TRUE(selected.isValid());
+    EXPECT_EQ(item(selected).TableName, "Detailes");
+    EXPECT_EQ(item(selected).Id, 4);
+    EXPECT_TRUE(m_window->TreePanel()->SearchBar()->isVisible());
+    EXPECT_TRUE(m_window->TreePanel()->SearchCountText().startsWith("1 из "))
+        << m_window->TreePanel()->SearchCountText().toStdString();
     EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join('\n').toStdString();
 }
 
