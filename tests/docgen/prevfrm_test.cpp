@@ -193,9 +193,11 @@ TEST_F(PrevFrmTest, AsAChildWindowACloseDuringTheBuildStopsItAndClosesAfterwards
     });
     poll->start();
     m_doc.Execute(); // a child window: returns once it is shown
+    // The build of 20,000 rows takes seconds under the sanitizers and a loaded
+    // machine; the wait ends as soon as the window is gone.
     QElapsedTimer waited;
     waited.start();
-    while ((!closedDuringBuild || !area->subWindowList().isEmpty()) && waited.elapsed() < 20000) {
+    while ((!closedDuringBuild || !area->subWindowList().isEmpty()) && waited.elapsed() < 120000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
