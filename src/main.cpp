@@ -8,6 +8,7 @@
 #include "db/odbcmessageboxes.h"
 #include "docgen/prevfrm.h"
 #include "reports/reportregistration.h"
+#include "exchange/exchangeregistration.h"
 #include "model/windowmessages.h"
 
 #include <QApplication>
@@ -71,6 +72,7 @@ int main(int argc, char *argv[])
     InstallODBCMessageBoxes();
     RegisterCardWindows();
     RegisterReportWindows();
+    RegisterExchangeWindows();
     InstallDocWindows();
     RegisterSpecificationWindows();
     TExtraReceiversScope extraReceivers;

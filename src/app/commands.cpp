@@ -70,6 +70,10 @@ const QList<TCommandInfo> &TavrelCommands()
                 false),
         command(C::ShowShopingOnly, "ShowShopingOnly", "Только покупные изделия",
                 "Показывать только покупные изделия и узлы, в которые они входят", -1, false),
+        command(C::ExportStructure, "ExportStructure", "&Экспорт структуры…", "Выгрузить состав узла в CSV или XLSX", -1,
+                false),
+        command(C::ImportStructure, "ImportStructure", "&Импорт структуры…", "Загрузить состав из CSV или XLSX", -1,
+                false),
     };
     return commands;
 }
@@ -93,6 +97,7 @@ const QList<std::optional<TTavrelCommand>> &TreeMenuCommands()
 {
     static const QList<std::optional<TTavrelCommand>> commands = {
         C::GetSpecification, C::GetEntryCount, C::WhereUsed, C::ReplaceEverywhere, C::RemoveEverywhere,
+        C::ExportStructure,
         std::nullopt,        C::NewIzdelie,    C::NewCE,
         C::NewDetail,        C::NewStandartDetail, C::NewMaterial, C::NewShoping,     C::NewDocuments,
         std::nullopt,        C::UpdateIzdelie, C::UpdateCE,        C::UpdateDetail,   C::UpdateStandart,
@@ -122,6 +127,7 @@ const QList<TTavrelCommand> &SelectionCommands()
         C::UpdateIzdelie,  C::UpdateCE,       C::UpdateDetail,      C::UpdateStandart, C::UpdateMaterial,
         C::GetSpecification, C::NewShoping,   C::NewDocuments,      C::UpdateShoping, C::UpdateDocuments,
         C::ExpandAll,
+        C::ExportStructure,
     };
     return commands;
 }
@@ -132,7 +138,8 @@ std::set<TTavrelCommand> EnabledBySelection(std::optional<int> stateImage)
         return {};
     const std::set<TTavrelCommand> newInParent = {C::NewCE,      C::NewDetail,    C::NewStandartDetail,
                                                   C::NewMaterial, C::NewShoping, C::NewDocuments,
-                                                  C::GetSpecification, C::ExpandAll};
+                                                  C::GetSpecification, C::ExpandAll,
+                                                  C::ExportStructure};
     switch (*stateImage) {
     case TreeImages::Documents:
         return {C::UpdateDocuments};
@@ -165,7 +172,7 @@ const QList<TTavrelCommand> &SessionCommands()
                                                    C::ReportCount,   C::GetEntryCount,     C::WhereUsed,
                                                    C::NewIzdelie,    C::ReplaceEverywhere, C::RemoveEverywhere,
                                                    C::FindInTree,    C::CollapseAll,       C::ShowUnitsOnly,
-                                                   C::ShowShopingOnly};
+                                                   C::ShowShopingOnly, C::ImportStructure};
     return commands;
 }
 

@@ -49,6 +49,8 @@ enum class TTavrelCommand {
     CollapseAll,
     ShowUnitsOnly,
     ShowShopingOnly,
+    ExportStructure,
+    ImportStructure,
 };
 
 struct TCommandInfo

@@ -219,6 +219,7 @@ void TFTavrel::createMenus()
 
     QMenu *service = bar->addMenu(QStringLiteral("Се&рвис"));
     service->addAction(Action(C::WhereUsed));
+    service->addAction(Action(C::ImportStructure));
     service->addAction(Action(C::LaunchExplorer));
     QMenu *create = service->addMenu(QStringLiteral("&Создать источник данных"));
     create->addAction(Action(C::ACreateDSNQuick));
@@ -600,7 +601,9 @@ void TFTavrel::Execute(TTavrelCommand command)
     case C::ReportCount:
     case C::WhereUsed:
     case C::ReplaceEverywhere:
-    case C::RemoveEverywhere: {
+    case C::RemoveEverywhere:
+    case C::ExportStructure:
+    case C::ImportStructure: {
         // For the selected node when there is one; the window takes what it can use.
         const QString alias = command == C::GetEntryCount ? QStringLiteral("Количество вхождений")
                               : command == C::ReportCount ? QStringLiteral("Сводная ведомость")

@@ -261,6 +261,13 @@ QByteArray CsvSheetBytes(const TExportSheet &sheet, QChar separator)
 
 void WriteXlsxBook(const QString &path, const QList<const TExportSheet *> &sheets)
 {
+    {
+        // The library would say why on standard error only: asked here first.
+        QFile probe(path);
+        if (!probe.open(QIODevice::WriteOnly))
+            throw ETableFileError(
+                QStringLiteral("Файл %1 не записан: %2").arg(QDir::toNativeSeparators(path), probe.errorString()));
+    }
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     const QByteArray file = QFile::encodeName(path);
@@ -371,4 +378,14 @@ TSheetTable ReadXlsxTable(const QString &path)
     }
     xmlCheck(xml, path, part);
     return table;
+}
+
+TSheetTable ReadTableFile(const QString &path)
+{
+    if (path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
+        return ReadXlsxTable(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw ETableFileError(QStringLiteral("Файл %1 не открыт: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    return ReadCsvTable(file.readAll());
 }

@@ -27,3 +27,7 @@ void WriteXlsxBook(const QString &path, const QList<const TExportSheet *> &sheet
 // fraction), booleans as 0 and 1. ETableFileError for a file that is no
 // workbook, naming what is missing.
 TSheetTable ReadXlsxTable(const QString &path);
+
+// A table file by its name: a workbook when it ends in ".xlsx" (letter case
+// aside), else CSV. ETableFileError also for a file that cannot be opened.
+TSheetTable ReadTableFile(const QString &path);

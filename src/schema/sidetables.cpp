@@ -4,7 +4,8 @@
 
 QStringList SideTableNames()
 {
-    return {QStringLiteral("tavrel_journal"), QStringLiteral("tavrel_editing")};
+    return {QStringLiteral("tavrel_journal"), QStringLiteral("tavrel_editing"),
+            QStringLiteral("tavrel_import_mappings")};
 }
 
 QStringList CreateSideTableStatements(TDbBackend backend)
@@ -43,6 +44,11 @@ QStringList CreateSideTableStatements(TDbBackend backend)
                        "since_at BIGINT NOT NULL, "
                        "beat_at BIGINT NOT NULL)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS ix_tavrel_editing_row ON tavrel_editing (table_name, row_id)"),
+        // The column mapping last used for a table file, by its header.
+        QStringLiteral("CREATE TABLE IF NOT EXISTS tavrel_import_mappings (header_key VARCHAR(64) PRIMARY KEY, "
+                       "header_text VARCHAR(16000), "
+                       "mapping VARCHAR(16000), "
+                       "changed_at VARCHAR(32))"),
     };
 }
 

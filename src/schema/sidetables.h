@@ -17,6 +17,10 @@
 // tavrel_editing: one row per card that a program holds open for change
 // of an item, kept alive by the program's heartbeat (see
 // model/editingmarks.h).
+//
+// tavrel_import_mappings: the columns a user mapped to the fields of an
+// imported structure table, kept by the table's header for the next file
+// with that header.
 
 // The side tables' names, in creation order.
 QStringList SideTableNames();

@@ -107,6 +107,15 @@ TFSpecification::TFSpecification(QWidget *parent) : TRForm(parent)
         if (const QTreeWidgetItem *item = selectedItem(ActiveSection()))
             ShowItemInTree(RowOf(item).Item);
     });
+    // The export window is another subsystem's: opened by its alias for the owner.
+    m_contextMenu->addAction(QStringLiteral("Экспорт структуры…"), this, [this] {
+        TIzdNode owner;
+        owner.TableName = Schema::TableName(m_ownerKind);
+        owner.Id = m_ownerId;
+        owner.Cipher = m_owner ? m_owner->cipher.Value() : QString();
+        owner.Named = m_owner ? m_owner->named.Value() : QString();
+        OpenTavrelForm(QStringLiteral("Экспорт структуры…"), nullptr, &owner, {}, this);
+    });
 
     auto *splitter = new QSplitter(Qt::Vertical, this);
     splitter->setChildrenCollapsible(false);

@@ -181,7 +181,8 @@ TEST_P(TFTavrelTest, CommandEnablingFollowsTheSelectedKind)
     const QPersistentModelIndex collector = openDown({{"Izdelie", 3}, {"CE", 15}});
 
     const std::set<C> parentSet = {C::NewCE,       C::NewDetail,  C::NewStandartDetail, C::NewMaterial,
-                                   C::NewShoping, C::NewDocuments, C::GetSpecification,  C::ExpandAll};
+                                   C::NewShoping, C::NewDocuments, C::GetSpecification,  C::ExpandAll,
+                                   C::ExportStructure};
     auto with = [](std::set<C> set, std::initializer_list<C> more) {
         set.insert(more);
         return set;

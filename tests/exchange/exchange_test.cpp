@@ -7,6 +7,7 @@
 #include "modeltest.h"
 
 #include "exchange/csvtable.h"
+#include "exchange/importmappingstore.h"
 #include "exchange/sheetfiles.h"
 #include "exchange/structureexport.h"
 #include "exchange/structureimport.h"
@@ -474,6 +475,45 @@ TEST_P(ExchangeStructureTest, AForeignListGoesIntoTheUnitNamedWithItsColumnsMapp
                                         "WHERE S.id = T.id_child AND T.id_parent = %1 AND T.num = 12 AND T.position = 2")
                              .arg(B)),
               QStringLiteral("Шайба 6 ГОСТ 11371"));
+}
+
+TEST_P(ExchangeStructureTest, AMappingIsRememberedByTheHeaderAndNotWithoutTheSideTable)
+{
+    const QStringList header{QStringLiteral("Артикул"), QStringLiteral("Кол."), QStringLiteral("Тип")};
+    TImportMapping mapping;
+    mapping.Columns = {{TExchangeField::Cipher, 0}, {TExchangeField::Num, 1}, {TExchangeField::Kind, 2}};
+    EXPECT_FALSE(RememberedMapping(db().connection(), header));
+    ASSERT_TRUE(RememberMapping(db().connection(), header, mapping));
+    // The same header in other letters and blanks.
+    const QStringList again{QStringLiteral(" артикул "), QStringLiteral("КОЛ."), QStringLiteral("Тип")};
+    EXPECT_EQ(HeaderKey(again), HeaderKey(header));
+    EXPECT_EQ(RememberedMapping(db().connection(), again), mapping);
+    mapping.Columns.remove(TExchangeField::Num);
+    ASSERT_TRUE(RememberMapping(db().connection(), header, mapping));
+    EXPECT_EQ(RememberedMapping(db().connection(), header), mapping);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tavrel_import_mappings")), 1);
+    EXPECT_FALSE(RememberedMapping(db().connection(), {QStringLiteral("Другое")}));
+    db().exec(QStringLiteral("DROP TABLE tavrel_import_mappings")); // a database of an older program
+    EXPECT_FALSE(RememberMapping(db().connection(), header, mapping));
+    EXPECT_FALSE(RememberedMapping(db().connection(), header));
+}
+
+TEST(XlsxTableTest, AFileThatIsNoWorkbookIsRefusedNamingIt)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("не книга.xlsx"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Уровень;Вид\r\n");
+    file.close();
+    try {
+        ReadXlsxTable(path);
+        ADD_FAILURE();
+    } catch (const ETableFileError &error) {
+        EXPECT_TRUE(error.message().startsWith(QStringLiteral("Файл ") + path + QStringLiteral(" — не книга XLSX: ")))
+            << error.message().toStdString();
+    }
+    EXPECT_THROW(ReadTableFile(folder.filePath(QStringLiteral("нет.csv"))), ETableFileError);
 }
 
 TAVREL_DB_TEST_SUITE(ExchangeDemoTest);

@@ -44,7 +44,7 @@ TEST_P(UpgradeTest, ANewDatabaseHasTheSideTables)
 {
     run(false);
     EXPECT_EQ(sideTables(), SideTableNames());
-    EXPECT_EQ(sideTables(), (QStringList{"tavrel_journal", "tavrel_editing"}));
+    EXPECT_EQ(sideTables(), (QStringList{"tavrel_journal", "tavrel_editing", "tavrel_import_mappings"}));
 }
 
 TEST_P(UpgradeTest, AddsWhatIsMissingOnceAndKeepsEverythingElse)

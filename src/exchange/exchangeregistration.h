@@ -1,0 +1,4 @@
+#pragma once
+
+// Enters "Экспорт структуры…" and "Импорт структуры…" into the window registry.
+void RegisterExchangeWindows();
