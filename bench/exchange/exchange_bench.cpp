@@ -9,6 +9,7 @@
 // SQLite always (files in a temporary folder); PostgreSQL when --pg names a
 // maintenance database (or TAVREL_TEST_PG is set).
 
+#include "benchconnection.h"
 #include "structuregenerator.h"
 
 #include "exchange/sheetfiles.h"
@@ -19,14 +20,14 @@
 
 #include "db/odbcconnection.h"
 #include "db/odbcenvironment.h"
-#include "db/odbcstatement.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 #include <cstdio>
 #include <cstring>
@@ -37,33 +38,6 @@
 
 namespace {
 
-std::unique_ptr<TODBCConnection> connect(TODBCEnvironment &environment, const QString &connectionString)
-{
-    auto connection = std::make_unique<TODBCConnection>();
-    connection->setODBCEnvironment(&environment);
-    connection->setConnectionMethod(cmDriverConnect);
-    connection->setConnectionString(connectionString);
-    connection->Connect();
-    return connection;
-}
-
-void execute(const QString &connectionString, const QString &sql)
-{
-    TODBCEnvironment environment;
-    const std::unique_ptr<TODBCConnection> connection = connect(environment, connectionString);
-    TODBCStatement statement;
-    statement.setODBCConnection(connection.get());
-    statement.setExecuteMethod(emExecDirect);
-    statement.setSQLText(sql);
-    statement.ExecSQL();
-}
-
-QString withDatabase(QString connectionString, const QString &name)
-{
-    static const QRegularExpression database(QStringLiteral("(?i)(^|;)\\s*Database\\s*=[^;]*"));
-    connectionString.replace(database, QStringLiteral("\\1Database=") + name);
-    return connectionString;
-}
 
 // The resident-set figures of the process in kB: "VmHWM" (peak) or "VmRSS".
 long statusKb(const char *key)
@@ -77,9 +51,11 @@ long statusKb(const char *key)
     return 0;
 }
 
-// Sets the peak back to the present (Linux: 5 into clear_refs).
+// Gives the free heap back and sets the peak to the present (Linux: 5 into
+// clear_refs), so that what a run allocates shows in the peak.
 void resetPeak()
 {
+    malloc_trim(0);
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
@@ -147,7 +123,7 @@ void registerBenchmarks(TBenchDatabase &db)
                 options.sqliteFile = d->emptyFile;
             InitDatabase(options);
             TODBCEnvironment environment;
-            const std::unique_ptr<TODBCConnection> target = connect(environment, d->emptyConnectionString);
+            const std::unique_ptr<TODBCConnection> target = BenchConnect(environment, d->emptyConnectionString);
             resetPeak();
             before = statusKb("VmRSS");
             state.ResumeTiming();
@@ -194,18 +170,18 @@ int main(int argc, char **argv)
         sqlite->emptyConnectionString = InitDatabase(options).connectionString;
         databases.push_back(std::move(sqlite));
         if (!pg.isEmpty()) {
-            execute(pg, QStringLiteral("CREATE DATABASE ") + pgName + QStringLiteral("_l"));
-            execute(pg, QStringLiteral("CREATE DATABASE ") + pgName + QStringLiteral("_e"));
+            BenchExecute(pg, QStringLiteral("CREATE DATABASE ") + pgName + QStringLiteral("_l"));
+            BenchExecute(pg, QStringLiteral("CREATE DATABASE ") + pgName + QStringLiteral("_e"));
             auto server = std::make_unique<TBenchDatabase>();
             server->label = QStringLiteral("PostgreSQL");
-            server->structure = GenerateStructure(shape, {}, withDatabase(pg, pgName + QStringLiteral("_l")));
-            server->emptyConnectionString = withDatabase(pg, pgName + QStringLiteral("_e"));
+            server->structure = GenerateStructure(shape, {}, BenchWithDatabase(pg, pgName + QStringLiteral("_l")));
+            server->emptyConnectionString = BenchWithDatabase(pg, pgName + QStringLiteral("_e"));
             databases.push_back(std::move(server));
         }
         for (const auto &db : databases) {
             std::fprintf(stderr, "%s: %s\n", db->label.toUtf8().constData(), db->structure.summary().toUtf8().constData());
             db->environment = std::make_unique<TODBCEnvironment>();
-            db->connection = connect(*db->environment, db->structure.ConnectionString);
+            db->connection = BenchConnect(*db->environment, db->structure.ConnectionString);
             registerBenchmarks(*db);
         }
     } catch (const std::exception &error) {
@@ -220,8 +196,8 @@ int main(int argc, char **argv)
         db->connection.reset();
     databases.clear();
     if (!pg.isEmpty()) {
-        execute(pg, QStringLiteral("DROP DATABASE IF EXISTS ") + pgName + QStringLiteral("_l"));
-        execute(pg, QStringLiteral("DROP DATABASE IF EXISTS ") + pgName + QStringLiteral("_e"));
+        BenchExecute(pg, QStringLiteral("DROP DATABASE IF EXISTS ") + pgName + QStringLiteral("_l"));
+        BenchExecute(pg, QStringLiteral("DROP DATABASE IF EXISTS ") + pgName + QStringLiteral("_e"));
     }
     return 0;
 }

@@ -10,6 +10,7 @@
 // maintenance database (or TAVREL_TEST_PG is set): a database of its own is
 // created there and dropped at the end.
 
+#include "benchconnection.h"
 #include "structuregenerator.h"
 
 #include "reports/entrycount.h"
@@ -25,7 +26,6 @@
 #include "db/odbcstatement.h"
 
 #include <QCoreApplication>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -48,38 +48,10 @@ struct TBenchDatabase
 
 std::vector<std::unique_ptr<TBenchDatabase>> databases;
 
-std::unique_ptr<TODBCConnection> connect(TODBCEnvironment &environment, const QString &connectionString)
-{
-    auto connection = std::make_unique<TODBCConnection>();
-    connection->setODBCEnvironment(&environment);
-    connection->setConnectionMethod(cmDriverConnect);
-    connection->setConnectionString(connectionString);
-    connection->Connect();
-    return connection;
-}
-
 void open(TBenchDatabase &db)
 {
     db.environment = std::make_unique<TODBCEnvironment>();
-    db.connection = connect(*db.environment, db.structure.ConnectionString);
-}
-
-void execute(const QString &connectionString, const QString &sql)
-{
-    TODBCEnvironment environment;
-    const std::unique_ptr<TODBCConnection> connection = connect(environment, connectionString);
-    TODBCStatement statement;
-    statement.setODBCConnection(connection.get());
-    statement.setExecuteMethod(emExecDirect);
-    statement.setSQLText(sql);
-    statement.ExecSQL();
-}
-
-QString withDatabase(QString connectionString, const QString &name)
-{
-    static const QRegularExpression database(QStringLiteral("(?i)(^|;)\\s*Database\\s*=[^;]*"));
-    connectionString.replace(database, QStringLiteral("\\1Database=") + name);
-    return connectionString;
+    db.connection = BenchConnect(*db.environment, db.structure.ConnectionString);
 }
 
 void counters(benchmark::State &state, const TBenchDatabase &db, int queries, int units)
@@ -286,10 +258,10 @@ int main(int argc, char **argv)
         {QStringLiteral("SQLite/small"), small, folder.filePath(QStringLiteral("small.db")), {}},
     };
     if (!pg.isEmpty()) {
-        execute(pg, QStringLiteral("CREATE DATABASE ") + pgName + QStringLiteral("_l"));
-        execute(pg, QStringLiteral("CREATE DATABASE ") + pgName + QStringLiteral("_s"));
-        targets.push_back({QStringLiteral("PostgreSQL/large"), large, {}, withDatabase(pg, pgName + QStringLiteral("_l"))});
-        targets.push_back({QStringLiteral("PostgreSQL/small"), small, {}, withDatabase(pg, pgName + QStringLiteral("_s"))});
+        BenchExecute(pg, QStringLiteral("CREATE DATABASE ") + pgName + QStringLiteral("_l"));
+        BenchExecute(pg, QStringLiteral("CREATE DATABASE ") + pgName + QStringLiteral("_s"));
+        targets.push_back({QStringLiteral("PostgreSQL/large"), large, {}, BenchWithDatabase(pg, pgName + QStringLiteral("_l"))});
+        targets.push_back({QStringLiteral("PostgreSQL/small"), small, {}, BenchWithDatabase(pg, pgName + QStringLiteral("_s"))});
     }
     for (const TTarget &target : targets) {
         auto db = std::make_unique<TBenchDatabase>();
@@ -308,8 +280,8 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
     databases.clear();
     if (!pg.isEmpty()) {
-        execute(pg, QStringLiteral("DROP DATABASE ") + pgName + QStringLiteral("_l"));
-        execute(pg, QStringLiteral("DROP DATABASE ") + pgName + QStringLiteral("_s"));
+        BenchExecute(pg, QStringLiteral("DROP DATABASE ") + pgName + QStringLiteral("_l"));
+        BenchExecute(pg, QStringLiteral("DROP DATABASE ") + pgName + QStringLiteral("_s"));
     }
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include "model/busycursor.h"
 #include "model/izd.h"
+#include "model/treenodevalue.h"
 #include "model/windowmessages.h"
 
 #include "db/connectionpool.h"
@@ -125,15 +126,16 @@ bool TFormExportStructure::event(QEvent *event)
 
 void TFormExportStructure::initialise()
 {
-    const std::optional<TItemKind> kind = Node() ? Schema::KindFromTableName(Node()->TableName) : std::nullopt;
+    const TIzdNode *node = NodeValue() ? &NodeValue()->Item : nullptr;
+    const std::optional<TItemKind> kind = node ? Schema::KindFromTableName(node->TableName) : std::nullopt;
     if (!kind || !Schema::IsParentKind(*kind)) {
         m_owner->setText(QStringLiteral("выберите в дереве изделие или сборочную единицу"));
         return;
     }
     m_kind = *kind;
-    m_id = Node()->Id;
-    m_owner->setText(Schema::RussianName(m_kind) + QStringLiteral(" ") + (Node()->Cipher + u' ' + Node()->Named).trimmed());
-    m_path->setText(QDir::home().filePath(fileSafe(Node()->Cipher.isEmpty() ? QStringLiteral("состав") : Node()->Cipher)
+    m_id = node->Id;
+    m_owner->setText(Schema::RussianName(m_kind) + QStringLiteral(" ") + (node->Cipher + u' ' + node->Named).trimmed());
+    m_path->setText(QDir::home().filePath(fileSafe(node->Cipher.isEmpty() ? QStringLiteral("состав") : node->Cipher)
                                           + (m_xlsx->isChecked() ? QStringLiteral(".xlsx") : QStringLiteral(".csv"))));
 }
 

@@ -6,6 +6,7 @@
 #include "model/busycursor.h"
 #include "model/columnlimits.h"
 #include "model/izd.h"
+#include "model/treenodevalue.h"
 #include "model/linkrowwriter.h"
 #include "model/windowmessages.h"
 
@@ -191,11 +192,12 @@ bool TFormImportStructure::event(QEvent *event)
 
 void TFormImportStructure::initialise()
 {
-    const std::optional<TItemKind> kind = Node() ? Schema::KindFromTableName(Node()->TableName) : std::nullopt;
+    const TIzdNode *node = NodeValue() ? &NodeValue()->Item : nullptr;
+    const std::optional<TItemKind> kind = node ? Schema::KindFromTableName(node->TableName) : std::nullopt;
     if (kind && Schema::IsParentKind(*kind)) {
-        m_node = std::make_pair(*kind, Node()->Id);
+        m_node = std::make_pair(*kind, node->Id);
         m_into->setText(QStringLiteral("Строки уровня 1 — в выбранный узел: ") + Schema::RussianName(*kind) + u' '
-                        + (Node()->Cipher + u' ' + Node()->Named).trimmed());
+                        + (node->Cipher + u' ' + node->Named).trimmed());
         m_into->setChecked(false);
     } else {
         m_into->setText(QStringLiteral("Строки уровня 1 — в выбранный узел (выберите в дереве изделие или сборочную "

@@ -120,7 +120,8 @@ TImportResult TImportWriter::Write(const TImportPlan &plan)
                            {now.Parent, now.Child, link.ReadNum, link.ReadZone, link.ReadPosition}, now);
                 ++result.LinksChanged;
             } else {
-                InsertLink(table, now, link.HeldBefore);
+                // A pair with a new end cannot be held by another session.
+                InsertLink(table, now, link.Parent.Id > 0 && link.Child.Id > 0 ? link.HeldBefore : -1);
                 ++result.LinksWritten;
             }
             announced[{table, now.Parent}] = now.Child;

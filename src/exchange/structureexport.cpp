@@ -15,29 +15,6 @@ namespace {
 
 using F = TExchangeField;
 
-QString idList(const std::vector<int> &ids, size_t from, size_t to)
-{
-    QString list;
-    for (size_t i = from; i < to; ++i) {
-        if (i > from)
-            list += u',';
-        list += QString::number(ids[i]);
-    }
-    return list;
-}
-
-// Runs `text + "(ids)"` for every batch of the ids.
-template <class Row>
-void forEachBatch(TODBCConnection &connection, const QString &text, const std::vector<int> &ids,
-                  const TWalkControl &control, Row row)
-{
-    for (size_t from = 0; from < ids.size(); from += kWalkBatch) {
-        CheckWalkStop(control);
-        ForEachWalkRow(connection, text + idList(ids, from, std::min(ids.size(), from + kWalkBatch)) + u')', control,
-                       row);
-    }
-}
-
 QString fieldText(const TODBCStatement &s, const char *column)
 {
     const TODBCField *field = s.FieldByName(QString::fromLatin1(column));
@@ -63,7 +40,7 @@ std::vector<TExchangeItem> readItems(TODBCConnection &connection, const TStructu
         if (ids.empty())
             continue;
         const bool full = Schema::HasFullColumnSet(kind);
-        forEachBatch(connection,
+        ForEachWalkBatch(connection,
                      QStringLiteral("SELECT ") + Schema::ItemColumns(kind).join(QStringLiteral(", "))
                          + QStringLiteral(" FROM ") + Schema::TableName(kind) + QStringLiteral(" WHERE id IN ("),
                      ids, control, [&](const TODBCStatement &s) {
@@ -111,7 +88,7 @@ QHash<QString, QHash<int, TLinkPlace>> readPlaces(TODBCConnection &connection, c
     QHash<QString, QHash<int, TLinkPlace>> places;
     for (auto it = ids.begin(); it != ids.end(); ++it) {
         QHash<int, TLinkPlace> &table = places[it.key()];
-        forEachBatch(connection,
+        ForEachWalkBatch(connection,
                      QStringLiteral("SELECT id, zone, position FROM ") + it.key() + QStringLiteral(" WHERE id IN ("),
                      it.value(), control, [&](const TODBCStatement &s) {
                          const TODBCField *position = s.Fields(2);

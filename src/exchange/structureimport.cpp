@@ -491,25 +491,23 @@ void TImportPlanner::planLinks()
         ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
         for (TItemKind childKind : Schema::ChildKinds()) {
             const QString table = Schema::LinkTableName(parentKind, childKind);
-            for (size_t from = 0; from < ids.size(); from += kWalkBatch) {
-                QString list;
-                for (size_t i = from; i < std::min(ids.size(), from + kWalkBatch); ++i)
-                    list += (i > from ? QStringLiteral(",") : QString()) + QString::number(ids[i]);
-                ForEachWalkRow(m_connection,
-                               QStringLiteral("SELECT id, id_parent, id_child, num, zone, position FROM ") + table
-                                   + QStringLiteral(" WHERE id_parent IN (") + list + QStringLiteral(") ORDER BY id"),
-                               {}, [&](const TODBCStatement &s) {
-                                   THeld h{FieldInteger(*s.Fields(0)), FieldInteger(*s.Fields(3)), std::nullopt,
-                                           std::nullopt};
-                                   if (!s.Fields(4)->IsNull())
-                                       h.Zone = FieldText(*s.Fields(4));
-                                   if (!s.Fields(5)->IsNull())
-                                       h.Position = FieldInteger(*s.Fields(5));
-                                   held[{table, FieldInteger(*s.Fields(1)), FieldInteger(*s.Fields(2))}].push_back(h);
-                               });
-            }
+            ForEachWalkBatch(m_connection,
+                             QStringLiteral("SELECT id, id_parent, id_child, num, zone, position FROM ") + table
+                                 + QStringLiteral(" WHERE id_parent IN ("),
+                             ids, {}, [&](const TODBCStatement &s) {
+                                 THeld h{FieldInteger(*s.Fields(0)), FieldInteger(*s.Fields(3)), std::nullopt,
+                                         std::nullopt};
+                                 if (!s.Fields(4)->IsNull())
+                                     h.Zone = FieldText(*s.Fields(4));
+                                 if (!s.Fields(5)->IsNull())
+                                     h.Position = FieldInteger(*s.Fields(5));
+                                 held[{table, FieldInteger(*s.Fields(1)), FieldInteger(*s.Fields(2))}].push_back(h);
+                             });
         }
     }
+    // The rows of each pair in the order of their ids, as the batches may not give them.
+    for (auto &[pair, rows] : held)
+        std::sort(rows.begin(), rows.end(), [](const THeld &a, const THeld &b) { return a.Id < b.Id; });
 
     // Per parent, the block that gives its rows; later blocks must repeat it.
     struct TBlockLink

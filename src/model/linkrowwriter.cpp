@@ -145,16 +145,18 @@ int TLinkRowWriter::InsertLink(const QString &linkTable, const TLinkRowValues &v
     if (values.Zone)
         CheckTextFits(WriteConnection(), linkTable, Schema::Col::zone.toString(), *values.Zone);
     TODBCStatement &statement = WriteStatement();
-    statement.Close();
-    statement.setSQL({QStringLiteral("SELECT COUNT(*) FROM ") + linkTable + QStringLiteral(" WHERE id_parent = ")
-                      + QString::number(values.Parent) + QStringLiteral(" AND id_child = ")
-                      + QString::number(values.Child)});
-    statement.Open();
-    statement.First();
-    const int held = statement.Eof() ? 0 : FieldInteger(*statement.Fields(0));
-    statement.Close();
-    if (held != heldBefore)
-        throw ELinkRowChanged(QString::fromUtf8(kHeldAlready).toStdString());
+    if (heldBefore >= 0) {
+        statement.Close();
+        statement.setSQL({QStringLiteral("SELECT COUNT(*) FROM ") + linkTable + QStringLiteral(" WHERE id_parent = ")
+                          + QString::number(values.Parent) + QStringLiteral(" AND id_child = ")
+                          + QString::number(values.Child)});
+        statement.Open();
+        statement.First();
+        const int held = statement.Eof() ? 0 : FieldInteger(*statement.Fields(0));
+        statement.Close();
+        if (held != heldBefore)
+            throw ELinkRowChanged(QString::fromUtf8(kHeldAlready).toStdString());
+    }
     const int id = ExecInsertReadKey(
         statement,
         {QStringLiteral("INSERT INTO ") + linkTable + QStringLiteral(" (id_parent, id_child, num, zone, position)"),

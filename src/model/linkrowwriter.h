@@ -54,7 +54,9 @@ public:
     void UpdateLink(const QString &linkTable, int linkId, const TLinkRowValues &read, const TLinkRowValues &now);
     void DeleteLink(const QString &linkTable, int linkId, const TLinkRowValues &read);
     // A new row; ELinkRowChanged when the parent holds the child in another
-    // number of rows than `heldBefore` (another session linked it meanwhile).
+    // number of rows than `heldBefore` (another session linked it meanwhile);
+    // a `heldBefore` below 0 asks nothing, for a pair whose parent or child
+    // this transaction wrote, which no other session can see yet.
     // Returns the new row's id.
     int InsertLink(const QString &linkTable, const TLinkRowValues &values, int heldBefore = 0);
 

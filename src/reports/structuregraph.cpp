@@ -15,18 +15,6 @@ quint64 itemKey(TItemKind kind, int id)
     return (quint64(kind) << 32) | quint32(id);
 }
 
-QString idList(const std::vector<int> &ids, size_t from, size_t to)
-{
-    QString list;
-    list.reserve(int(to - from) * 8);
-    for (size_t i = from; i < to; ++i) {
-        if (i > from)
-            list += u',';
-        list += QString::number(ids[i]);
-    }
-    return list;
-}
-
 // The link rows of `linkTable` whose `end` column (id_parent or id_child)
 // is among the ids; with an `itemTable`, only those whose item at the other
 // end exists there. The rows come in no particular order: the walk orders
@@ -131,7 +119,7 @@ void readTexts(TODBCConnection &connection, TStructureGraph &graph, const TWalkC
             for (size_t from = 0; from < ids.size(); from += kWalkBatch) {
                 CheckWalkStop(control);
                 ++graph.Queries;
-                ForEachWalkRow(connection, itemTexts(kind, idList(ids, from, std::min(ids.size(), from + kWalkBatch))),
+                ForEachWalkRow(connection, itemTexts(kind, WalkIdList(ids, from, std::min(ids.size(), from + kWalkBatch))),
                                control, read);
             }
         }
@@ -236,7 +224,7 @@ TStructureGraph ReadStructureBelow(TODBCConnection &connection, TItemKind ownerK
             CheckWalkStop(control);
             const size_t to = std::min(ids.size(), from + size_t(kWalkBatch));
             const QString sql = linkRows(Schema::LinkTableName(parentKind, TItemKind::CE),
-                                         Schema::TableName(TItemKind::CE), true, idList(ids, from, to));
+                                         Schema::TableName(TItemKind::CE), true, WalkIdList(ids, from, to));
             ++graph.Queries;
             ForEachWalkRow(connection, sql, control, [&](const TODBCStatement &s) {
                 const TLinkRow row = readLinkRow(s);
@@ -292,7 +280,7 @@ TStructureGraph ReadStructureBelow(TODBCConnection &connection, TItemKind ownerK
                 CheckWalkStop(control);
                 ++graph.Queries;
                 ForEachWalkRow(connection,
-                               linkRows(linkTable, {}, true, idList(ids, from, std::min(ids.size(), from + kWalkBatch))),
+                               linkRows(linkTable, {}, true, WalkIdList(ids, from, std::min(ids.size(), from + kWalkBatch))),
                                control, add);
             }
         }
@@ -318,7 +306,7 @@ TStructureGraph ReadStructureAbove(TODBCConnection &connection, TItemKind partKi
         std::vector<int> next;
         for (size_t from = 0; from < ids.size(); from += kWalkBatch) {
             const size_t to = std::min(ids.size(), from + size_t(kWalkBatch));
-            const QString list = idList(ids, from, to);
+            const QString list = WalkIdList(ids, from, to);
             for (TItemKind parentKind : Schema::ParentKinds()) {
                 const QString linkTable = Schema::LinkTableName(parentKind, childKind);
                 if (linkTable.isEmpty())

@@ -109,11 +109,11 @@ TFSpecification::TFSpecification(QWidget *parent) : TRForm(parent)
     });
     // The export window is another subsystem's: opened by its alias for the owner.
     m_contextMenu->addAction(QStringLiteral("Экспорт структуры…"), this, [this] {
-        TIzdNode owner;
-        owner.TableName = Schema::TableName(m_ownerKind);
-        owner.Id = m_ownerId;
-        owner.Cipher = m_owner ? m_owner->cipher.Value() : QString();
-        owner.Named = m_owner ? m_owner->named.Value() : QString();
+        TTreeNodeValue owner;
+        owner.Item.TableName = Schema::TableName(m_ownerKind);
+        owner.Item.Id = m_ownerId;
+        owner.Item.Cipher = m_owner ? m_owner->cipher.Value() : QString();
+        owner.Item.Named = m_owner ? m_owner->named.Value() : QString();
         OpenTavrelForm(QStringLiteral("Экспорт структуры…"), nullptr, &owner, {}, this);
     });
 

@@ -13,6 +13,7 @@
 #include "exchange/structureimport.h"
 
 #include "model/columnlimits.h"
+#include "model/linkrowwriter.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -451,6 +452,20 @@ TEST_P(ExchangeStructureTest, AFailureWhileWritingLeavesEveryTableAsItWas)
     EXPECT_THROW(ApplyImport(connectionString(), p), EValueTooLarge);
     EXPECT_EQ(everything(), before);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tavrel_journal")), journal);
+}
+
+TEST_P(ExchangeStructureTest, ALinkAnotherSessionWroteAfterThePreviewRefusesTheWholeImport)
+{
+    using F = TExchangeField;
+    const QString csv = header() + row({{F::Level, "0"}, {F::Kind, "изделие"}, {F::Cipher, "ИЗД-1"}})
+                        + row({{F::Level, "1"}, {F::Kind, "деталь"}, {F::Cipher, "Д-7"}, {F::Named, "Новая"}})
+                        + row({{F::Level, "1"}, {F::Kind, "деталь"}, {F::Cipher, "Д-1"}, {F::Num, "2"}});
+    const TImportPlan p = plan(csv);
+    ASSERT_TRUE(p.Errors.isEmpty());
+    ModelDbTest::addLink(QStringLiteral("Izdelie_Detailes_tree"), P, D, 5); // meanwhile, elsewhere
+    const QStringList before = everything();
+    EXPECT_THROW(ApplyImport(connectionString(), p), ELinkRowChanged);
+    EXPECT_EQ(everything(), before);
 }
 
 TEST_P(ExchangeStructureTest, AForeignListGoesIntoTheUnitNamedWithItsColumnsMapped)

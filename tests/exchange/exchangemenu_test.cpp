@@ -10,6 +10,7 @@
 #include "exchange/formimportstructure.h"
 
 #include "app/commands.h"
+#include "app/structuremodel.h"
 #include "app/structuretree.h"
 #include "app/windowregistry.h"
 

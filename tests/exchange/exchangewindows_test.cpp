@@ -19,6 +19,7 @@
 #include "app/windowregistry.h"
 
 #include "model/izd.h"
+#include "model/treenodevalue.h"
 
 #include <gtest/gtest.h>
 
@@ -63,10 +64,10 @@ protected:
     template <class Form>
     bool open(const QString &alias, const QString &table, int id, const std::function<void(Form &)> &drive)
     {
-        TIzdNode node;
-        node.Id = id;
-        node.TableName = table;
-        node.Cipher = m_db->value(QStringLiteral("SELECT cipher FROM %1 WHERE id = %2").arg(table).arg(id));
+        TTreeNodeValue node;
+        node.Item.Id = id;
+        node.Item.TableName = table;
+        node.Item.Cipher = m_db->value(QStringLiteral("SELECT cipher FROM %1 WHERE id = %2").arg(table).arg(id));
         TModalWatcher watcher([&](QWidget *modal) {
             if (auto *form = qobject_cast<Form *>(modal)) {
                 QTest::qWait(50); // its initialisation message
