@@ -6,6 +6,7 @@
 #include "db/sqlliteral.h"
 #include "model/dependent.h"
 #include "model/itemkinds.h"
+#include "model/kindmessages.h"
 #include "model/peoples.h"
 #include "model/queryroutines.h"
 
@@ -240,4 +241,18 @@ bool TCardSigners::ApplyPerson(int tag, const QStringList &results)
     if (!HasSigners() || tag < 0 || tag >= kSignerCount)
         return false;
     return ApplyPersonChoice(results, Signer(tag), m_names[size_t(tag)]);
+}
+
+bool DeletedInOtherSession(quint32 number, quintptr wParam, qintptr lParam, const QString &table, qint64 shownId)
+{
+    const std::optional<TItemKind> kind = Schema::KindFromTableName(table);
+    return kind && shownId > 0 && wParam == Msg::FromOtherSession && number == Msg::ItemDeleted(*kind)
+           && lParam == shownId;
+}
+
+TCardQuestionText DeletedInOtherSessionQuestion(const QString &caption)
+{
+    return {QStringLiteral("Эту запись удалили в другом сеансе: ее больше нет в базе данных, и изменения этой "
+                           "карточки записать нельзя. Закрыть карточку?"),
+            caption};
 }

@@ -186,3 +186,10 @@ std::optional<TCardQuestionText> ItemDeleteQuestionFor(TItemKind kind, Record &r
 
 // The message for an error of a card's write or read, for the user.
 QString CardErrorText(const std::exception &error);
+
+// The item a card shows stored (its kind's table, an id above 0) hears that
+// another program deleted it: the kind's deletion notice with wParam
+// Msg::FromOtherSession and the item's id.
+bool DeletedInOtherSession(quint32 number, quintptr wParam, qintptr lParam, const QString &table, qint64 shownId);
+// The question then put to the user; "Да" closes the card.
+TCardQuestionText DeletedInOtherSessionQuestion(const QString &caption);

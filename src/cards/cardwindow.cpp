@@ -29,7 +29,8 @@ TCardWindow::TCardWindow(QWidget *parent) : TRForm(parent)
 
 bool TCardWindow::confirmClose()
 {
-    if (!HasRecord() || !HasUnsavedChanges())
+    // What the card holds of a deleted item can no longer be written.
+    if (!HasRecord() || m_deletedElsewhere || !HasUnsavedChanges())
         return true;
     switch (AskCardQuestion(this, windowTitle().trimmed(), kUnsavedQuestion,
                             QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save)) {
@@ -41,6 +42,14 @@ bool TCardWindow::confirmClose()
     default:
         return false;
     }
+}
+
+void TCardWindow::offerToClose()
+{
+    const TCardQuestionText question = DeletedInOtherSessionQuestion(windowTitle().trimmed());
+    if (AskCardQuestion(this, question.Caption, question.Text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+        == QMessageBox::Yes)
+        CloseWindow();
 }
 
 void TCardWindow::DeleteAsking(const std::function<std::optional<TCardQuestionText>()> &question,
@@ -181,6 +190,13 @@ bool TCardWindow::event(QEvent *event)
         if (message->Msg() == Msg::Initialize) {
             Initialise();
             followEditedItem();
+        } else if (HasRecord() && !m_deletedElsewhere) {
+            const auto [table, id] = EditedItem();
+            if (DeletedInOtherSession(message->Msg(), message->WParam(), message->LParam(), table, id)) {
+                m_deletedElsewhere = true;
+                // Asked once the notification has gone round all windows.
+                QMetaObject::invokeMethod(this, &TCardWindow::offerToClose, Qt::QueuedConnection);
+            }
         }
         return true;
     }

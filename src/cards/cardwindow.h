@@ -79,8 +79,11 @@ protected:
 private:
     bool confirmClose();
     void followEditedItem();
+    // Another program deleted the item shown: says so and offers to close.
+    void offerToClose();
 
     std::map<TCardCommand, QAction *> m_actions;
     int m_signerTag = 0;
     TEditingBanner *m_editing = nullptr;
+    bool m_deletedElsewhere = false;
 };

@@ -1,6 +1,7 @@
 #include "fcardarticle.h"
 
 #include "cardwidgets.h"
+#include "conflictdialog.h"
 #include "kvoedits.h"
 
 #include "db/sessionconnection.h"
@@ -177,7 +178,7 @@ void TFCardArticle::Run(TCardCommand command)
             TellSaved(m_logic.SavedStatus(command));
         break;
     case TCardCommand::Update:
-        if (m_logic.Record().id.Value() > 0 && RunReporting(this, [this] {
+        if (m_logic.Record().id.Value() > 0 && RunSaving(this, [this] {
                 m_logic.CheckNamed();
                 m_logic.Update(SENum->cleanText());
             }))

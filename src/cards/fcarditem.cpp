@@ -1,6 +1,7 @@
 #include "fcarditem.h"
 
 #include "cardwidgets.h"
+#include "conflictdialog.h"
 #include "kvoedits.h"
 
 #include "app/windowregistry.h"
@@ -198,7 +199,7 @@ void TFCardItem::Run(TCardCommand command)
         break;
     }
     case TCardCommand::Update:
-        if (m_logic.Record().id.Value() != 0 && RunReporting(this, [this] {
+        if (m_logic.Record().id.Value() != 0 && RunSaving(this, [this] {
                 m_logic.CheckNamed();
                 m_logic.Update();
             }))

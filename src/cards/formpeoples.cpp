@@ -1,6 +1,7 @@
 #include "formpeoples.h"
 
 #include "cardwidgets.h"
+#include "conflictdialog.h"
 #include "kvoedits.h"
 
 #include "db/connectionpool.h"
@@ -286,7 +287,7 @@ void TFormPeoples::Execute(TPeopleCommand command)
         break;
     case TPeopleCommand::UpdPeople:
         if (m_logic.HasRecord())
-            RunReporting(this, [this] { m_logic.Update(); });
+            RunSaving(this, [this] { m_logic.Update(); });
         break;
     case TPeopleCommand::RetPeople: {
         const QTreeWidgetItem *row = LV->currentItem();

@@ -1,6 +1,7 @@
 #include "formreference.h"
 
 #include "cardwidgets.h"
+#include "conflictdialog.h"
 
 #include "db/sessionconnection.h"
 #include "model/windowmessages.h"
@@ -159,13 +160,40 @@ void TFormReference::edited(QTreeWidgetItem *item)
     }
     if (text == old)
         return;
-    if (RunReporting(this, [&] { m_logic.Rename(RowKey(item), text); })) {
-        m_filling = true;
-        item->setData(0, kOldTextRole, text);
-        m_filling = false;
-    } else {
-        restore();
+    QString read = old;
+    for (;;) {
+        try {
+            m_logic.Rename(RowKey(item), read, text);
+            break;
+        } catch (const ERowConflict &refused) {
+            const TRowConflict &conflict = refused.Conflict();
+            const QString theirs = conflict.Columns.isEmpty() ? read : conflict.Columns.constFirst().Theirs.toString();
+            switch (AskConflictChoice(this, conflict)) {
+            case TConflictChoice::WriteMine: read = theirs; continue;
+            case TConflictChoice::TakeTheirs:
+                m_filling = true;
+                item->setText(0, theirs);
+                item->setData(0, kOldTextRole, theirs);
+                m_filling = false;
+                return;
+            default: // the value typed stays in the box, still being edited
+                restore();
+                if (!conflict.Deleted) {
+                    LV->editItem(item, 0);
+                    if (auto *box = LV->findChild<QLineEdit *>())
+                        box->setText(text);
+                }
+                return;
+            }
+        } catch (const std::exception &error) {
+            ReportCardError(this, error);
+            restore();
+            return;
+        }
     }
+    m_filling = true;
+    item->setData(0, kOldTextRole, text);
+    m_filling = false;
 }
 
 void TFormReference::Choose(bool close)

@@ -11,6 +11,7 @@
 #include "model/busycursor.h"
 #include "model/columnlimits.h"
 #include "model/journal.h"
+#include "model/rowconflict.h"
 
 #include <QLocale>
 
@@ -163,14 +164,36 @@ QList<TReferenceRow> TReferenceLogic::ReadAll() const
     return m_open ? read(ReferenceSelect(m_table), {}) : QList<TReferenceRow>();
 }
 
-QVariant TReferenceLogic::write(const QString &sql, const QString &text, qint64 keyValue) const
+QVariant TReferenceLogic::write(const QString &sql, const QString &text, qint64 keyValue,
+                                const std::optional<QString> &read) const
 {
     const QVariant value = ReferenceValue(text, m_table.FieldType);
+    QVariantList values{value};
+    QString condition;
+    if (read) {
+        // Written only while the row holds the text read; an empty text may
+        // have been read from NULL.
+        const QString isNull = field(m_table) + QStringLiteral(" IS NULL");
+        const QString equal = field(m_table) + QStringLiteral(" = ?");
+        bool bind = true;
+        if (!read->isEmpty()) {
+            condition = equal;
+        } else if (BindsAsText(m_table.FieldType)) {
+            condition = u'(' + isNull + QStringLiteral(" OR ") + equal + u')';
+        } else {
+            condition = isNull;
+            bind = false;
+        }
+        if (bind)
+            values.append(ReferenceValue(*read, m_table.FieldType));
+        condition.prepend(QStringLiteral(" AND "));
+    }
     TBusyCursor busy;
     TPooledConnection connection;
     TODBCConnection &db = *pooled(connection);
     CheckTextFits(db, m_table.Table, m_table.Field, text);
     TJournalChange change{m_table.Table, keyValue, 0, 0, Journal::Insert.toString(), 0, {}, {}};
+    TRowConflict conflict;
     if (keyValue != 0) {
         change.Action = Journal::Update.toString();
         TODBCStatement old;
@@ -184,17 +207,35 @@ QVariant TReferenceLogic::write(const QString &sql, const QString &text, qint64 
         else
             change.Table.clear();
         old.Close();
+        conflict.Table = m_table.Table;
+        conflict.KeyColumn = m_table.IdField;
+        conflict.RowId = keyValue;
+        conflict.Columns = {{m_table.Field, read.value_or(QString()), text, QJsonValue(), nullptr}};
     }
     change.After.insert(m_table.Field, text);
-    JournalledTransaction(db, [&] {
-        TODBCStatement statement;
-        statement.setODBCConnection(&db);
-        statement.setSQLText(sql);
-        statement.ExecSQLParams({value});
-        if (keyValue == 0)
-            change.RowId = LastInsertedKey(db, m_table.Table, m_table.IdField);
-        return change.Table.isEmpty() ? QList<TJournalChange>() : QList<TJournalChange>{change};
-    });
+    try {
+        JournalledTransaction(db, [&] {
+            TODBCStatement statement;
+            statement.setODBCConnection(&db);
+            statement.setSQLText(sql + condition);
+            try {
+                statement.ExecSQLParams(values);
+            } catch (const EODBCException &error) {
+                conflict.Refused = IsConcurrencyFailure(error);
+                if (read && conflict.Refused)
+                    throw ERowConflict(conflict);
+                throw;
+            }
+            if (read && statement.RowCount() == 0)
+                throw ERowConflict(conflict);
+            if (keyValue == 0)
+                change.RowId = LastInsertedKey(db, m_table.Table, m_table.IdField);
+            return change.Table.isEmpty() ? QList<TJournalChange>() : QList<TJournalChange>{change};
+        });
+    } catch (const ERowConflict &) {
+        CompleteConflict(db, conflict);
+        throw ERowConflict(conflict);
+    }
     return value;
 }
 
@@ -206,8 +247,8 @@ QList<TReferenceRow> TReferenceLogic::Add(const QString &text) const
     return read(ReferenceSelectValue(m_table), {value});
 }
 
-void TReferenceLogic::Rename(qint64 keyValue, const QString &text) const
+void TReferenceLogic::Rename(qint64 keyValue, const QString &read, const QString &text) const
 {
     if (m_open && CanEdit(keyValue))
-        write(ReferenceUpdate(m_table, keyValue), text, keyValue);
+        write(ReferenceUpdate(m_table, keyValue), text, keyValue, read);
 }

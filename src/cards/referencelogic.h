@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <optional>
+
 // The one-line dictionary: one text column of a table with an integer key,
 // listed, extended and edited. The table and column names come from window
 // parameters and are used in SQL only as the database catalogue spells them
@@ -75,14 +77,19 @@ public:
     QList<TReferenceRow> Add(const QString &text) const;
     // Only rows whose key is not 0 are edited in place.
     static bool CanEdit(qint64 key) { return key != 0; }
-    // Sets the text of the row with the key; refuses a text longer than the column.
-    void Rename(qint64 key, const QString &text) const;
+    // Sets the text of the row with the key, read as `read`; refuses a text
+    // longer than the column. ERowConflict when the row no longer holds the
+    // text read (another session changed or deleted it): nothing is written.
+    void Rename(qint64 key, const QString &read, const QString &text) const;
 
 private:
     QList<TReferenceRow> read(const QString &sql, const QVariantList &values) const;
     // Runs the statement with the text bound to its marker, journalled as an
-    // insert (key 0) or as the change of the row with the key; returns the value bound.
-    QVariant write(const QString &sql, const QString &text, qint64 keyValue = 0) const;
+    // insert (key 0) or as the change of the row with the key, on the
+    // condition that the row still holds `read` when one is given; returns
+    // the value bound.
+    QVariant write(const QString &sql, const QString &text, qint64 keyValue = 0,
+                   const std::optional<QString> &read = std::nullopt) const;
 
     QString m_connectionString;
     TReferenceParams m_params;

@@ -1394,6 +1394,11 @@ void TODBCStatement::ExecSQLParams(const QVariantList &values, int last)
         const int used = prepareExecution(Mode::Command, &values, last);
         SQLFreeStmt(m_handle, SQL_RESET_PARAMS);
         executeBound(m_handle, m_paramSlots, values, used, last + 1 - used);
+        // The rows the statement changed; -1 when the driver cannot tell.
+        SQLLEN rows = -1;
+        if (!SQL_SUCCEEDED(SQLRowCount(m_handle, &rows)))
+            rows = -1;
+        m_rowCount = rows;
     } catch (...) {
         clear();
         throw;

@@ -6,6 +6,7 @@
 #include "kindmessages.h"
 #include "newkey.h"
 #include "queryroutines.h"
+#include "rowconflict.h"
 #include "structurequeries.h"
 
 #include "db/sqlliteral.h"
@@ -39,6 +40,10 @@ TDependent::TDependent(const QString &connectionString, int kindCode)
                      {FileName, C::FileName, false},
                  },
                  Schema::HasFullColumnSet(*m_kind));
+    // The link row's columns, named for the condition of their update.
+    quantity.SetColumn(QStringLiteral("num"), QString());
+    zone.SetColumn(QStringLiteral("zone"), QString());
+    position.SetColumn(QStringLiteral("position"), QString());
 }
 
 QString TDependent::KindLabel(int kindCode)
@@ -201,6 +206,7 @@ void TDependent::Update(int tableCount)
     if (!linkTable.isEmpty() && zone.IsChanged())
         CheckTextFits(WriteConnection(), linkTable, QStringLiteral("zone"), zone.Value());
     QStringList set;
+    QList<TKVOType *> written;
     if (quantity.Value() > 0 && !linkTable.isEmpty()) {
         if (quantity.IsChanged())
             set.append(QStringLiteral(" num = ") + QString::number(quantity.Value()));
@@ -208,6 +214,9 @@ void TDependent::Update(int tableCount)
             set.append(QStringLiteral(" zone = ") + SqlQuoted(zone.Value()));
         if (position.IsChanged())
             set.append(QStringLiteral(" position = ") + QString::number(position.Value()));
+        for (TKVOType *field : std::initializer_list<TKVOType *>{&quantity, &zone, &position})
+            if (field->IsChanged())
+                written.append(field);
     }
     // The item and its link change together or not at all.
     InTransaction(
@@ -216,11 +225,11 @@ void TDependent::Update(int tableCount)
                 Notify(Msg::ItemUpdated(*m_kind), id.Value());
             if (set.isEmpty())
                 return;
-            ExecWrite({QStringLiteral("UPDATE ") + linkTable + QStringLiteral(" SET ") + set.join(u',')
-                       + QStringLiteral(" WHERE id = ") + QString::number(m_linkId)});
-            if (WriteStatement().RowCount() == 0)
-                throw ERecordNotFound("Связь с узлом верхнего уровня не найдена: ее удалили. "
-                                      "Изменения не записаны.");
+            // Written only while the link row holds the values read.
+            ExecConditionalUpdate(WriteStatement(),
+                                  {QStringLiteral("UPDATE ") + linkTable + QStringLiteral(" SET ") + set.join(u',')
+                                   + QStringLiteral(" WHERE id = ") + QString::number(m_linkId)},
+                                  linkTable, QStringLiteral("id"), m_linkId, written);
             TJournalChange change;
             change.Table = linkTable;
             change.RowId = m_linkId;

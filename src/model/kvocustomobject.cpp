@@ -2,6 +2,7 @@
 
 #include "columnlimits.h"
 #include "newkey.h"
+#include "rowconflict.h"
 
 #include "db/odbcerror.h"
 #include "db/sqlliteral.h"
@@ -321,11 +322,7 @@ void TKVOCustomObject::InTransaction(const std::function<void()> &body, const st
     m_writeConnection.setAutoCommit(acAutoCommit_Off);
     m_inTransaction = true;
     m_journal.clear();
-    try {
-        body();
-        WriteJournal(m_writeConnection, std::exchange(m_journal, {}));
-        m_writeStatement.Commit();
-    } catch (...) {
+    const auto rollBack = [this] {
         m_inTransaction = false;
         m_held.clear();
         m_afterCommit.clear();
@@ -336,6 +333,19 @@ void TKVOCustomObject::InTransaction(const std::function<void()> &body, const st
             // The first error is the one to report.
         }
         restoreAutoCommit();
+    };
+    try {
+        body();
+        WriteJournal(m_writeConnection, std::exchange(m_journal, {}));
+        m_writeStatement.Commit();
+    } catch (const ERowConflict &refused) {
+        rollBack();
+        // What the row holds now, read once the transaction is over.
+        TRowConflict conflict = refused.Conflict();
+        CompleteConflict(m_writeConnection, conflict);
+        throw ERowConflict(std::move(conflict));
+    } catch (...) {
+        rollBack();
         throw;
     }
     m_inTransaction = false;
@@ -375,13 +385,15 @@ bool TKVOCustomObject::Write(TSqlKind kind, int tableCount, const std::function<
                         m_newId = ExecInsertReadKey(m_writeStatement, m_generated.at(i), m_generatedTables.at(i),
                                                     keyColumn(m_generatedTables.at(i)));
                         changedRow = m_newId > 0;
+                    } else if (kind == skUpdate) {
+                        const QString &table = m_generatedTables.at(i);
+                        auto *key = dynamic_cast<TKVOInteger *>(keyField(table));
+                        ExecConditionalUpdate(m_writeStatement, m_generated.at(i), table, keyColumn(table),
+                                              key ? key->Value() : 0, WrittenFields(m_fields, table));
                     } else {
                         ExecWrite(m_generated.at(i));
                         changedRow = m_writeStatement.RowCount() != 0;
                     }
-                    if (kind == skUpdate && !changedRow)
-                        throw ERecordNotFound(
-                            "Запись не найдена: ее удалили, или ее не было в базе данных. Изменения не записаны.");
                     if (kind != skDelete)
                         change = journalChange(kind, i);
                     if (changedRow)

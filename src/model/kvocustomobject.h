@@ -59,7 +59,9 @@ public:
     // raised again on an error; a text longer than its column raises
     // EValueTooLarge before anything is written. An insert reads the new key back inside it;
     // an insert or update that has nothing to write does nothing at all. An
-    // update that changes no row raises ERecordNotFound (rolled back).
+    // update writes a changed column only while it still holds the value
+    // read; otherwise (another session changed the row or deleted it)
+    // nothing is written and it raises ERowConflict (rowconflict.h).
     virtual void Insert(int tableCount = -1);
     virtual void Update(int tableCount = -1);
     virtual void Delete(int tableCount = -1);

@@ -1,5 +1,7 @@
 #include "cardstest.h"
 
+#include "cards/conflictdialog.h"
+
 #include "cards/cardregistration.h"
 #include "cards/cardwidgets.h"
 
@@ -11,6 +13,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
+#include <QPushButton>
 #include <QTimer>
 
 #include <memory>
@@ -109,6 +112,26 @@ void CardsTest::withModal(const std::function<void()> &act, const std::function<
     timer->start();
     act();
     timer->stop();
+}
+
+QString CardsTest::answerConflict(const QString &button, const std::function<void()> &act)
+{
+    QString shown;
+    withModal(
+        act,
+        [&](QWidget *dialog) {
+            auto *conflict = static_cast<TConflictDialog *>(dialog);
+            shown = conflict->windowTitle() + u'\n' + conflict->Headline->text();
+            if (!conflict->Details->text().isEmpty())
+                shown += u'\n' + conflict->Details->text();
+            if (auto *answer = conflict->findChild<QPushButton *>(button))
+                answer->click();
+            else
+                conflict->reject();
+        },
+        // Inside a modal list the list is the active modal window until the dialog shows.
+        [](QWidget *dialog) { return qobject_cast<TConflictDialog *>(dialog) != nullptr; });
+    return shown;
 }
 
 QStringList CardsTest::withModalWatch(int expected, const std::function<void()> &act,

@@ -58,6 +58,11 @@ protected:
     QStringList withModalWatch(int expected, const std::function<void()> &act,
                                const std::function<void(QWidget *dialog)> &handle);
 
+    // Runs `act` and answers the conflict dialog it shows with the button of
+    // that name (TakeTheirs, WriteMine, BackToEditing); returns the dialog's
+    // headline and details, one per line (empty when none was shown).
+    QString answerConflict(const QString &button, const std::function<void()> &act);
+
     QStringList m_reported; // texts the cards reported
     TMessageLog m_log;
     bool m_ownReceivers = false;

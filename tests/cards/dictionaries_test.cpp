@@ -11,6 +11,7 @@
 #include "db/odbclistview.h"
 #include "cards/referencelogic.h"
 #include "model/journal.h"
+#include "model/rowconflict.h"
 #include "model/windowmessages.h"
 
 #include <QAction>
@@ -373,8 +374,13 @@ TEST_P(DictionariesTest, AddedAndRenamedValuesAreJournalled)
     logic.Open({"Type_blank", "named", "id"});
     const QList<TReferenceRow> added = logic.Add("Пруток 'круглый'");
     ASSERT_EQ(added.size(), 1);
-    logic.Rename(added[0].Key, "Пруток");
-    logic.Rename(99999, "нет такой");
+    logic.Rename(added[0].Key, "Пруток 'круглый'", "Пруток");
+    try {
+        logic.Rename(99999, "была", "нет такой");
+        ADD_FAILURE() << "a rename of a missing row is refused";
+    } catch (const ERowConflict &refused) {
+        EXPECT_TRUE(refused.Conflict().Deleted);
+    }
     const QList<TJournalEntry> entries = ReadJournal(db().connection(), 0);
     ASSERT_EQ(entries.size(), 2);
     EXPECT_EQ(entries[0].Table, "Type_blank");

@@ -188,14 +188,15 @@ TEST_P(LinkCardTest, ChangingOnlyTheQuantityUpdatesTheLinkAndAnnouncesTheLinkNot
     EXPECT_TRUE(m_log.entries.isEmpty());
     EXPECT_EQ(db().value("SELECT num FROM CE_Detailes_tree WHERE id = " + QString::number(linkId)), "5");
 
-    // The item deleted by someone else: the change is refused, the values stay.
+    // The item deleted by someone else: the change is refused as a row
+    // deleted meanwhile, the values stay.
     m_reported.clear();
     db().exec("DELETE FROM Detailes WHERE id = 3");
     card->SENum->setValue(6);
     card->EditNamed->setText("Кольцо новое");
-    card->Execute(TCardCommand::Update);
-    ASSERT_EQ(m_reported.size(), 1);
-    EXPECT_TRUE(m_reported[0].contains("не найдена")) << m_reported[0].toStdString();
+    const QString shown = answerConflict("BackToEditing", [&] { card->Execute(TCardCommand::Update); });
+    EXPECT_TRUE(shown.contains("эту запись удалили в другом сеансе")) << shown.toStdString();
+    EXPECT_TRUE(m_reported.isEmpty()) << m_reported.join('\n').toStdString();
     EXPECT_EQ(card->EditNamed->text(), "Кольцо новое");
     EXPECT_TRUE(m_log.only({"08de"}).isEmpty());
 }
@@ -211,9 +212,10 @@ TEST_P(LinkCardTest, AChangeWhoseLinkWasDeletedMeanwhileWritesNothingAndAnnounce
     m_log.entries.clear();
     card->EditNamed->setText("Кольцо новое");
     card->SENum->setValue(6);
-    card->Execute(TCardCommand::Update);
-    ASSERT_EQ(m_reported.size(), 1);
-    EXPECT_TRUE(m_reported[0].contains("Изменения не записаны")) << m_reported[0].toStdString();
+    const QString shown = answerConflict("BackToEditing", [&] { card->Execute(TCardCommand::Update); });
+    EXPECT_TRUE(shown.contains("Ничего не записано")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("Количество: было ")) << shown.toStdString();
+    EXPECT_TRUE(m_reported.isEmpty()) << m_reported.join('\n').toStdString();
     EXPECT_EQ(db().value("SELECT named FROM Detailes WHERE id = 3"), "Кольцо уплотняющее");
     EXPECT_TRUE(m_log.entries.isEmpty()) << m_log.entries.join(", ").toStdString();
     // The card keeps the typed values: once the link is back, "Изменить" writes the name too.
