@@ -220,22 +220,29 @@ void ExecConditionalUpdate(TODBCStatement &statement, QStringList lines, const Q
         throw conflict(false);
 }
 
-void TakeTheirs(const TRowConflict &conflict)
+namespace {
+
+// Every conflicting column of a descriptor takes the other session's value
+// as read; `take`: as its current value too.
+void assignTheirs(const TRowConflict &conflict, bool take)
 {
     if (conflict.Deleted)
         return;
     for (const TColumnConflict &c : conflict.Columns)
         if (c.Field && !c.Theirs.isUndefined())
-            assignRead(*c.Field, c.Theirs, true);
+            assignRead(*c.Field, c.Theirs, take);
+}
+
+} // namespace
+
+void TakeTheirs(const TRowConflict &conflict)
+{
+    assignTheirs(conflict, true);
 }
 
 void WriteMineOverTheirs(const TRowConflict &conflict)
 {
-    if (conflict.Deleted)
-        return;
-    for (const TColumnConflict &c : conflict.Columns)
-        if (c.Field && !c.Theirs.isUndefined())
-            assignRead(*c.Field, c.Theirs, false);
+    assignTheirs(conflict, false);
 }
 
 QList<TConflictChoice> ConflictChoices(const TRowConflict &conflict)

@@ -2,6 +2,7 @@
 // meet another session's change put the conflict to the user, and the card
 // of an item another session deletes offers to close.
 #include "cardstest.h"
+#include "othersession.h"
 
 #include "cards/conflictdialog.h"
 #include "cards/fcarditem.h"
@@ -25,18 +26,9 @@
 
 namespace {
 
-const QString kOther = QStringLiteral("the-other-program");
-
 class ConflictWindowTest : public CardsTest
 {
 protected:
-    // The other program's write: its journal rows name its own session.
-    template <class F>
-    static void asOther(F &&write)
-    {
-        TJournalSessionScope other(kOther);
-        write();
-    }
     TFCardItem *detailCard(int id)
     {
         const TFormParams params = {NamedParam("id_item", id)};
@@ -55,7 +47,7 @@ TEST_P(ConflictWindowTest, AStaleCardChoosesTheirsMineOrBackToEditing)
     other.id.SetValue(3);
     other.Load();
     other.named.SetValue("Кольцо их");
-    asOther([&] { other.Update(); });
+    AsOtherSession([&] { other.Update(); });
 
     // Back to editing: nothing written, the typed text stays.
     card->Edit1->setText("Кольцо моё");
@@ -76,7 +68,7 @@ TEST_P(ConflictWindowTest, AStaleCardChoosesTheirsMineOrBackToEditing)
 
     // Write mine: over theirs, journalled as this program's change.
     other.named.SetValue("Кольцо их второе");
-    asOther([&] { other.Update(); });
+    AsOtherSession([&] { other.Update(); });
     card->Edit1->setText("Кольцо моё");
     shown = answerConflict("WriteMine", [&] { card->Execute(TCardCommand::Update); });
     EXPECT_FALSE(shown.isEmpty());
@@ -96,7 +88,7 @@ TEST_P(ConflictWindowTest, TheCardOfAnItemAnotherSessionDeletesOffersToClose)
     TDetailOne other(connectionString());
     other.id.SetValue(3);
     const QString asked = answerBox(QMessageBox::Yes, [&] {
-        asOther([&] { other.Delete(); });
+        AsOtherSession([&] { other.Delete(); });
         // The main window follows the journal and tells its windows.
         EXPECT_TRUE(QTest::qWaitFor([&] { return card.isNull(); }, 5000));
     });
@@ -118,7 +110,7 @@ TEST_P(ConflictWindowTest, ThePeopleListAndTheDictionaryPutTheirConflictsToTheUs
                   other.id.SetValue(person);
                   other.Load();
                   other.f_name.SetValue("Орлова");
-                  asOther([&] { other.Update(); });
+                  AsOtherSession([&] { other.Update(); });
                   people->f_name->setText("Орлов-Сокол");
                   shown = answerConflict("WriteMine", [&] { people->Execute(TPeopleCommand::UpdPeople); });
                   people->reject();
@@ -141,7 +133,7 @@ TEST_P(ConflictWindowTest, ThePeopleListAndTheDictionaryPutTheirConflictsToTheUs
                   ASSERT_NE(row, nullptr);
                   TReferenceLogic other(connectionString());
                   other.Open({"Type_blank", "named", "id"});
-                  asOther([&] { other.Rename(key, "Лист", "Лист стальной"); });
+                  AsOtherSession([&] { other.Rename(key, "Лист", "Лист стальной"); });
                   shown = answerConflict("TakeTheirs", [&] { row->setText(0, "Лист медный"); });
                   EXPECT_EQ(row->text(0), "Лист стальной");
                   form->reject();
@@ -162,7 +154,7 @@ TEST_P(ConflictWindowTest, TheConflictDialogShowsWhoWhenAndWhat)
     other.Load();
     other.named.SetValue("Кольцо их");
     other.description.SetValue("их примечание");
-    asOther([&] { other.Update(); });
+    AsOtherSession([&] { other.Update(); });
     card->Edit1->setText("Кольцо моё");
     withModal([&] { card->Execute(TCardCommand::Update); },
               [&](QWidget *dialog) {

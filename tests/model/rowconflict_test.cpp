@@ -6,6 +6,7 @@
 // concurrent transaction are reported the same way.
 
 #include "modeltest.h"
+#include "othersession.h"
 
 #include "model/dependent.h"
 #include "model/itemkinds.h"
@@ -26,18 +27,9 @@
 
 namespace {
 
-const QString kTheirSession = QStringLiteral("session-of-B");
-
 class RowConflictTest : public ModelDbTest
 {
 protected:
-    // Runs `write` as the other program would: its journal rows name its session.
-    template <class F>
-    static void asOther(F &&write)
-    {
-        TJournalSessionScope other(kTheirSession);
-        write();
-    }
     // The update raises ERowConflict; its conflict, or nothing.
     template <class F>
     static std::optional<TRowConflict> refused(F &&update)
@@ -58,12 +50,9 @@ TEST_P(RowConflictTest, AStaleSaveOfTheSameColumnOfAnItemIsRefusedAndWriteMineIs
     const int id = addItem("Detailes", "ДЕТ.1", "Вал");
     TDetailOne mine(connectionString());
     TDetailOne theirs(connectionString());
-    for (TDetailOne *record : {&mine, &theirs}) {
-        record->id.SetValue(id);
-        record->Load();
-    }
+    ReadBoth(mine, theirs, id);
     theirs.named.SetValue("Вал их");
-    asOther([&] { theirs.Update(); });
+    AsOtherSession([&] { theirs.Update(); });
     const qsizetype journalled = journal().size();
 
     mine.named.SetValue("Вал мой");
@@ -85,7 +74,7 @@ TEST_P(RowConflictTest, AStaleSaveOfTheSameColumnOfAnItemIsRefusedAndWriteMineIs
     EXPECT_EQ(conflict->Columns[0].Mine.toString(), "Вал мой");
     EXPECT_EQ(conflict->Columns[0].Theirs.toString(), "Вал их");
     // Who, when and what, from the journal.
-    EXPECT_EQ(conflict->Last.Session, kTheirSession);
+    EXPECT_EQ(conflict->Last.Session, kOtherSession);
     EXPECT_EQ(conflict->Last.Action, "update");
     EXPECT_EQ(conflict->Last.After.value("named").toString(), "Вал их");
     EXPECT_TRUE(ConflictHeadline(*conflict).contains(conflict->Last.User)) << ConflictHeadline(*conflict).toStdString();
@@ -110,13 +99,10 @@ TEST_P(RowConflictTest, TakeTheirsShowsTheirValuesAndOtherColumnsAreMergedWithou
     db().exec(QStringLiteral("UPDATE Detailes SET description = NULL, pages = NULL WHERE id = %1").arg(id));
     TDetailOne mine(connectionString());
     TDetailOne theirs(connectionString());
-    for (TDetailOne *record : {&mine, &theirs}) {
-        record->id.SetValue(id);
-        record->Load();
-    }
+    ReadBoth(mine, theirs, id);
     // Other columns: both changes kept (NULL read as empty and 0 still matches).
     theirs.named.SetValue("Ось их");
-    asOther([&] { theirs.Update(); });
+    AsOtherSession([&] { theirs.Update(); });
     mine.description.SetValue("прим. 'моё'");
     mine.pages.SetValue(3);
     mine.Update();
@@ -126,7 +112,7 @@ TEST_P(RowConflictTest, TakeTheirsShowsTheirValuesAndOtherColumnsAreMergedWithou
     // The same column: take theirs, and the record holds their value as read.
     theirs.Load();
     theirs.pages.SetValue(7);
-    asOther([&] { theirs.Update(); });
+    AsOtherSession([&] { theirs.Update(); });
     mine.pages.SetValue(5);
     mine.cipher.SetValue("ДЕТ.2А"); // not changed by them: stays the user's, still to write
     const std::optional<TRowConflict> conflict = refused([&] { mine.Update(); });
@@ -148,17 +134,14 @@ TEST_P(RowConflictTest, ARowDeletedMeanwhileIsReportedAsDeletedByWhom)
     const int id = addItem("Detailes", "ДЕТ.3", "Втулка");
     TDetailOne mine(connectionString());
     TDetailOne theirs(connectionString());
-    for (TDetailOne *record : {&mine, &theirs}) {
-        record->id.SetValue(id);
-        record->Load();
-    }
-    asOther([&] { theirs.Delete(); });
+    ReadBoth(mine, theirs, id);
+    AsOtherSession([&] { theirs.Delete(); });
     mine.named.SetValue("Втулка моя");
     const std::optional<TRowConflict> conflict = refused([&] { mine.Update(); });
     ASSERT_TRUE(conflict);
     EXPECT_TRUE(conflict->Deleted);
     EXPECT_EQ(conflict->Last.Action, "delete");
-    EXPECT_EQ(conflict->Last.Session, kTheirSession);
+    EXPECT_EQ(conflict->Last.Session, kOtherSession);
     EXPECT_EQ(ConflictChoices(*conflict), QList<TConflictChoice>{TConflictChoice::BackToEditing});
     EXPECT_TRUE(ConflictHeadline(*conflict).startsWith("Пока вы редактировали, эту запись удалил"))
         << ConflictHeadline(*conflict).toStdString();
@@ -182,7 +165,7 @@ TEST_P(RowConflictTest, AStaleLinkQuantityIsRefusedAndTheItemRowWithItRolledBack
         record->Load();
     }
     theirs.quantity.SetValue(5);
-    asOther([&] { theirs.Update(); });
+    AsOtherSession([&] { theirs.Update(); });
     mine.quantity.SetValue(3);
     mine.named.SetValue("Вал мой"); // the item's row goes with the link's, or not at all
     const std::optional<TRowConflict> conflict = refused([&] { mine.Update(); });
@@ -193,7 +176,7 @@ TEST_P(RowConflictTest, AStaleLinkQuantityIsRefusedAndTheItemRowWithItRolledBack
     EXPECT_EQ(conflict->Columns[0].Column, "num");
     EXPECT_EQ(conflict->Columns[0].Read.toInt(), 2);
     EXPECT_EQ(conflict->Columns[0].Theirs.toInt(), 5);
-    EXPECT_EQ(conflict->Last.Session, kTheirSession);
+    EXPECT_EQ(conflict->Last.Session, kOtherSession);
     EXPECT_EQ(ConflictLines(*conflict), QStringList{QStringLiteral("Количество: было 2, у вас 3, теперь 5")});
     EXPECT_EQ(named(detail), "Вал");
     EXPECT_EQ(db().value(QStringLiteral("SELECT num FROM CE_Detailes_tree WHERE id = %1").arg(link)), "5");
@@ -221,12 +204,9 @@ TEST_P(RowConflictTest, AStalePersonIsRefused)
     const int id = db().intValue("SELECT MAX(id) FROM Peoples");
     TPeopleOne mine(connectionString());
     TPeopleOne theirs(connectionString());
-    for (TPeopleOne *record : {&mine, &theirs}) {
-        record->id.SetValue(id);
-        record->Load();
-    }
+    ReadBoth(mine, theirs, id);
     theirs.f_name.SetValue("Петров");
-    asOther([&] { theirs.Update(); });
+    AsOtherSession([&] { theirs.Update(); });
     mine.f_name.SetValue("Сидоров");
     mine.logname.SetValue("is");
     const std::optional<TRowConflict> conflict = refused([&] { mine.Update(); });
