@@ -439,8 +439,10 @@ TEST_P(DependentTest, LoadUpdateAndDeleteOfAnItemInItsPlace)
     log.entries.clear();
     record->zone.SetValue(QStringLiteral("B'2"));
     record->Update();
+    // Written only where the row still holds the zone read.
     EXPECT_EQ(record->WriteStatement().SQL(),
-              QStringList({QStringLiteral("UPDATE CE_Detailes_tree SET  zone = 'B''2' WHERE id = %1").arg(link)}));
+              QStringList({QStringLiteral("UPDATE CE_Detailes_tree SET  zone = 'B''2' WHERE id = %1 AND zone = 'A1'")
+                               .arg(link)}));
     record->description.SetValue(QStringLiteral("примечание"));
     record->position.SetValue(8);
     record->Update();
