@@ -23,6 +23,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <string>
 #include <thread>
 
 namespace {
@@ -282,7 +283,14 @@ TEST_P(RowConflictTest, TheDatabasesRefusalOfAConcurrentWriteIsAConflict)
         isolation.setSQLText("SET SESSION CHARACTERISTICS AS TRANSACTION ISOLATION LEVEL REPEATABLE READ");
         isolation.ExecSQL();
         other.exec(QStringLiteral("UPDATE Detailes SET named = 'Вал их' WHERE id = %1").arg(id));
-        std::thread writer([&] { conflict = refused([&] { mine.Update(); }); });
+        std::string failed;
+        std::thread writer([&] {
+            try {
+                conflict = refused([&] { mine.Update(); });
+            } catch (const std::exception &error) {
+                failed = error.what();
+            }
+        });
         // The writer waits for the row's lock, then the other commits.
         const QString waiting = "SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
                                 "AND wait_event_type = 'Lock'";
@@ -290,6 +298,7 @@ TEST_P(RowConflictTest, TheDatabasesRefusalOfAConcurrentWriteIsAConflict)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         other.statement().Commit();
         writer.join();
+        EXPECT_EQ(failed, "");
     }
     other.connection().setAutoCommit(acAutoCommit_On);
     ASSERT_TRUE(conflict);
