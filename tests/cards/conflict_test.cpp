@@ -144,7 +144,7 @@ TEST_P(ConflictWindowTest, ThePeopleListAndTheDictionaryPutTheirConflictsToTheUs
     EXPECT_TRUE(m_reported.isEmpty()) << m_reported.join('\n').toStdString();
 }
 
-// The dialog as the user sees it, saved for a look when a folder is named.
+// The dialog as the user sees it; TAVREL_SCREENSHOT_DIR: where to leave a picture of it to look at.
 TEST_P(ConflictWindowTest, TheConflictDialogShowsWhoWhenAndWhat)
 {
     TFCardItem *card = detailCard(3);
@@ -166,7 +166,7 @@ TEST_P(ConflictWindowTest, TheConflictDialogShowsWhoWhenAndWhat)
                           buttons.append(button->text());
                   EXPECT_EQ(buttons, QStringList({"Взять их значения", "Записать мои поверх",
                                                   "Вернуться к редактированию"}));
-                  if (const QString folder = qEnvironmentVariable("TAVREL_SCREENSHOTS"); !folder.isEmpty())
+                  if (const QString folder = qEnvironmentVariable("TAVREL_SCREENSHOT_DIR"); !folder.isEmpty())
                       conflict->grab().save(QDir(folder).filePath("conflict-" + backendName() + ".png"));
                   conflict->reject();
               },
