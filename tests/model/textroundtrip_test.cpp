@@ -253,7 +253,7 @@ TEST_P(TextRoundTripTest, OneLineDictionary)
         expectOthersUnchanged(before);
 
         const auto beforeRename = snapshot();
-        dictionary.Rename(added.first().Key, other(text));
+        dictionary.Rename(added.first().Key, added.first().Text, other(text));
         expectOthersUnchanged(beforeRename, QStringLiteral("Type_blank:%1").arg(added.first().Key));
         EXPECT_EQ(db().value(QStringLiteral("SELECT named FROM Type_blank WHERE id = %1").arg(added.first().Key)),
                   other(text));
