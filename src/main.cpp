@@ -7,6 +7,7 @@
 #include "db/connectionpool.h"
 #include "db/odbcmessageboxes.h"
 #include "docgen/prevfrm.h"
+#include "history/historyregistration.h"
 #include "reports/reportregistration.h"
 #include "exchange/exchangeregistration.h"
 #include "model/windowmessages.h"
@@ -73,6 +74,7 @@ int main(int argc, char *argv[])
     RegisterCardWindows();
     RegisterReportWindows();
     RegisterExchangeWindows();
+    RegisterHistoryWindows();
     InstallDocWindows();
     RegisterSpecificationWindows();
     TExtraReceiversScope extraReceivers;

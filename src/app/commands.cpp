@@ -74,6 +74,7 @@ const QList<TCommandInfo> &TavrelCommands()
                 false),
         command(C::ImportStructure, "ImportStructure", "&Импорт структуры…", "Загрузить состав из CSV или XLSX", -1,
                 false),
+        command(C::History, "History", "Истори&я изменений", "Кто, когда и что менял в ДСЕ и её связях", -1, false),
     };
     return commands;
 }
@@ -97,7 +98,7 @@ const QList<std::optional<TTavrelCommand>> &TreeMenuCommands()
 {
     static const QList<std::optional<TTavrelCommand>> commands = {
         C::GetSpecification, C::GetEntryCount, C::WhereUsed, C::ReplaceEverywhere, C::RemoveEverywhere,
-        C::ExportStructure,
+        C::ExportStructure,  C::History,
         std::nullopt,        C::NewIzdelie,    C::NewCE,
         C::NewDetail,        C::NewStandartDetail, C::NewMaterial, C::NewShoping,     C::NewDocuments,
         std::nullopt,        C::UpdateIzdelie, C::UpdateCE,        C::UpdateDetail,   C::UpdateStandart,
@@ -172,7 +173,7 @@ const QList<TTavrelCommand> &SessionCommands()
                                                    C::ReportCount,   C::GetEntryCount,     C::WhereUsed,
                                                    C::NewIzdelie,    C::ReplaceEverywhere, C::RemoveEverywhere,
                                                    C::FindInTree,    C::CollapseAll,       C::ShowUnitsOnly,
-                                                   C::ShowShopingOnly, C::ImportStructure};
+                                                   C::ShowShopingOnly, C::ImportStructure, C::History};
     return commands;
 }
 

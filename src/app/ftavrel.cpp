@@ -603,7 +603,8 @@ void TFTavrel::Execute(TTavrelCommand command)
     case C::ReplaceEverywhere:
     case C::RemoveEverywhere:
     case C::ExportStructure:
-    case C::ImportStructure: {
+    case C::ImportStructure:
+    case C::History: {
         // For the selected node when there is one; the window takes what it can use.
         const QString alias = command == C::GetEntryCount ? QStringLiteral("Количество вхождений")
                               : command == C::ReportCount ? QStringLiteral("Сводная ведомость")

@@ -40,6 +40,17 @@ TFCardItem::TFCardItem(TItemKind kind, QWidget *parent) : TCardWindow(parent), m
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 6);
     MakeToolBar(layout, ItemCardCommands(m_logic.Card()));
+    // The stored item's history, from the change journal.
+    auto *history = new QAction(QStringLiteral("История изменений"), this);
+    history->setObjectName(QStringLiteral("ShowHistory"));
+    connect(history, &QAction::triggered, this, [this, kind] {
+        if (!m_logic.ShowsStoredItem())
+            return;
+        const TFormParams params{NamedParam(QStringLiteral("TableName"), Schema::TableName(kind)),
+                                 NamedParam(QStringLiteral("id_item"), int(m_logic.Record().id.SavedValue()))};
+        OpenTavrelForm(QStringLiteral("История изменений"), &params, nullptr, {}, this);
+    });
+    static_cast<QToolBar *>(layout->menuBar())->addAction(history);
     if (m_logic.Card().Full)
         buildFull(layout);
     else

@@ -82,6 +82,13 @@ TFListOfList::TFListOfList(QWidget *parent) : TRForm(parent)
     PopupMenu->addSeparator();
     PopupMenu->addAction(GetSpecification);
     PopupMenu->addAction(ShowInTree);
+    PopupMenu->addAction(QStringLiteral("История изменений"), this, [this] {
+        if (const std::optional<TIzd> row = CurrentList()->FirstSelectedItem()) {
+            const TFormParams params{NamedParam(QStringLiteral("TableName"), Schema::TableName(CurrentTab().Kind)),
+                                     NamedParam(QStringLiteral("id_item"), row->Id)};
+            OpenTavrelForm(QStringLiteral("История изменений"), &params, nullptr, {}, this);
+        }
+    });
     PopupMenu->addSeparator();
     for (QAction *action : {NewItem, EditItem, DelItem})
         PopupMenu->addAction(action);

@@ -230,6 +230,8 @@ TPastStructure ReadStructureAt(TODBCConnection &connection, TItemKind ownerKind,
 
     TPastStructure past;
     past.Seq = seq;
+    if (const QList<TJournalEntry> at = ReadJournal(connection, seq - 1, 1); !at.isEmpty() && at.front().Seq == seq)
+        past.Time = at.front().Time;
     past.Add(ownerKind, ownerId);
     if (Schema::IsParentKind(ownerKind)) {
         std::vector<int> level{0};

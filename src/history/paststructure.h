@@ -9,7 +9,6 @@
 #include <QDateTime>
 #include <QString>
 
-#include <stdexcept>
 #include <vector>
 
 class TODBCConnection;
@@ -48,6 +47,7 @@ class TPastStructure
 {
 public:
     qint64 Seq = 0;          // the state after this journal entry
+    QString Time;            // its time (UTC, as the journal holds it); empty before the first
     bool OwnerFound = false; // the owner existed then
     std::vector<TPastItem> Items;               // item 0 the owner
     std::vector<std::vector<TPastLink>> Links;  // per item: assembly units first, then by kind, each by link id
@@ -63,14 +63,10 @@ private:
     QHash<quint64, int> m_index;
 };
 
-class EPastOutOfReach : public std::runtime_error
+class EPastOutOfReach : public EWalkError
 {
 public:
-    explicit EPastOutOfReach(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
-    const QString &message() const { return m_message; }
-
-private:
-    QString m_message;
+    using EWalkError::EWalkError;
 };
 
 // The journal entry whose state a moment shows: the last committed at or

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QString>
+
+// The aliases of the history windows.
+inline const QString kHistoryAlias = QStringLiteral("История изменений");
+inline const QString kPastStructureAlias = QStringLiteral("Структура на момент");

@@ -1,0 +1,13 @@
+#include "historyregistration.h"
+
+#include "historyconstants.h"
+#include "tfhistory.h"
+#include "tfpaststructure.h"
+
+#include "app/windowregistry.h"
+
+void RegisterHistoryWindows()
+{
+    RegisterTavrelForm<TFHistory>(kHistoryAlias);
+    RegisterTavrelForm<TFPastStructure>(kPastStructureAlias);
+}

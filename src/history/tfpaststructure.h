@@ -1,0 +1,47 @@
+#pragma once
+
+#include "paststructure.h"
+
+#include "reports/reportwindow.h"
+
+#include <optional>
+
+class QDateTimeEdit;
+class QLabel;
+class QTreeWidget;
+
+// "Структура на момент": the whole structure of a product or an assembly
+// unit as it was at a moment, rebuilt from the change journal and shown
+// read-only as the tree shows it (every level, with quantity, zone and
+// position). Opened for a node of the tree; the window parameter seq names
+// the journal entry after which to show it (the history's line), else the
+// moment typed is taken.
+class TFPastStructure : public TReportWindow
+{
+    Q_OBJECT
+public:
+    explicit TFPastStructure(QWidget *parent = nullptr);
+
+    QDateTimeEdit *Moment() const { return m_moment; }
+    QTreeWidget *Tree() const { return m_tree; }
+    QLabel *Heading() const { return m_heading; }
+    const TPastStructure &Structure() const { return m_structure; }
+
+    // The column texts of every node, depth first, each line indented by
+    // two spaces per level (tests, and what the tree shows).
+    QStringList NodeLines() const;
+
+protected:
+    TWalk PrepareWalk() override;
+    void Initialise() override;
+
+private:
+    void show(const TPastStructure &structure);
+
+    std::optional<std::pair<TItemKind, int>> m_owner;
+    std::optional<qint64> m_seq; // from the parameters, until the moment is changed
+    TPastStructure m_structure;
+    QLabel *m_heading;
+    QDateTimeEdit *m_moment;
+    QTreeWidget *m_tree;
+};

@@ -1,0 +1,227 @@
+// "История изменений" and "Структура на момент" on the offscreen platform,
+// on both backends: opened from an item card, the list of lists and for a
+// tree node; the lines of the history, the filter by user and period, the
+// CSV written; a line of a product's history opens its structure as it was
+// after that change, read-only.
+//
+// With TAVREL_SHOT_DIR set, the windows are saved there as pictures.
+
+#include "cardstest.h"
+
+#include "history/historyconstants.h"
+#include "history/historyregistration.h"
+#include "history/tfhistory.h"
+#include "history/tfpaststructure.h"
+
+#include "cards/fcarditem.h"
+#include "cards/flistoflist.h"
+#include "cards/itemlistview.h"
+
+#include "app/commands.h"
+#include "app/windowregistry.h"
+
+#include "model/itemkinds.h"
+#include "model/izd.h"
+#include "model/queryroutines.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class HistoryWindowTest : public CardsTest
+{
+protected:
+    void SetUp() override
+    {
+        CardsTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        RegisterHistoryWindows();
+    }
+
+    template <class Window>
+    Window *child() const
+    {
+        Window *found = nullptr;
+        for (TRForm *form : childForms())
+            if (auto *window = qobject_cast<Window *>(form))
+                found = window;
+        return found;
+    }
+    template <class Window>
+    Window *shown()
+    {
+        Window *window = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return (window = child<Window>()) != nullptr; }, 5000));
+        // Its walk starts with the initialisation message and shows a heading when done.
+        if (window) {
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] {
+                    window->WaitForWalk();
+                    return !window->Heading()->text().isEmpty();
+                },
+                10000));
+        }
+        return window;
+    }
+    static QStringList column(const QTreeWidget *list, int c)
+    {
+        QStringList out;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            out.append(list->topLevelItem(i)->text(c));
+        return out;
+    }
+    static void shot(QWidget *window, const QString &name)
+    {
+        const QString folder = qEnvironmentVariable("TAVREL_SHOT_DIR");
+        if (folder.isEmpty())
+            return;
+        QWidget *frame = window->parentWidget() ? window->parentWidget() : window;
+        frame->resize(1000, 520);
+        QApplication::processEvents();
+        frame->grab().save(folder + u'/' + name + QStringLiteral(".png"));
+    }
+    int shaft() { return db().intValue("SELECT id FROM Detailes WHERE cipher = 'ВТР.112.001'"); }
+    int station() { return db().intValue("SELECT id FROM Izdelie WHERE cipher = 'ВТР.300.000'"); }
+};
+
+TEST_P(HistoryWindowTest, TheCardOpensTheHistoryOfItsItemFilteredAndSavedAsCsv)
+{
+    const int id = shaft();
+    {
+        TDetailOne detail(connectionString());
+        detail.id.Assign(id);
+        detail.Load();
+        detail.named.SetValue("Вал ведущий");
+        detail.Update();
+        detail.description.SetValue("сталь 45");
+        detail.Update();
+    }
+    const TFormParams params{NamedParam("id_item", id)};
+    TFCardItem *card = openForm<TFCardItem>(" Изменить деталь", &params);
+    ASSERT_NE(card, nullptr);
+    auto *action = card->findChild<QAction *>("ShowHistory");
+    ASSERT_NE(action, nullptr);
+    action->trigger();
+    TFHistory *window = shown<TFHistory>();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), kHistoryAlias);
+    EXPECT_TRUE(window->Heading()->text().startsWith("Деталь ВТР.112.001 Вал ведущий")) << window->Heading()->text().toStdString();
+    EXPECT_EQ(column(window->List(), 3), QStringList({"Изменено: Примечание", "Изменено: Наименование"}));
+    EXPECT_EQ(column(window->List(), 4), QStringList({"", "Вал"}));
+    EXPECT_EQ(column(window->List(), 5), QStringList({"сталь 45", "Вал ведущий"}));
+    shot(window, "history");
+
+    // The one user, then a period after today.
+    ASSERT_EQ(window->User()->count(), 2);
+    window->User()->setCurrentIndex(1);
+    EXPECT_EQ(window->List()->topLevelItemCount(), 2);
+    window->From()->setDate(QDate::currentDate().addDays(1));
+    window->To()->setDate(QDate::currentDate().addDays(2));
+    EXPECT_EQ(window->List()->topLevelItemCount(), 0);
+    window->From()->setDate(QDate::currentDate());
+    window->To()->setDate(QDate::currentDate());
+    ASSERT_EQ(window->List()->topLevelItemCount(), 2);
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath("история.csv");
+    TFHistory::AskCsvPath() = [&](QWidget *, const QString &suggested) {
+        EXPECT_EQ(suggested, "История ВТР.112.001 Вал ведущий.csv");
+        return path;
+    };
+    for (QAction *tool : window->findChildren<QAction *>())
+        if (tool->text() == "Сохранить в CSV…")
+            tool->trigger();
+    TFHistory::AskCsvPath() = {};
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(file.readAll()), HistoryCsv(window->Shown()));
+    // A detail enters no structure of its own.
+    for (QAction *tool : window->findChildren<QAction *>()) {
+        if (tool->text() == "Структура на момент…") {
+            EXPECT_FALSE(tool->isEnabled());
+        }
+    }
+}
+
+TEST_P(HistoryWindowTest, ALineOfAProductsHistoryOpensItsStructureAsItWasThen)
+{
+    const int product = station();
+    TDetailOne detail(connectionString());
+    detail.cipher.SetValue("ВТР.300.901");
+    detail.named.SetValue("Табличка");
+    detail.Insert();
+    const int added = AddLink("Izdelie_Detailes_tree", product, detail.NewId(), 12, "Б4", "2");
+    ASSERT_TRUE(RemoveLinkRow("Izdelie_Detailes_tree", added));
+
+    TIzdNode node;
+    node.TableName = "Izdelie";
+    node.Id = product;
+    OpenTavrelForm(kHistoryAlias, nullptr, &node, {}, m_window.get());
+    TFHistory *window = shown<TFHistory>();
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(column(window->List(), 3),
+              QStringList({"Убрано из состава: деталь ВТР.300.901 Табличка",
+                           "Добавлено в состав: деталь ВТР.300.901 Табличка"}));
+    EXPECT_EQ(column(window->List(), 5)[1], "количество 2, зона Б4, позиция 12");
+
+    window->OpenStructureAt(1); // after the addition
+    TFPastStructure *past = shown<TFPastStructure>();
+    ASSERT_NE(past, nullptr);
+    EXPECT_EQ(past->windowTitle(), kPastStructureAlias);
+    const QStringList lines = past->NodeLines();
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.front(), "ВТР.300.000|Установка повышения давления УПД 2-50");
+    EXPECT_TRUE(lines.contains("  ВТР.300.901|Табличка|2|Б4|12")) << lines.join("\n").toStdString();
+    EXPECT_TRUE(past->Heading()->text().contains("только для просмотра"));
+    EXPECT_EQ(past->Moment()->dateTime().toString("dd.MM.yyyy HH:mm:ss"), column(window->List(), 0)[1]);
+    shot(past, "paststructure");
+
+    // Now, by the moment: the detail is gone again.
+    past->Moment()->setDateTime(QDateTime::currentDateTime().addSecs(1));
+    past->StartWalk();
+    past->WaitForWalk();
+    EXPECT_FALSE(past->NodeLines().contains("  ВТР.300.901|Табличка|2|Б4|12"));
+    EXPECT_EQ(past->NodeLines().size(), lines.size() - 1);
+}
+
+TEST_P(HistoryWindowTest, TheTreeMenuAndTheListOfListsOfferIt)
+{
+    EXPECT_TRUE(TreeMenuCommands().contains(TTavrelCommand::History));
+    EXPECT_EQ(CommandInfo(TTavrelCommand::History).Caption, kHistoryAlias);
+
+    OpenTavrelForm("Список списков", nullptr, nullptr, {}, m_window.get());
+    auto *lists = child<TFListOfList>();
+    ASSERT_NE(lists, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lists->CurrentList()->topLevelItemCount() > 0; }, 5000));
+    lists->CurrentList()->setCurrentItem(lists->CurrentList()->topLevelItem(0));
+    lists->CurrentList()->topLevelItem(0)->setSelected(true);
+    const int id = lists->CurrentList()->FirstSelectedItem()->Id;
+    QAction *history = nullptr;
+    for (QAction *action : lists->PopupMenu->actions())
+        if (action->text() == kHistoryAlias)
+            history = action;
+    ASSERT_NE(history, nullptr);
+    history->trigger();
+    TFHistory *window = shown<TFHistory>();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->History().Kind, TItemKind::CE);
+    EXPECT_EQ(window->History().Id, id);
+    EXPECT_TRUE(window->History().JournalPresent);
+}
+
+TAVREL_DB_TEST_SUITE(HistoryWindowTest);
+
+} // namespace
