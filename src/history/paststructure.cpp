@@ -181,19 +181,13 @@ qint64 PastSeqAt(TODBCConnection &connection, const QDateTime &moment)
     return JournalSeqAt(connection, time);
 }
 
-TPastStructure ReadStructureAt(TODBCConnection &connection, TItemKind ownerKind, int ownerId, qint64 seq)
-{
-    if (!connection.Connected())
-        connection.Connect();
-    if (!JournalPresent(connection))
-        throw EPastOutOfReach(QStringLiteral("В базе данных нет журнала изменений: прежнее состояние структуры "
-                                             "восстановить нельзя."));
-    const TJournalEntry first = FirstJournalEntry(connection);
-    if (first.Seq > 0 && seq + 1 < first.Seq)
-        throw EPastOutOfReach(QStringLiteral("Состояние до начала журнала изменений восстановить нельзя."));
+namespace {
 
+// The structure now with the entries given undone (none: as it is now).
+TPastStructure readStructure(TODBCConnection &connection, TItemKind ownerKind, int ownerId,
+                             const QList<TJournalEntry> &entries)
+{
     // What changed since: per link row and per item row, ascending.
-    const QList<TJournalEntry> entries = ReadJournal(connection, seq);
     std::map<std::pair<QString, int>, std::vector<const TJournalEntry *>> linkEntries;
     std::map<std::pair<TItemKind, int>, std::vector<const TJournalEntry *>> itemEntries;
     const QStringList linkTables = Schema::LinkTableNames();
@@ -229,9 +223,6 @@ TPastStructure ReadStructureAt(TODBCConnection &connection, TItemKind ownerKind,
             touchedByParent[{key.first, state->Parent}].push_back({key.second, *state});
 
     TPastStructure past;
-    past.Seq = seq;
-    if (const QList<TJournalEntry> at = ReadJournal(connection, seq - 1, 1); !at.isEmpty() && at.front().Seq == seq)
-        past.Time = at.front().Time;
     past.Add(ownerKind, ownerId);
     if (Schema::IsParentKind(ownerKind)) {
         std::vector<int> level{0};
@@ -312,4 +303,32 @@ TPastStructure ReadStructureAt(TODBCConnection &connection, TItemKind ownerKind,
                                    [&](const TPastLink &link) { return !existed[size_t(link.Child)]; }),
                     links.end());
     return past;
+}
+
+} // namespace
+
+TPastStructure ReadStructureAt(TODBCConnection &connection, TItemKind ownerKind, int ownerId, qint64 seq)
+{
+    if (!connection.Connected())
+        connection.Connect();
+    if (!JournalPresent(connection))
+        throw EPastOutOfReach(QStringLiteral("В базе данных нет журнала изменений: прежнее состояние структуры "
+                                             "восстановить нельзя."));
+    const TJournalEntry first = FirstJournalEntry(connection);
+    if (first.Seq > 0 && seq + 1 < first.Seq)
+        throw EPastOutOfReach(QStringLiteral("Состояние до начала журнала изменений восстановить нельзя."));
+    TPastStructure past = readStructure(connection, ownerKind, ownerId, ReadJournal(connection, seq));
+    past.Seq = seq;
+    if (const QList<TJournalEntry> at = ReadJournal(connection, seq - 1, 1); !at.isEmpty() && at.front().Seq == seq)
+        past.Time = at.front().Time;
+    return past;
+}
+
+TPastStructure ReadStructureNow(TODBCConnection &connection, TItemKind ownerKind, int ownerId)
+{
+    if (!connection.Connected())
+        connection.Connect();
+    TPastStructure now = readStructure(connection, ownerKind, ownerId, {});
+    now.Seq = -1;
+    return now;
 }

@@ -46,7 +46,7 @@ struct TPastItem
 class TPastStructure
 {
 public:
-    qint64 Seq = 0;          // the state after this journal entry
+    qint64 Seq = 0;          // the state after this journal entry; -1 for the structure now
     QString Time;            // its time (UTC, as the journal holds it); empty before the first
     bool OwnerFound = false; // the owner existed then
     std::vector<TPastItem> Items;               // item 0 the owner
@@ -78,3 +78,5 @@ qint64 PastSeqAt(TODBCConnection &connection, const QDateTime &moment);
 // just before the first entry is seq = that entry's number − 1).
 // EPastOutOfReach for a state before the journal, EODBCError from the driver.
 TPastStructure ReadStructureAt(TODBCConnection &connection, TItemKind ownerKind, int ownerId, qint64 seq);
+// The structure below the owner as it is now, read the same way.
+TPastStructure ReadStructureNow(TODBCConnection &connection, TItemKind ownerKind, int ownerId);

@@ -12,9 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 namespace {
 
@@ -42,10 +44,11 @@ protected:
         QString out;
         QString err;
     };
-    TResult history(const QStringList &more)
+    TResult history(const QStringList &more) { return cli("history", more); }
+    TResult cli(const QString &command, const QStringList &more)
     {
         QProcess process;
-        process.start(TAVREL_CLI_EXE, QStringList{"history", "--dsn", "Tavrel History"} + more);
+        process.start(TAVREL_CLI_EXE, QStringList{command, "--dsn", "Tavrel History"} + more);
         EXPECT_TRUE(process.waitForFinished(30000));
         TResult r;
         r.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
@@ -100,6 +103,58 @@ TEST_P(HistoryCliTest, RefusesAWrongItemAndADatabaseWithoutTheJournal)
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err.count(u'\n'), 1) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains("tavrel-initdb --upgrade")) << r.err.toStdString();
+}
+
+// compare --with and --at: the differences, then the totals that differ.
+TEST_P(HistoryCliTest, ComparesWithAnotherProductAndWithAPastMoment)
+{
+    TTestSession db(connectionString());
+    const auto add = [&](const QString &table, const QString &cipher) {
+        db.exec(QStringLiteral("INSERT INTO %1 (cipher, named) VALUES ('%2', 'Узел')").arg(table, cipher));
+        return db.intValue(QStringLiteral("SELECT MAX(id) FROM ") + table);
+    };
+    const int p1 = add("Izdelie", "ИЗД.1");
+    const int p2 = add("Izdelie", "ИЗД.2");
+    const int d = add("Detailes", "Д-1");
+    db.exec(QStringLiteral("INSERT INTO Izdelie_Detailes_tree (id_parent, id_child, num) VALUES (%1, %2, 2)").arg(p1).arg(d));
+    db.exec(QStringLiteral("INSERT INTO Izdelie_Detailes_tree (id_parent, id_child, num) VALUES (%1, %2, 5)").arg(p2).arg(d));
+
+    TResult r = cli("compare", {"--owner", QStringLiteral("Izdelie:%1").arg(p1), "--with", QStringLiteral("Izdelie:%1").arg(p2)});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out.split(u'\n', Qt::SkipEmptyParts),
+              QStringList({"Где,Обозначение,Наименование,Изменение,Было,Стало,Разница",
+                           "ИЗД.2 Узел,Д-1,Узел,количество,2,5,3", "Сводная ведомость,Д-1,Узел,итог,2,5,3"}));
+
+    // The journal starts with the first change; then the quantity goes to 7.
+    TDetailOne touch(connectionString());
+    touch.id.Assign(d);
+    touch.Load();
+    touch.description.SetValue("начало журнала");
+    touch.Update();
+    const QString before = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+    QThread::msleep(20);
+    const int link = db.intValue(QStringLiteral("SELECT id FROM Izdelie_Detailes_tree WHERE id_parent = %1").arg(p1));
+    JournalledTransaction(db.connection(), [&] {
+        db.exec(QStringLiteral("UPDATE Izdelie_Detailes_tree SET num = 7 WHERE id = %1").arg(link));
+        TJournalChange change = LinkChange("Izdelie_Detailes_tree", link, p1, d, Journal::Update, 7, {}, 0);
+        change.Before = {{"num", 2}};
+        change.After = {{"num", 7}};
+        return QList<TJournalChange>{change};
+    });
+    r = cli("compare", {"--owner", QStringLiteral("Izdelie:%1").arg(p1), "--at", before});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out.split(u'\n', Qt::SkipEmptyParts),
+              QStringList({"Где,Обозначение,Наименование,Изменение,Было,Стало,Разница",
+                           "ИЗД.1 Узел,Д-1,Узел,количество,2,7,5", "Сводная ведомость,Д-1,Узел,итог,2,7,5"}));
+
+    // Before the journal: refused, in one line; a wrong use is told apart.
+    r = cli("compare", {"--owner", QStringLiteral("Izdelie:%1").arg(p1), "--at", "2001-01-01T00:00:00Z"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("Журнал изменений ведётся с")) << r.err.toStdString();
+    EXPECT_EQ(r.err.count(u'\n'), 1) << r.err.toStdString();
+    EXPECT_EQ(cli("compare", {"--owner", QStringLiteral("Izdelie:%1").arg(p1)}).exitCode, 2);
+    EXPECT_EQ(cli("compare", {"--owner", QStringLiteral("Izdelie:%1").arg(p1), "--at", "вчера"}).exitCode, 2);
+    EXPECT_EQ(cli("compare", {"--owner", "Izdelie:9999", "--with", QStringLiteral("Izdelie:%1").arg(p2)}).exitCode, 1);
 }
 
 TAVREL_DB_TEST_SUITE(HistoryCliTest);

@@ -115,50 +115,63 @@ TEST_P(PastStructureTest, EachMomentOfTheSeriesIsRebuiltAsItWas)
     nodeA.Id = unitA;
     nodeA.TableName = QStringLiteral("CE");
 
-    // A new detail in A through the link card, with zone and position.
-    TDependent card(connectionString(), 2);
-    card.SetParentNode(&nodeA);
-    card.cipher.SetValue(QStringLiteral("ДЕТ.1"));
-    card.named.SetValue(QStringLiteral("Вал"));
-    card.quantity.SetValue(2);
-    card.zone.SetValue(QStringLiteral("Б3"));
-    card.position.SetValue(7);
-    card.Insert();
-    const int detail = card.id.Value();
+    // Each record lives for its step only: a record keeps its reading
+    // connection, and the next step writes from other connections.
+    int detail = 0;
+    int linkInA = 0;
+    {
+        // A new detail in A through the link card, with zone and position.
+        TDependent card(connectionString(), 2);
+        card.SetParentNode(&nodeA);
+        card.cipher.SetValue(QStringLiteral("ДЕТ.1"));
+        card.named.SetValue(QStringLiteral("Вал"));
+        card.quantity.SetValue(2);
+        card.zone.SetValue(QStringLiteral("Б3"));
+        card.position.SetValue(7);
+        card.Insert();
+        detail = card.id.Value();
+        linkInA = card.LinkId();
+        moments.append(capture());
+        // Renamed; its quantity changed.
+        card.named.SetValue(QStringLiteral("Вал ступенчатый"));
+        card.quantity.SetValue(6);
+        card.Update();
+    }
     moments.append(capture());
-    // Renamed; its quantity changed.
-    card.named.SetValue(QStringLiteral("Вал ступенчатый"));
-    card.quantity.SetValue(6);
-    card.Update();
-    moments.append(capture());
-    // The unit renamed.
-    TCEOne a(connectionString());
-    a.id.Assign(unitA);
-    a.Load();
-    a.cipher.SetValue(QStringLiteral("СБ.1-01"));
-    a.Update();
+    {
+        // The unit renamed.
+        TCEOne a(connectionString());
+        a.id.Assign(unitA);
+        a.Load();
+        a.cipher.SetValue(QStringLiteral("СБ.1-01"));
+        a.Update();
+    }
     moments.append(capture());
     // The detail also straight into the product, then out of A.
     AddLink("Izdelie_Detailes_tree", product, detail, 1, QStringLiteral("А1"), QStringLiteral("3"));
     moments.append(capture());
-    RemoveLinkRow("CE_Detailes_tree", card.LinkId());
+    RemoveLinkRow("CE_Detailes_tree", linkInA);
     moments.append(capture());
     // B leaves A; the bolt's quantity in B changes meanwhile (no longer in the product).
     RemoveLinkRow("CE_CE_tree", QueryLinkId("CE_CE_tree", unitA, unitB));
+    {
+        TIzdNode nodeB;
+        nodeB.Id = unitB;
+        nodeB.TableName = QStringLiteral("CE");
+        TDependent boltCard(connectionString(), 3);
+        boltCard.SetParentNode(&nodeB);
+        boltCard.id.Assign(bolt);
+        boltCard.Load();
+        boltCard.quantity.SetValue(9);
+        boltCard.Update();
+    }
     moments.append(capture());
-    TIzdNode nodeB;
-    nodeB.Id = unitB;
-    nodeB.TableName = QStringLiteral("CE");
-    TDependent boltCard(connectionString(), 3);
-    boltCard.SetParentNode(&nodeB);
-    boltCard.id.Assign(bolt);
-    boltCard.Load();
-    boltCard.quantity.SetValue(9);
-    boltCard.Update();
-    // The detail deleted, with its link into the product.
-    TDetailOne gone(connectionString());
-    gone.id.Assign(detail);
-    gone.Delete();
+    {
+        // The detail deleted, with its link into the product.
+        TDetailOne gone(connectionString());
+        gone.id.Assign(detail);
+        gone.Delete();
+    }
     moments.append(capture());
 
     ASSERT_EQ(moments.size(), 8);

@@ -1,0 +1,82 @@
+// tavrel-cli compare: two structures compared over all levels, the
+// differences and the summary totals that differ as CSV.
+
+#include "clicommand.h"
+#include "cliitemref.h"
+#include "clireports.h"
+
+#include "history/structurecompare.h"
+
+#include <QCommandLineParser>
+#include <QDateTime>
+
+namespace {
+
+QDateTime moment(const QString &text)
+{
+    QDateTime time = QDateTime::fromString(text, Qt::ISODate);
+    if (!time.isValid())
+        time = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!time.isValid())
+        throw ECliUsage(QStringLiteral("--at needs a time as yyyy-MM-ddTHH:mm:ss (local, or with Z for UTC), not \"%1\"")
+                            .arg(text));
+    return time;
+}
+
+int runCompare(TCliRun &run)
+{
+    const TCliItemRef owner =
+        ParseItemRef(QStringLiteral("owner"), run.required(QStringLiteral("owner")), Schema::ParentKinds());
+    const bool with = run.isSet(QStringLiteral("with"));
+    const bool at = run.isSet(QStringLiteral("at"));
+    if (with == at)
+        throw ECliUsage(QStringLiteral("name what to compare with: --with KIND:ID or --at TIME"));
+    const std::optional<TCliItemRef> other =
+        with ? std::optional(ParseItemRef(QStringLiteral("with"), run.value(QStringLiteral("with")), Schema::ParentKinds()))
+             : std::nullopt;
+    const std::optional<QDateTime> then = at ? std::optional(moment(run.value(QStringLiteral("at")))) : std::nullopt;
+    TStructureComparison comparison;
+    WithReportConnection([&](TODBCConnection &connection) {
+        const TPastStructure mine = ReadStructureNow(connection, owner.kind, owner.id);
+        if (!mine.OwnerFound)
+            throw ECliFailure(QStringLiteral("%1 does not exist").arg(owner.text()));
+        if (other) {
+            const TPastStructure theirs = ReadStructureNow(connection, other->kind, other->id);
+            if (!theirs.OwnerFound)
+                throw ECliFailure(QStringLiteral("%1 does not exist").arg(other->text()));
+            comparison = CompareStructures(mine, theirs);
+            return;
+        }
+        try {
+            const TPastStructure past = ReadStructureAt(connection, owner.kind, owner.id, PastSeqAt(connection, *then));
+            comparison = CompareStructures(past, mine);
+        } catch (const EPastOutOfReach &error) {
+            throw ECliFailure(error.message());
+        }
+    });
+    WriteReportCsv(run, CompareColumnTitles(), CompareLines(comparison));
+    return 0;
+}
+
+const TCliCommandRegistration registration({
+    QStringLiteral("compare"),
+    QStringLiteral("Compares two structures over all levels and writes the differences as CSV."),
+    QStringLiteral("--with: the owner (before) against another product or assembly unit (after); --at: the owner as "
+                   "it was at that moment, rebuilt from the change journal (before), against the owner now (after). "
+                   "One line per difference of each unit (added, removed, quantity, zone or position, texts), then "
+                   "the summary statement's totals that differ; no lines but the header when nothing differs."),
+    [](QCommandLineParser &parser) {
+        parser.addOption({QStringLiteral("owner"), QStringLiteral("The product or assembly unit (Izdelie:ID or CE:ID)."),
+                          QStringLiteral("KIND:ID")});
+        parser.addOption({QStringLiteral("with"), QStringLiteral("The product or assembly unit to compare with."),
+                          QStringLiteral("KIND:ID")});
+        parser.addOption({QStringLiteral("at"),
+                          QStringLiteral("The moment to compare the owner now with (yyyy-MM-ddTHH:mm:ss, local "
+                                         "time, or with Z for UTC)."),
+                          QStringLiteral("TIME")});
+        AddCsvOption(parser);
+    },
+    runCompare,
+    TCliDatabase::Reads});
+
+} // namespace
