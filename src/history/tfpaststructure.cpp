@@ -5,7 +5,11 @@
 
 #include "model/izd.h"
 
+#include <QAction>
+#include <QComboBox>
 #include <QDateTimeEdit>
+#include <QInputDialog>
+#include <QMessageBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QTreeWidget>
@@ -15,6 +19,7 @@
 
 TFPastStructure::TFPastStructure(QWidget *parent)
     : TReportWindow(parent), m_heading(new QLabel), m_moment(new QDateTimeEdit(QDateTime::currentDateTime())),
+      m_source(new QComboBox), m_fix(new QAction(QStringLiteral("Зафиксировать версию…"), this)),
       m_tree(NewResultList({QStringLiteral("Обозначение"), QStringLiteral("Наименование"), QStringLiteral("Количество"),
                             QStringLiteral("Зона"), QStringLiteral("Позиция")},
                            {260, 220, 80, 60, 60}, 2))
@@ -27,15 +32,28 @@ TFPastStructure::TFPastStructure(QWidget *parent)
     row->addWidget(new QLabel(QStringLiteral("На момент")));
     m_moment->setCalendarPopup(true);
     m_moment->setDisplayFormat(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
-    connect(m_moment, &QDateTimeEdit::dateTimeChanged, this, [this] { m_seq.reset(); });
+    connect(m_moment, &QDateTimeEdit::dateTimeChanged, this, [this] {
+        m_seq.reset();
+        m_source->setCurrentIndex(0);
+    });
     row->addWidget(m_moment);
+    row->addSpacing(12);
+    row->addWidget(new QLabel(QStringLiteral("или")));
+    m_source->addItem(QStringLiteral("(на момент)"));
+    m_source->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    connect(m_source, &QComboBox::activated, this, [this] { StartWalk(); });
+    row->addWidget(m_source);
     row->addStretch(1);
+    m_fix->setToolTip(QStringLiteral("Сохранить состав, каким он есть сейчас, как версию под именем"));
+    connect(m_fix, &QAction::triggered, this, [this] { FixVersion(); });
+    AddTool(m_fix);
+    LockDuringWalk(m_fix);
     Body()->addLayout(row);
     m_tree->setRootIsDecorated(true);
     Body()->addWidget(m_tree, 1);
     Body()->addWidget(ProgressRow());
     ProgressRow()->hide();
-    LockDuringWalk({m_moment});
+    LockDuringWalk({m_moment, m_source});
     resize(760, 520);
 }
 
@@ -47,8 +65,10 @@ void TFPastStructure::Initialise()
     if (!m_owner) {
         m_heading->setText(QStringLiteral("Не выбрано изделие или сборочная единица."));
         StartAction()->setEnabled(false);
+        m_fix->setEnabled(false);
         return;
     }
+    readVersions();
     bool ok = false;
     const qint64 seq = StrParam(QStringLiteral("seq")).toLongLong(&ok);
     if (ok && seq >= 0) {
@@ -64,9 +84,16 @@ TReportWindow::TWalk TFPastStructure::PrepareWalk()
     const auto [kind, id] = *m_owner;
     const std::optional<qint64> seq = m_seq;
     const QDateTime moment = m_moment->dateTime();
-    return [this, kind, id, seq, moment](TODBCConnection &connection, const TWalkControl &) -> TApply {
-        const qint64 at = seq ? *seq : PastSeqAt(connection, moment);
-        auto structure = std::make_shared<TPastStructure>(ReadStructureAt(connection, kind, id, at));
+    const int chosen = m_source->currentIndex() - 1;
+    const std::optional<TFixedVersion> version =
+        chosen >= 0 && chosen < m_versions.size() ? std::optional(m_versions.at(chosen)) : std::nullopt;
+    return [this, kind, id, seq, moment, version](TODBCConnection &connection, const TWalkControl &) -> TApply {
+        std::shared_ptr<TPastStructure> structure;
+        if (version)
+            structure = std::make_shared<TPastStructure>(ReadFixedVersion(connection, *version));
+        else
+            structure = std::make_shared<TPastStructure>(
+                ReadStructureAt(connection, kind, id, seq ? *seq : PastSeqAt(connection, moment)));
         return [this, structure] { show(*structure); };
     };
 }
@@ -86,7 +113,18 @@ void TFPastStructure::show(const TPastStructure &structure)
         m_heading->setText(heading + QStringLiteral("\nВ это время не существовало: ещё не было создано или уже было удалено."));
         return;
     }
-    m_heading->setText(heading + QStringLiteral("\nСостав, каким он был на этот момент (только для просмотра)."));
+    const int chosen = m_source->currentIndex() - 1;
+    if (chosen >= 0 && chosen < m_versions.size()) {
+        const TFixedVersion &v = m_versions.at(chosen);
+        m_heading->setText(heading + QStringLiteral("\nВерсия «%1», зафиксирована %2, %3 (только для просмотра).")
+                                         .arg(v.Name,
+                                              QDateTime::fromString(v.Time, Qt::ISODateWithMs)
+                                                  .toLocalTime()
+                                                  .toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")),
+                                              v.User));
+    } else {
+        m_heading->setText(heading + QStringLiteral("\nСостав, каким он был на этот момент (только для просмотра)."));
+    }
     const auto texts = [](const TPastItem &item) {
         const bool byName = item.Kind == TItemKind::Standartes || item.Kind == TItemKind::Materiales;
         return QStringList{byName ? item.Named() : item.Cipher(), byName ? QString() : item.Named()};
@@ -127,4 +165,54 @@ QStringList TFPastStructure::NodeLines() const
     for (int i = 0; i < m_tree->topLevelItemCount(); ++i)
         walk(m_tree->topLevelItem(i), 0);
     return lines;
+}
+
+std::function<QString(QWidget *)> &TFPastStructure::AskVersionName()
+{
+    static std::function<QString(QWidget *)> ask = [](QWidget *parent) {
+        return QInputDialog::getText(parent, QStringLiteral("Зафиксировать версию"),
+                                     QStringLiteral("Имя версии (например, номер извещения):"));
+    };
+    return ask;
+}
+
+void TFPastStructure::readVersions()
+{
+    m_versions = {};
+    if (Connection() && m_owner) {
+        try {
+            m_versions = ReadFixedVersions(*Connection(), m_owner->first, m_owner->second);
+        } catch (const std::exception &error) {
+            ShowError(error);
+        }
+    }
+    const QSignalBlocker keep(m_source);
+    while (m_source->count() > 1)
+        m_source->removeItem(1);
+    for (const TFixedVersion &v : m_versions)
+        m_source->addItem(QStringLiteral("Версия «%1» от %2")
+                              .arg(v.Name, QDateTime::fromString(v.Time, Qt::ISODateWithMs)
+                                               .toLocalTime()
+                                               .toString(QStringLiteral("dd.MM.yyyy HH:mm"))));
+}
+
+bool TFPastStructure::FixVersion()
+{
+    if (!m_owner || !Connection() || Walking())
+        return false;
+    const QString name = AskVersionName()(this);
+    if (name.trimmed().isEmpty())
+        return false;
+    try {
+        const TFixedVersion stored = StoreFixedVersion(*Connection(), m_owner->first, m_owner->second, name);
+        readVersions();
+        for (qsizetype i = 0; i < m_versions.size(); ++i)
+            if (m_versions.at(i).Id == stored.Id)
+                m_source->setCurrentIndex(int(i) + 1);
+        StartWalk();
+        return true;
+    } catch (const std::exception &error) {
+        ShowError(error);
+        return false;
+    }
 }

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "fixedversion.h"
 #include "paststructure.h"
 
 #include "reports/reportwindow.h"
 
+#include <functional>
 #include <optional>
 
+class QComboBox;
 class QDateTimeEdit;
 class QLabel;
 class QTreeWidget;
@@ -13,9 +16,10 @@ class QTreeWidget;
 // "Структура на момент": the whole structure of a product or an assembly
 // unit as it was at a moment, rebuilt from the change journal and shown
 // read-only as the tree shows it (every level, with quantity, zone and
-// position). Opened for a node of the tree; the window parameter seq names
-// the journal entry after which to show it (the history's line), else the
-// moment typed is taken.
+// position), or as one of its fixed versions holds it; "Зафиксировать
+// версию…" stores the structure as it is now under a name. Opened for a node
+// of the tree; the window parameter seq names the journal entry after which
+// to show it (the history's line), else the moment typed is taken.
 class TFPastStructure : public TReportWindow
 {
     Q_OBJECT
@@ -23,6 +27,14 @@ public:
     explicit TFPastStructure(QWidget *parent = nullptr);
 
     QDateTimeEdit *Moment() const { return m_moment; }
+    // "На момент", then the versions, newest first.
+    QComboBox *Source() const { return m_source; }
+    const QList<TFixedVersion> &Versions() const { return m_versions; }
+    // Stores the structure now as a version under the name asked for; false
+    // (and a message) when refused.
+    bool FixVersion();
+    // Asks for a version's name; replaceable by tests (empty: cancelled).
+    static std::function<QString(QWidget *parent)> &AskVersionName();
     QTreeWidget *Tree() const { return m_tree; }
     QLabel *Heading() const { return m_heading; }
     const TPastStructure &Structure() const { return m_structure; }
@@ -37,11 +49,15 @@ protected:
 
 private:
     void show(const TPastStructure &structure);
+    void readVersions();
 
     std::optional<std::pair<TItemKind, int>> m_owner;
     std::optional<qint64> m_seq; // from the parameters, until the moment is changed
     TPastStructure m_structure;
     QLabel *m_heading;
     QDateTimeEdit *m_moment;
+    QComboBox *m_source;
+    QList<TFixedVersion> m_versions;
+    QAction *m_fix;
     QTreeWidget *m_tree;
 };

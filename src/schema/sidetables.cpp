@@ -4,8 +4,9 @@
 
 QStringList SideTableNames()
 {
-    return {QStringLiteral("tavrel_journal"), QStringLiteral("tavrel_editing"),
-            QStringLiteral("tavrel_import_mappings")};
+    return {QStringLiteral("tavrel_journal"),      QStringLiteral("tavrel_editing"),
+            QStringLiteral("tavrel_import_mappings"), QStringLiteral("tavrel_version"),
+            QStringLiteral("tavrel_version_item"),  QStringLiteral("tavrel_version_link")};
 }
 
 QStringList CreateSideTableStatements(TDbBackend backend)
@@ -49,6 +50,34 @@ QStringList CreateSideTableStatements(TDbBackend backend)
                        "header_text VARCHAR(16000), "
                        "mapping VARCHAR(16000), "
                        "changed_at VARCHAR(32))"),
+        // A fixed version: its name, time and signer; then every item of the
+        // structure (by its place in the version, with its columns as JSON)
+        // and every link row between them, as they were when it was stored.
+        QStringLiteral("CREATE TABLE IF NOT EXISTS tavrel_version (id %1, "
+                       "owner_table VARCHAR(32) NOT NULL, "
+                       "owner_id INTEGER NOT NULL, "
+                       "name VARCHAR(255) NOT NULL, "
+                       "created_at VARCHAR(32) NOT NULL, "
+                       "db_user VARCHAR(255) DEFAULT '', "
+                       "computer VARCHAR(255) DEFAULT '', "
+                       "UNIQUE (owner_table, owner_id, name))")
+            .arg(seq),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS tavrel_version_item (version_id INTEGER NOT NULL, "
+                       "item_index INTEGER NOT NULL, "
+                       "item_table VARCHAR(32) NOT NULL, "
+                       "item_id INTEGER NOT NULL, "
+                       "fields VARCHAR(16000), "
+                       "PRIMARY KEY (version_id, item_index))"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS tavrel_version_link (version_id INTEGER NOT NULL, "
+                       "parent_index INTEGER NOT NULL, "
+                       "link_order INTEGER NOT NULL, "
+                       "link_table VARCHAR(64) NOT NULL, "
+                       "link_id INTEGER NOT NULL, "
+                       "child_index INTEGER NOT NULL, "
+                       "num INTEGER, "
+                       "zone VARCHAR(255), "
+                       "position INTEGER, "
+                       "PRIMARY KEY (version_id, parent_index, link_order))"),
     };
 }
 

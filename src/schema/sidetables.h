@@ -21,6 +21,10 @@
 // tavrel_import_mappings: the columns a user mapped to the fields of an
 // imported structure table, kept by the table's header for the next file
 // with that header.
+//
+// tavrel_version, tavrel_version_item, tavrel_version_link: the fixed
+// versions of products and assembly units, each stored whole once and never
+// changed (see history/fixedversion.h).
 
 // The side tables' names, in creation order.
 QStringList SideTableNames();

@@ -7,6 +7,7 @@
 #include "testsession.h"
 
 #include "datasource.h"
+#include "history/fixedversion.h"
 #include "model/itemkinds.h"
 #include "model/journal.h"
 
@@ -132,6 +133,7 @@ TEST_P(HistoryCliTest, ComparesWithAnotherProductAndWithAPastMoment)
     touch.description.SetValue("начало журнала");
     touch.Update();
     const QString before = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+    StoreFixedVersion(db.connection(), TItemKind::Izdelie, p1, QStringLiteral("Выпуск 1"));
     QThread::msleep(20);
     const int link = db.intValue(QStringLiteral("SELECT id FROM Izdelie_Detailes_tree WHERE id_parent = %1").arg(p1));
     JournalledTransaction(db.connection(), [&] {
@@ -147,12 +149,21 @@ TEST_P(HistoryCliTest, ComparesWithAnotherProductAndWithAPastMoment)
               QStringList({"Где,Обозначение,Наименование,Изменение,Было,Стало,Разница",
                            "ИЗД.1 Узел,Д-1,Узел,количество,2,7,5", "Сводная ведомость,Д-1,Узел,итог,2,7,5"}));
 
+    // The version stored before the change gives the same.
+    const TResult byVersion = cli("compare", {"--owner", QStringLiteral("Izdelie:%1").arg(p1), "--version", "Выпуск 1"});
+    ASSERT_EQ(byVersion.exitCode, 0) << byVersion.err.toStdString();
+    EXPECT_EQ(byVersion.out, r.out);
+    EXPECT_EQ(cli("compare", {"--owner", QStringLiteral("Izdelie:%1").arg(p1), "--version", "Выпуск 9"}).exitCode, 1);
+
     // Before the journal: refused, in one line; a wrong use is told apart.
     r = cli("compare", {"--owner", QStringLiteral("Izdelie:%1").arg(p1), "--at", "2001-01-01T00:00:00Z"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains("Журнал изменений ведётся с")) << r.err.toStdString();
     EXPECT_EQ(r.err.count(u'\n'), 1) << r.err.toStdString();
     EXPECT_EQ(cli("compare", {"--owner", QStringLiteral("Izdelie:%1").arg(p1)}).exitCode, 2);
+    EXPECT_EQ(cli("compare", {"--owner", QStringLiteral("Izdelie:%1").arg(p1), "--at", before, "--version", "Выпуск 1"})
+                  .exitCode,
+              2);
     EXPECT_EQ(cli("compare", {"--owner", QStringLiteral("Izdelie:%1").arg(p1), "--at", "вчера"}).exitCode, 2);
     EXPECT_EQ(cli("compare", {"--owner", "Izdelie:9999", "--with", QStringLiteral("Izdelie:%1").arg(p2)}).exitCode, 1);
 }

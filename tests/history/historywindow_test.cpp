@@ -137,6 +137,7 @@ TEST_P(HistoryWindowTest, TheCardOpensTheHistoryOfItsItemFilteredAndSavedAsCsv)
 
     QTemporaryDir folder;
     const QString path = folder.filePath("история.csv");
+    const auto askCsvPath = TFHistory::AskCsvPath();
     TFHistory::AskCsvPath() = [&](QWidget *, const QString &suggested) {
         EXPECT_EQ(suggested, "История ВТР.112.001 Вал ведущий.csv");
         return path;
@@ -144,7 +145,7 @@ TEST_P(HistoryWindowTest, TheCardOpensTheHistoryOfItsItemFilteredAndSavedAsCsv)
     for (QAction *tool : window->findChildren<QAction *>())
         if (tool->text() == "Сохранить в CSV…")
             tool->trigger();
-    TFHistory::AskCsvPath() = {};
+    TFHistory::AskCsvPath() = askCsvPath;
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(file.readAll()), HistoryCsv(window->Shown()));
@@ -195,6 +196,53 @@ TEST_P(HistoryWindowTest, ALineOfAProductsHistoryOpensItsStructureAsItWasThen)
     past->WaitForWalk();
     EXPECT_FALSE(past->NodeLines().contains("  ВТР.300.901|Табличка|2|Б4|12"));
     EXPECT_EQ(past->NodeLines().size(), lines.size() - 1);
+}
+
+// A version fixed from the window, then the live structure changed: the
+// version still shows as it was stored.
+TEST_P(HistoryWindowTest, AFixedVersionShowsAsStored)
+{
+    TIzdNode node;
+    node.TableName = "Izdelie";
+    node.Id = station();
+    OpenTavrelForm(kPastStructureAlias, nullptr, &node, {}, m_window.get());
+    auto *past = child<TFPastStructure>();
+    ASSERT_NE(past, nullptr);
+    QApplication::processEvents(); // the initialisation message
+    ASSERT_EQ(past->Source()->count(), 1); // no versions yet
+    past->Moment()->setDateTime(QDateTime::currentDateTime().addSecs(1));
+    const auto askName = TFPastStructure::AskVersionName();
+    TFPastStructure::AskVersionName() = [](QWidget *) { return QStringLiteral("Выпуск 1"); };
+    const bool fixed = past->FixVersion();
+    TFPastStructure::AskVersionName() = askName;
+    ASSERT_TRUE(fixed);
+    past->WaitForWalk();
+    ASSERT_EQ(past->Source()->count(), 2);
+    EXPECT_EQ(past->Source()->currentIndex(), 1);
+    EXPECT_TRUE(past->Heading()->text().contains("Версия «Выпуск 1», зафиксирована")) << past->Heading()->text().toStdString();
+    const QStringList stored = past->NodeLines();
+    ASSERT_GT(stored.size(), 10);
+    shot(past, "fixedversion");
+
+    // The live structure loses its first part; the version keeps it.
+    db().exec(QStringLiteral("DELETE FROM Izdelie_CE_tree WHERE id_parent = %1").arg(node.Id));
+    past->StartWalk();
+    past->WaitForWalk();
+    EXPECT_EQ(past->NodeLines(), stored);
+    // A second version of the same name is refused with a message.
+    QStringList said;
+    const auto errorBox = TReportWindow::ErrorBox();
+    TReportWindow::ErrorBox() = [&](QWidget *, const std::exception &error) {
+        said.append(dynamic_cast<const EWalkError *>(&error) ? dynamic_cast<const EWalkError &>(error).message()
+                                                            : QString::fromUtf8(error.what()));
+    };
+    TFPastStructure::AskVersionName() = [](QWidget *) { return QStringLiteral("Выпуск 1"); };
+    EXPECT_FALSE(past->FixVersion());
+    TFPastStructure::AskVersionName() = askName;
+    TReportWindow::ErrorBox() = errorBox;
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said[0].contains("уже есть")) << said[0].toStdString();
+    EXPECT_EQ(past->Source()->count(), 2);
 }
 
 TEST_P(HistoryWindowTest, TheTreeMenuAndTheListOfListsOfferIt)

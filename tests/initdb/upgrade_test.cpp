@@ -44,7 +44,8 @@ TEST_P(UpgradeTest, ANewDatabaseHasTheSideTables)
 {
     run(false);
     EXPECT_EQ(sideTables(), SideTableNames());
-    EXPECT_EQ(sideTables(), (QStringList{"tavrel_journal", "tavrel_editing", "tavrel_import_mappings"}));
+    EXPECT_EQ(sideTables(), (QStringList{"tavrel_journal", "tavrel_editing", "tavrel_import_mappings", "tavrel_version",
+                                         "tavrel_version_item", "tavrel_version_link"}));
 }
 
 TEST_P(UpgradeTest, AddsWhatIsMissingOnceAndKeepsEverythingElse)
@@ -111,6 +112,22 @@ TEST_P(UpgradeTest, RefusesADatabaseWithoutTheSchemaAndOtherOptions)
     EXPECT_TRUE(sideTables().isEmpty());
     run(false);
     EXPECT_THROW(run(true, true), EInitDbError);
+}
+
+// A database with the journal alone (before the fixed versions) gets the
+// tables of the versions and keeps its journal.
+TEST_P(UpgradeTest, AddsTheTablesOfTheVersionsBesideAnOlderJournal)
+{
+    run(false);
+    TTestSession session(connectionString());
+    session.exec("INSERT INTO tavrel_journal (changed_at, table_name, row_id, action) VALUES ('t', 'CE', 1, 'insert')");
+    for (const char *table : {"tavrel_version_link", "tavrel_version_item", "tavrel_version"})
+        session.exec(QStringLiteral("DROP TABLE ") + QLatin1String(table));
+    const TInitDbResult result = run(true);
+    EXPECT_EQ(result.sideTablesAdded, QStringList({"tavrel_version", "tavrel_version_item", "tavrel_version_link"}));
+    EXPECT_EQ(sideTables(), SideTableNames());
+    EXPECT_EQ(session.intValue("SELECT COUNT(*) FROM tavrel_journal"), 1);
+    EXPECT_EQ(session.intValue("SELECT COUNT(*) FROM tavrel_version"), 0);
 }
 
 // A journal table of another shape (without parent_id) makes the second

@@ -5,6 +5,7 @@
 #include "cliitemref.h"
 #include "clireports.h"
 
+#include "history/fixedversion.h"
 #include "history/structurecompare.h"
 
 #include <QCommandLineParser>
@@ -29,8 +30,9 @@ int runCompare(TCliRun &run)
         ParseItemRef(QStringLiteral("owner"), run.required(QStringLiteral("owner")), Schema::ParentKinds());
     const bool with = run.isSet(QStringLiteral("with"));
     const bool at = run.isSet(QStringLiteral("at"));
-    if (with == at)
-        throw ECliUsage(QStringLiteral("name what to compare with: --with KIND:ID or --at TIME"));
+    const bool version = run.isSet(QStringLiteral("version"));
+    if (int(with) + int(at) + int(version) != 1)
+        throw ECliUsage(QStringLiteral("name one thing to compare with: --with KIND:ID, --version NAME or --at TIME"));
     const std::optional<TCliItemRef> other =
         with ? std::optional(ParseItemRef(QStringLiteral("with"), run.value(QStringLiteral("with")), Schema::ParentKinds()))
              : std::nullopt;
@@ -47,6 +49,14 @@ int runCompare(TCliRun &run)
             comparison = CompareStructures(mine, theirs);
             return;
         }
+        if (version) {
+            const QString name = run.value(QStringLiteral("version"));
+            const std::optional<TFixedVersion> fixed = FindFixedVersion(connection, owner.kind, owner.id, name);
+            if (!fixed)
+                throw ECliFailure(QStringLiteral("%1 has no version \"%2\"").arg(owner.text(), name));
+            comparison = CompareStructures(ReadFixedVersion(connection, *fixed), mine);
+            return;
+        }
         try {
             const TPastStructure past = ReadStructureAt(connection, owner.kind, owner.id, PastSeqAt(connection, *then));
             comparison = CompareStructures(past, mine);
@@ -61,7 +71,8 @@ int runCompare(TCliRun &run)
 const TCliCommandRegistration registration({
     QStringLiteral("compare"),
     QStringLiteral("Compares two structures over all levels and writes the differences as CSV."),
-    QStringLiteral("--with: the owner (before) against another product or assembly unit (after); --at: the owner as "
+    QStringLiteral("--with: the owner (before) against another product or assembly unit (after); --version: the "
+                   "owner's fixed version of that name (before) against the owner now (after); --at: the owner as "
                    "it was at that moment, rebuilt from the change journal (before), against the owner now (after). "
                    "One line per difference of each unit (added, removed, quantity, zone or position, texts), then "
                    "the summary statement's totals that differ; no lines but the header when nothing differs."),
@@ -70,6 +81,8 @@ const TCliCommandRegistration registration({
                           QStringLiteral("KIND:ID")});
         parser.addOption({QStringLiteral("with"), QStringLiteral("The product or assembly unit to compare with."),
                           QStringLiteral("KIND:ID")});
+        parser.addOption({QStringLiteral("version"), QStringLiteral("The owner's fixed version to compare the owner now with."),
+                          QStringLiteral("NAME")});
         parser.addOption({QStringLiteral("at"),
                           QStringLiteral("The moment to compare the owner now with (yyyy-MM-ddTHH:mm:ss, local "
                                          "time, or with Z for UTC)."),

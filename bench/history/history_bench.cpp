@@ -1,0 +1,158 @@
+// Comparing two products of the large generated structure (both read whole,
+// then compared over all levels with their summary totals), against the
+// summary statements of the same two products; and reading one product's
+// structure whole, as the comparison and the structure of the past read it.
+//
+//   history_bench [--pg="CONNECTION STRING"] [--items=N] [--links=N] [benchmark flags]
+//
+// SQLite always (a file in a temporary folder); PostgreSQL when --pg names a
+// maintenance database (or TAVREL_TEST_PG is set): a database of its own is
+// created there and dropped at the end.
+
+#include "structuregenerator.h"
+
+#include "history/paststructure.h"
+#include "history/structurecompare.h"
+
+#include "reports/summarystatement.h"
+
+#include "db/odbcconnection.h"
+#include "db/odbcenvironment.h"
+#include "db/odbcstatement.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct TBenchDatabase
+{
+    QString label;
+    TGeneratedStructure structure;
+    std::unique_ptr<TODBCEnvironment> environment;
+    std::unique_ptr<TODBCConnection> connection;
+};
+
+std::vector<std::unique_ptr<TBenchDatabase>> databases;
+
+std::unique_ptr<TODBCConnection> connect(TODBCEnvironment &environment, const QString &connectionString)
+{
+    auto connection = std::make_unique<TODBCConnection>();
+    connection->setODBCEnvironment(&environment);
+    connection->setConnectionMethod(cmDriverConnect);
+    connection->setConnectionString(connectionString);
+    connection->Connect();
+    return connection;
+}
+
+void execute(const QString &connectionString, const QString &sql)
+{
+    TODBCEnvironment environment;
+    const std::unique_ptr<TODBCConnection> connection = connect(environment, connectionString);
+    TODBCStatement statement;
+    statement.setODBCConnection(connection.get());
+    statement.setExecuteMethod(emExecDirect);
+    statement.setSQLText(sql);
+    statement.ExecSQL();
+}
+
+QString withDatabase(QString connectionString, const QString &name)
+{
+    static const QRegularExpression database(QStringLiteral("(?i)(^|;)\\s*Database\\s*=[^;]*"));
+    connectionString.replace(database, QStringLiteral("\\1Database=") + name);
+    return connectionString;
+}
+
+void registerCompare(TBenchDatabase &db)
+{
+    TBenchDatabase *d = &db;
+    const std::string prefix = db.label.toStdString() + '/';
+    const int first = d->structure.FirstProduct;
+    const int second = first + 1;
+    benchmark::RegisterBenchmark((prefix + "two_summary_statements").c_str(), [d, first, second](benchmark::State &state) {
+        qsizetype rows = 0;
+        for (auto _ : state)
+            rows = BuildSummaryStatement(*d->connection, TItemKind::Izdelie, first).Rows.size()
+                   + BuildSummaryStatement(*d->connection, TItemKind::Izdelie, second).Rows.size();
+        state.counters["rows"] = double(rows);
+        state.counters["links"] = d->structure.Links;
+    })->Unit(benchmark::kMillisecond)->MinTime(2);
+    benchmark::RegisterBenchmark((prefix + "compare_two_products").c_str(), [d, first, second](benchmark::State &state) {
+        size_t units = 0;
+        qsizetype differences = 0;
+        for (auto _ : state) {
+            const TStructureComparison c = CompareStructures(ReadStructureNow(*d->connection, TItemKind::Izdelie, first),
+                                                             ReadStructureNow(*d->connection, TItemKind::Izdelie, second));
+            units = c.Units.size();
+            differences = CompareLines(c).size();
+        }
+        state.counters["unit_pairs"] = double(units);
+        state.counters["differences"] = double(differences);
+        state.counters["links"] = d->structure.Links;
+    })->Unit(benchmark::kMillisecond)->MinTime(2);
+    benchmark::RegisterBenchmark((prefix + "read_structure_now").c_str(), [d, first](benchmark::State &state) {
+        size_t items = 0;
+        for (auto _ : state)
+            items = ReadStructureNow(*d->connection, TItemKind::Izdelie, first).Items.size();
+        state.counters["items"] = double(items);
+    })->Unit(benchmark::kMillisecond)->MinTime(2);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    std::vector<char *> rest;
+    QString pg = qEnvironmentVariable("TAVREL_TEST_PG");
+    TStructureShape large;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--pg=", 5) == 0)
+            pg = QString::fromLocal8Bit(argv[i] + 5);
+        else if (std::strncmp(argv[i], "--items=", 8) == 0)
+            large.Items = std::atoi(argv[i] + 8);
+        else if (std::strncmp(argv[i], "--links=", 8) == 0)
+            large.Links = std::atoi(argv[i] + 8);
+        else
+            rest.push_back(argv[i]);
+    }
+    QTemporaryDir folder;
+    const QString pgName = QStringLiteral("tavrel_hbench_%1").arg(QCoreApplication::applicationPid());
+    struct TTarget
+    {
+        QString label;
+        QString file;
+        QString connection;
+    };
+    std::vector<TTarget> targets = {{QStringLiteral("SQLite"), folder.filePath(QStringLiteral("large.db")), {}}};
+    if (!pg.isEmpty()) {
+        execute(pg, QStringLiteral("CREATE DATABASE ") + pgName);
+        targets.push_back({QStringLiteral("PostgreSQL"), {}, withDatabase(pg, pgName)});
+    }
+    for (const TTarget &target : targets) {
+        auto db = std::make_unique<TBenchDatabase>();
+        db->label = target.label;
+        db->structure = GenerateStructure(large, target.file, target.connection);
+        std::printf("%s: %s\n", target.label.toUtf8().constData(), db->structure.summary().toUtf8().constData());
+        db->environment = std::make_unique<TODBCEnvironment>();
+        db->connection = connect(*db->environment, db->structure.ConnectionString);
+        registerCompare(*db);
+        databases.push_back(std::move(db));
+    }
+    int n = int(rest.size());
+    benchmark::Initialize(&n, rest.data());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    databases.clear();
+    if (!pg.isEmpty())
+        execute(pg, QStringLiteral("DROP DATABASE ") + pgName);
+    return 0;
+}
