@@ -1,6 +1,7 @@
 #include "historyregistration.h"
 
 #include "historyconstants.h"
+#include "tfcompare.h"
 #include "tfhistory.h"
 #include "tfpaststructure.h"
 
@@ -10,4 +11,5 @@ void RegisterHistoryWindows()
 {
     RegisterTavrelForm<TFHistory>(kHistoryAlias);
     RegisterTavrelForm<TFPastStructure>(kPastStructureAlias);
+    RegisterTavrelForm<TFCompare>(kCompareAlias);
 }

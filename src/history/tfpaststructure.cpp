@@ -1,6 +1,9 @@
 #include "tfpaststructure.h"
 
+#include "historyconstants.h"
+
 #include "app/iconset.h"
+#include "app/windowregistry.h"
 #include "app/treeimages.h"
 
 #include "model/izd.h"
@@ -48,6 +51,11 @@ TFPastStructure::TFPastStructure(QWidget *parent)
     connect(m_fix, &QAction::triggered, this, [this] { FixVersion(); });
     AddTool(m_fix);
     LockDuringWalk(m_fix);
+    auto *compare = new QAction(QStringLiteral("Сравнить с текущей"), this);
+    compare->setToolTip(QStringLiteral("Показать, чем показанный состав отличается от состава сейчас"));
+    connect(compare, &QAction::triggered, this, [this] { OpenComparison(); });
+    AddTool(compare);
+    LockDuringWalk(compare);
     Body()->addLayout(row);
     m_tree->setRootIsDecorated(true);
     Body()->addWidget(m_tree, 1);
@@ -215,4 +223,20 @@ bool TFPastStructure::FixVersion()
         ShowError(error);
         return false;
     }
+}
+
+void TFPastStructure::OpenComparison()
+{
+    if (!m_owner || m_structure.Items.empty())
+        return;
+    TFormParams params;
+    const int chosen = m_source->currentIndex() - 1;
+    if (m_structure.Seq < 0 && chosen >= 0 && chosen < m_versions.size())
+        params.append(NamedParam(QStringLiteral("version"), m_versions.at(chosen).Id));
+    else
+        params.append(NamedParam(QStringLiteral("seq"), QString::number(m_structure.Seq)));
+    TIzdNode node;
+    node.TableName = Schema::TableName(m_owner->first);
+    node.Id = m_owner->second;
+    OpenTavrelForm(kCompareAlias, &params, &node, {}, this);
 }

@@ -35,6 +35,8 @@ public:
     bool FixVersion();
     // Asks for a version's name; replaceable by tests (empty: cancelled).
     static std::function<QString(QWidget *parent)> &AskVersionName();
+    // Opens "Сравнение структур": what is shown against the item now.
+    void OpenComparison();
     QTreeWidget *Tree() const { return m_tree; }
     QLabel *Heading() const { return m_heading; }
     const TPastStructure &Structure() const { return m_structure; }

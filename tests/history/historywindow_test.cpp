@@ -10,6 +10,7 @@
 
 #include "history/historyconstants.h"
 #include "history/historyregistration.h"
+#include "history/tfcompare.h"
 #include "history/tfhistory.h"
 #include "history/tfpaststructure.h"
 
@@ -189,6 +190,19 @@ TEST_P(HistoryWindowTest, ALineOfAProductsHistoryOpensItsStructureAsItWasThen)
     EXPECT_TRUE(past->Heading()->text().contains("только для просмотра"));
     EXPECT_EQ(past->Moment()->dateTime().toString("dd.MM.yyyy HH:mm:ss"), column(window->List(), 0)[1]);
     shot(past, "paststructure");
+
+    // Compared with now: the plate was removed since.
+    past->OpenComparison();
+    TFCompare *compare = shown<TFCompare>();
+    ASSERT_NE(compare, nullptr);
+    EXPECT_EQ(compare->windowTitle(), kCompareAlias);
+    EXPECT_FALSE(compare->Comparison().Same());
+    EXPECT_TRUE(compare->NodeLines().contains("ВТР.300.901|Табличка|удалено|2, Б4, поз. 12|"))
+        << compare->NodeLines().join("\n").toStdString();
+    ASSERT_EQ(compare->Totals()->topLevelItemCount(), 1);
+    EXPECT_EQ(compare->Totals()->topLevelItem(0)->text(1), "Табличка");
+    EXPECT_EQ(compare->Totals()->topLevelItem(0)->text(4), "-2");
+    shot(compare, "compare");
 
     // Now, by the moment: the detail is gone again.
     past->Moment()->setDateTime(QDateTime::currentDateTime().addSecs(1));
