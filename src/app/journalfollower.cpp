@@ -187,25 +187,11 @@ bool TJournalFollower::Poll()
 
 // ---- announcing ----------------------------------------------------------------
 
-namespace {
-
-// "Izdelie" or "CE" of a link table's name, and the child kind.
-std::optional<std::pair<TItemKind, TItemKind>> linkKinds(const QString &table)
-{
-    for (TItemKind parent : Schema::ParentKinds())
-        for (TItemKind child : Schema::ChildKinds())
-            if (Schema::LinkTableName(parent, child) == table)
-                return std::pair{parent, child};
-    return std::nullopt;
-}
-
-} // namespace
-
 void AnnounceJournalEntry(const TJournalEntry &entry)
 {
     const TOtherSessionChange fromJournal;
     QList<TPathEntry> parents;
-    if (const auto link = linkKinds(entry.Table)) {
+    if (const auto link = Schema::LinkTableKinds(entry.Table)) {
         const auto [parent, child] = *link;
         quint32 number = entry.Message;
         TLParam lParam = TLParam(entry.ChildId);

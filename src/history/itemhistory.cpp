@@ -71,15 +71,6 @@ QString linkText(const TRowFields &fields)
     return parts.join(QStringLiteral(", "));
 }
 
-std::optional<std::pair<TItemKind, TItemKind>> linkKinds(const QString &table)
-{
-    for (TItemKind parent : Schema::ParentKinds())
-        for (TItemKind child : Schema::ChildKinds())
-            if (Schema::LinkTableName(parent, child) == table)
-                return std::pair{parent, child};
-    return std::nullopt;
-}
-
 // An end of a link row before and after the entry (0: the row did not exist).
 struct TEnds
 {
@@ -170,7 +161,7 @@ public:
             describeItem(e, add);
             return;
         }
-        const auto kinds = linkKinds(e.Table);
+        const auto kinds = Schema::LinkTableKinds(e.Table);
         if (!kinds)
             return;
         const TEnds ends = linkEnds(e);
@@ -272,7 +263,7 @@ TItemHistory ReadItemHistory(TODBCConnection &connection, TItemKind kind, int id
     }
     const QList<TJournalEntry> entries = ReadItemJournal(connection, kind, id);
     for (const TJournalEntry &e : entries) {
-        const auto kinds = linkKinds(e.Table);
+        const auto kinds = Schema::LinkTableKinds(e.Table);
         if (!kinds)
             continue;
         const TEnds ends = linkEnds(e);

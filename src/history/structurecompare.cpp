@@ -187,9 +187,7 @@ const QStringList &CompareColumnTitles()
     return titles;
 }
 
-namespace {
-
-QString linkText(qint64 num, const QString &zone, int position)
+QString CompareAmountText(qint64 num, const QString &zone, int position)
 {
     QString text = QString::number(num);
     if (!zone.isEmpty())
@@ -199,7 +197,28 @@ QString linkText(qint64 num, const QString &zone, int position)
     return text;
 }
 
+namespace {
+
+bool textsOnly(const TCompareRow &row)
+{
+    return (row.Changes & ccTexts) && !(row.Changes & (ccQuantity | ccPlace));
+}
+
 } // namespace
+
+QString CompareBeforeText(const TCompareRow &row)
+{
+    if (row.Changes & ccAdded)
+        return {};
+    return textsOnly(row) ? row.TextsBefore : CompareAmountText(row.NumBefore, row.ZoneBefore, row.PositionBefore);
+}
+
+QString CompareAfterText(const TCompareRow &row)
+{
+    if (row.Changes & ccRemoved)
+        return {};
+    return textsOnly(row) ? row.TextsAfter : CompareAmountText(row.NumAfter, row.ZoneAfter, row.PositionAfter);
+}
 
 QList<QStringList> CompareLines(const TStructureComparison &comparison)
 {
@@ -218,15 +237,8 @@ QList<QStringList> CompareLines(const TStructureComparison &comparison)
             const unsigned own = row.Changes & ~unsigned(ccInside);
             if (own == ccNone)
                 continue;
-            const QString before = row.Changes & ccAdded ? QString()
-                                   : row.Changes & ccTexts && !(row.Changes & (ccQuantity | ccPlace))
-                                       ? row.TextsBefore
-                                       : linkText(row.NumBefore, row.ZoneBefore, row.PositionBefore);
-            const QString after = row.Changes & ccRemoved ? QString()
-                                  : row.Changes & ccTexts && !(row.Changes & (ccQuantity | ccPlace))
-                                      ? row.TextsAfter
-                                      : linkText(row.NumAfter, row.ZoneAfter, row.PositionAfter);
-            lines.append({where[u], row.Cipher, row.Named, CompareChangeText(own), before, after,
+            lines.append({where[u], row.Cipher, row.Named, CompareChangeText(own), CompareBeforeText(row),
+                          CompareAfterText(row),
                           row.Changes & (ccAdded | ccRemoved | ccQuantity)
                               ? QString::number(row.NumAfter - row.NumBefore)
                               : QString()});

@@ -80,6 +80,14 @@ TStructureComparison CompareStructures(const TPastStructure &before, const TPast
 // "зона, позиция", "тексты", "внутри", joined by ", ".
 QString CompareChangeText(unsigned changes);
 
+// "2, зона А1, поз. 3": a quantity with its zone and position where it has them.
+QString CompareAmountText(qint64 num, const QString &zone, int position);
+// What a row shows under "Было" and "Стало": the item's texts when only they
+// changed, else the quantity with zone and position; nothing on the side
+// that has no such row.
+QString CompareBeforeText(const TCompareRow &row);
+QString CompareAfterText(const TCompareRow &row);
+
 // The comparison as CSV lines under CompareColumnTitles(): every changed
 // row of every unit comparison once ("Где" naming the unit), then the
 // totals that differ ("Где" "Сводная ведомость").

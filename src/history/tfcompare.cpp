@@ -1,5 +1,6 @@
 #include "tfcompare.h"
 
+#include "csvfile.h"
 #include "fixedversion.h"
 
 #include "app/iconset.h"
@@ -10,10 +11,7 @@
 #include "db/textfunctions.h"
 
 #include <QAction>
-#include <QFileDialog>
 #include <QLabel>
-#include <QMessageBox>
-#include <QSaveFile>
 #include <QSplitter>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -35,16 +33,6 @@ QColor changeColour(unsigned changes)
     return changes & ccInside ? QColor(90, 90, 90) : QColor(150, 150, 150);
 }
 
-QString amount(qint64 num, const QString &zone, int position)
-{
-    QString text = QString::number(num);
-    if (!zone.isEmpty())
-        text += QStringLiteral(", ") + zone;
-    if (position > 0)
-        text += QStringLiteral(", поз. ") + QString::number(position);
-    return text;
-}
-
 } // namespace
 
 TFCompare::TFCompare(QWidget *parent)
@@ -60,7 +48,8 @@ TFCompare::TFCompare(QWidget *parent)
     StartAction()->setToolTip(QStringLiteral("Сравнить заново с тем, что есть сейчас"));
     auto *save = new QAction(QStringLiteral("Сохранить в CSV…"), this);
     connect(save, &QAction::triggered, this, [this] {
-        const QString path = AskCsvPath()(this, QStringLiteral("Сравнение %1.csv").arg(m_comparison.AfterLabel));
+        const QString path = AskCsvFilePath()(this, QStringLiteral("Сохранить сравнение"),
+                                              QStringLiteral("Сравнение %1.csv").arg(m_comparison.AfterLabel));
         if (!path.isEmpty())
             SaveCsv(path);
     });
@@ -87,15 +76,6 @@ TFCompare::TFCompare(QWidget *parent)
     Body()->addWidget(ProgressRow());
     ProgressRow()->hide();
     resize(900, 620);
-}
-
-std::function<QString(QWidget *, const QString &)> &TFCompare::AskCsvPath()
-{
-    static std::function<QString(QWidget *, const QString &)> ask = [](QWidget *parent, const QString &suggested) {
-        return QFileDialog::getSaveFileName(parent, QStringLiteral("Сохранить сравнение"), suggested,
-                                            QStringLiteral("Текст CSV (*.csv)"));
-    };
-    return ask;
 }
 
 void TFCompare::Initialise()
@@ -178,17 +158,11 @@ void TFCompare::fill(QTreeWidgetItem *item, int unit, int depth)
 {
     for (const TCompareRow &row : m_comparison.Units[size_t(unit)].Rows) {
         const unsigned own = row.Changes & ~unsigned(ccInside);
-        QString before = row.Changes & ccAdded ? QString() : amount(row.NumBefore, row.ZoneBefore, row.PositionBefore);
-        QString after = row.Changes & ccRemoved ? QString() : amount(row.NumAfter, row.ZoneAfter, row.PositionAfter);
-        if ((row.Changes & ccTexts) && !(row.Changes & (ccQuantity | ccPlace))) {
-            before = row.TextsBefore;
-            after = row.TextsAfter;
-        }
         const bool byName = row.Kind == TItemKind::Standartes || row.Kind == TItemKind::Materiales;
         auto *node = new QTreeWidgetItem(item, {byName ? row.Named : row.Cipher, byName ? QString() : row.Named,
                                                 own ? CompareChangeText(own)
                                                     : row.Changes ? CompareChangeText(row.Changes) : QString(),
-                                                before, after});
+                                                CompareBeforeText(row), CompareAfterText(row)});
         ++m_shown;
         node->setIcon(0, QIcon(Icons::TreeImage(TreeImages::StateImage(row.Kind))));
         for (int c = 0; c < 5; ++c)
@@ -226,11 +200,5 @@ bool TFCompare::SaveCsv(const QString &path)
     QString text = CsvLine(CompareColumnTitles());
     for (const QStringList &line : CompareLines(m_comparison))
         text += CsvLine(line);
-    const QByteArray bytes = text.toUtf8();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        QMessageBox::warning(this, windowTitle(), QStringLiteral("Файл «%1» не записан: %2").arg(path, file.errorString()));
-        return false;
-    }
-    return true;
+    return SaveCsvFile(this, path, text);
 }

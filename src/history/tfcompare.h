@@ -32,8 +32,8 @@ public:
     // "  " per level, the columns joined by "|".
     QStringList NodeLines() const;
 
+    // Writes the differences as CSV (as tavrel-cli compare writes them).
     bool SaveCsv(const QString &path);
-    static std::function<QString(QWidget *parent, const QString &suggested)> &AskCsvPath();
 
 protected:
     TWalk PrepareWalk() override;

@@ -1,5 +1,6 @@
 #include "tfhistory.h"
 
+#include "csvfile.h"
 #include "historyconstants.h"
 
 #include "app/windowregistry.h"
@@ -9,11 +10,8 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
-#include <QSaveFile>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -32,7 +30,8 @@ TFHistory::TFHistory(QWidget *parent)
     StartAction()->setToolTip(QStringLiteral("Прочитать историю заново"));
     auto *save = new QAction(QStringLiteral("Сохранить в CSV…"), this);
     connect(save, &QAction::triggered, this, [this] {
-        const QString path = AskCsvPath()(this, QStringLiteral("История %1.csv").arg(m_history.Label));
+        const QString path = AskCsvFilePath()(this, QStringLiteral("Сохранить историю"),
+                                              QStringLiteral("История %1.csv").arg(m_history.Label));
         if (!path.isEmpty())
             SaveCsv(path);
     });
@@ -73,15 +72,6 @@ TFHistory::TFHistory(QWidget *parent)
     connect(m_list, &QTreeWidget::itemActivated, this,
             [this](QTreeWidgetItem *item) { OpenStructureAt(m_list->indexOfTopLevelItem(item)); });
     resize(980, 480);
-}
-
-std::function<QString(QWidget *, const QString &)> &TFHistory::AskCsvPath()
-{
-    static std::function<QString(QWidget *, const QString &)> ask = [](QWidget *parent, const QString &suggested) {
-        return QFileDialog::getSaveFileName(parent, QStringLiteral("Сохранить историю"), suggested,
-                                            QStringLiteral("Текст CSV (*.csv)"));
-    };
-    return ask;
 }
 
 void TFHistory::Initialise()
@@ -154,14 +144,7 @@ void TFHistory::applyFilter()
 
 bool TFHistory::SaveCsv(const QString &path)
 {
-    QSaveFile file(path);
-    const QByteArray text = HistoryCsv(m_shown).toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-        QMessageBox::warning(this, windowTitle(),
-                             QStringLiteral("Файл «%1» не записан: %2").arg(path, file.errorString()));
-        return false;
-    }
-    return true;
+    return SaveCsvFile(this, path, HistoryCsv(m_shown));
 }
 
 void TFHistory::OpenStructureAt(int row)

@@ -35,8 +35,6 @@ public:
     // Writes the lines shown as CSV to the file; false (and a message) when
     // it cannot be written.
     bool SaveCsv(const QString &path);
-    // Asks for the CSV file's name; replaceable by tests (empty: cancelled).
-    static std::function<QString(QWidget *parent, const QString &suggested)> &AskCsvPath();
     // Opens "Структура на момент" at the line's time (the current line
     // when row is -1).
     void OpenStructureAt(int row = -1);

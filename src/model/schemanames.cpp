@@ -119,6 +119,15 @@ QStringList LinkTableNames()
     return out;
 }
 
+std::optional<std::pair<TItemKind, TItemKind>> LinkTableKinds(QStringView linkTable)
+{
+    for (TItemKind parent : ParentKinds())
+        for (TItemKind child : ChildKinds())
+            if (LinkTableName(parent, child) == linkTable)
+                return std::pair{parent, child};
+    return std::nullopt;
+}
+
 const QStringList &ShortColumns()
 {
     static const QStringList columns =

@@ -6,6 +6,7 @@
 #include <QStringView>
 
 #include <optional>
+#include <utility>
 
 // Names of the product-structure schema: item kinds with their tables and
 // kind codes, the link-table rule and the column sets. Every SQL text of the
@@ -51,6 +52,9 @@ bool HasFullColumnSet(TItemKind kind);
 QString LinkTableName(TItemKind parent, TItemKind child);
 // The twelve link tables: Izdelie_* first, then CE_*.
 QStringList LinkTableNames();
+// The parent and the child kind of a link table (exact name); none for
+// other tables.
+std::optional<std::pair<TItemKind, TItemKind>> LinkTableKinds(QStringView linkTable);
 
 // Column names.
 namespace Col {

@@ -8,6 +8,7 @@
 
 #include "cardstest.h"
 
+#include "history/csvfile.h"
 #include "history/historyconstants.h"
 #include "history/historyregistration.h"
 #include "history/tfcompare.h"
@@ -138,15 +139,15 @@ TEST_P(HistoryWindowTest, TheCardOpensTheHistoryOfItsItemFilteredAndSavedAsCsv)
 
     QTemporaryDir folder;
     const QString path = folder.filePath("история.csv");
-    const auto askCsvPath = TFHistory::AskCsvPath();
-    TFHistory::AskCsvPath() = [&](QWidget *, const QString &suggested) {
+    const auto askCsvPath = AskCsvFilePath();
+    AskCsvFilePath() = [&](QWidget *, const QString &, const QString &suggested) {
         EXPECT_EQ(suggested, "История ВТР.112.001 Вал ведущий.csv");
         return path;
     };
     for (QAction *tool : window->findChildren<QAction *>())
         if (tool->text() == "Сохранить в CSV…")
             tool->trigger();
-    TFHistory::AskCsvPath() = askCsvPath;
+    AskCsvFilePath() = askCsvPath;
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(file.readAll()), HistoryCsv(window->Shown()));
@@ -197,7 +198,7 @@ TEST_P(HistoryWindowTest, ALineOfAProductsHistoryOpensItsStructureAsItWasThen)
     ASSERT_NE(compare, nullptr);
     EXPECT_EQ(compare->windowTitle(), kCompareAlias);
     EXPECT_FALSE(compare->Comparison().Same());
-    EXPECT_TRUE(compare->NodeLines().contains("ВТР.300.901|Табличка|удалено|2, Б4, поз. 12|"))
+    EXPECT_TRUE(compare->NodeLines().contains("ВТР.300.901|Табличка|удалено|2, зона Б4, поз. 12|"))
         << compare->NodeLines().join("\n").toStdString();
     ASSERT_EQ(compare->Totals()->topLevelItemCount(), 1);
     EXPECT_EQ(compare->Totals()->topLevelItem(0)->text(1), "Табличка");
