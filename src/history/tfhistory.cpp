@@ -6,6 +6,7 @@
 #include "app/windowregistry.h"
 
 #include "model/izd.h"
+#include "model/treenodevalue.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -159,5 +160,6 @@ void TFHistory::OpenStructureAt(int row)
     TIzdNode node;
     node.TableName = Schema::TableName(m_item->first);
     node.Id = m_item->second;
-    OpenTavrelForm(kPastStructureAlias, &params, &node, {}, this);
+    const TTreeNodeValue nodeValue{{}, node};
+    OpenTavrelForm(kPastStructureAlias, &params, &nodeValue, {}, this);
 }

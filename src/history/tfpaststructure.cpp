@@ -7,6 +7,7 @@
 #include "app/treeimages.h"
 
 #include "model/izd.h"
+#include "model/treenodevalue.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -238,5 +239,6 @@ void TFPastStructure::OpenComparison()
     TIzdNode node;
     node.TableName = Schema::TableName(m_owner->first);
     node.Id = m_owner->second;
-    OpenTavrelForm(kCompareAlias, &params, &node, {}, this);
+    const TTreeNodeValue nodeValue{{}, node};
+    OpenTavrelForm(kCompareAlias, &params, &nodeValue, {}, this);
 }

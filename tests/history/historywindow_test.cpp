@@ -24,6 +24,7 @@
 
 #include "model/itemkinds.h"
 #include "model/izd.h"
+#include "model/treenodevalue.h"
 #include "model/queryroutines.h"
 
 #include <QAction>
@@ -172,7 +173,8 @@ TEST_P(HistoryWindowTest, ALineOfAProductsHistoryOpensItsStructureAsItWasThen)
     TIzdNode node;
     node.TableName = "Izdelie";
     node.Id = product;
-    OpenTavrelForm(kHistoryAlias, nullptr, &node, {}, m_window.get());
+    const TTreeNodeValue nodeValue{{}, node};
+    OpenTavrelForm(kHistoryAlias, nullptr, &nodeValue, {}, m_window.get());
     TFHistory *window = shown<TFHistory>();
     ASSERT_NE(window, nullptr);
     ASSERT_EQ(column(window->List(), 3),
@@ -220,7 +222,8 @@ TEST_P(HistoryWindowTest, AFixedVersionShowsAsStored)
     TIzdNode node;
     node.TableName = "Izdelie";
     node.Id = station();
-    OpenTavrelForm(kPastStructureAlias, nullptr, &node, {}, m_window.get());
+    const TTreeNodeValue nodeValue{{}, node};
+    OpenTavrelForm(kPastStructureAlias, nullptr, &nodeValue, {}, m_window.get());
     auto *past = child<TFPastStructure>();
     ASSERT_NE(past, nullptr);
     QApplication::processEvents(); // the initialisation message
