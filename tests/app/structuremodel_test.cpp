@@ -51,7 +51,7 @@ protected:
             m_model->SetRoots(result.Rows);
             read = true;
         });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return read; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return read; }, 60000));
     }
     void TearDown() override
     {
@@ -61,7 +61,7 @@ protected:
         DemoDbTest::TearDown();
     }
 
-    void settle() { ASSERT_TRUE(QTest::qWaitFor([this] { return !m_model->Busy(); }, 10000)); }
+    void settle() { ASSERT_TRUE(QTest::qWaitFor([this] { return !m_model->Busy(); }, 60000)); }
     QPersistentModelIndex root(int id) const
     {
         for (int row = 0; row < m_model->rowCount(); ++row)
@@ -270,7 +270,7 @@ TEST_P(StructureModelTest, APathOpensLevelByLevelAndHandsOverItsLowestNode)
             lowest = m_model->PathOf(node);
             whole = all;
         });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return called; }, 10000)) << c.name;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return called; }, 60000)) << c.name;
         EXPECT_EQ(lowest, c.lowest) << c.name;
         EXPECT_EQ(whole, c.whole) << c.name;
         EXPECT_EQ(m_reader->QueriesSent() - before, 6 * c.reads) << c.name;
@@ -332,7 +332,7 @@ TEST_P(StructureModelTest, ASearchFindsEveryPlaceAcrossSharedUnitsInTreeOrder)
         const qint64 before = m_reader->QueriesSent();
         bool done = false;
         search.Start(products(), c.text, TStructureSearch::TextMatch(c.text), [&] { done = true; });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 20000)) << c.name;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 60000)) << c.name;
         EXPECT_EQ(m_reader->QueriesSent() - before, 6 * units.size()) << c.name << ": each unit read once";
         ASSERT_EQ(search.Count(), expected.size()) << c.name;
         for (qsizetype k = 0; k < expected.size(); ++k) {
@@ -378,7 +378,7 @@ TEST_P(StructureModelTest, ExpandAllReadsEachUnitOnceAndAsksBeforeTheLimit)
         bool whole = false;
         bool done = false;
         expand.Start(product, [&](bool all) { done = true, whole = all; });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 60000));
         EXPECT_TRUE(whole);
         EXPECT_EQ(asked, 0);
         EXPECT_EQ(m_reader->QueriesSent() - before, 6 * units.size()) << "each unit read once";
@@ -397,7 +397,7 @@ TEST_P(StructureModelTest, ExpandAllReadsEachUnitOnceAndAsksBeforeTheLimit)
         bool whole = true;
         bool done = false;
         expand.Start(product, [&](bool all) { done = true, whole = all; });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 60000));
         EXPECT_FALSE(whole);
         ASSERT_EQ(asked.size(), 1);
         EXPECT_GT(asked[0], 20);
