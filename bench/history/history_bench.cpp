@@ -9,6 +9,7 @@
 // maintenance database (or TAVREL_TEST_PG is set): a database of its own is
 // created there and dropped at the end.
 
+#include "benchconnection.h"
 #include "structuregenerator.h"
 
 #include "history/paststructure.h"
@@ -21,7 +22,6 @@
 #include "db/odbcstatement.h"
 
 #include <QCoreApplication>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -42,34 +42,6 @@ struct TBenchDatabase
 };
 
 std::vector<std::unique_ptr<TBenchDatabase>> databases;
-
-std::unique_ptr<TODBCConnection> connect(TODBCEnvironment &environment, const QString &connectionString)
-{
-    auto connection = std::make_unique<TODBCConnection>();
-    connection->setODBCEnvironment(&environment);
-    connection->setConnectionMethod(cmDriverConnect);
-    connection->setConnectionString(connectionString);
-    connection->Connect();
-    return connection;
-}
-
-void execute(const QString &connectionString, const QString &sql)
-{
-    TODBCEnvironment environment;
-    const std::unique_ptr<TODBCConnection> connection = connect(environment, connectionString);
-    TODBCStatement statement;
-    statement.setODBCConnection(connection.get());
-    statement.setExecuteMethod(emExecDirect);
-    statement.setSQLText(sql);
-    statement.ExecSQL();
-}
-
-QString withDatabase(QString connectionString, const QString &name)
-{
-    static const QRegularExpression database(QStringLiteral("(?i)(^|;)\\s*Database\\s*=[^;]*"));
-    connectionString.replace(database, QStringLiteral("\\1Database=") + name);
-    return connectionString;
-}
 
 void registerCompare(TBenchDatabase &db)
 {
@@ -134,8 +106,8 @@ int main(int argc, char **argv)
     };
     std::vector<TTarget> targets = {{QStringLiteral("SQLite"), folder.filePath(QStringLiteral("large.db")), {}}};
     if (!pg.isEmpty()) {
-        execute(pg, QStringLiteral("CREATE DATABASE ") + pgName);
-        targets.push_back({QStringLiteral("PostgreSQL"), {}, withDatabase(pg, pgName)});
+        BenchExecute(pg, QStringLiteral("CREATE DATABASE ") + pgName);
+        targets.push_back({QStringLiteral("PostgreSQL"), {}, BenchWithDatabase(pg, pgName)});
     }
     for (const TTarget &target : targets) {
         auto db = std::make_unique<TBenchDatabase>();
@@ -143,7 +115,7 @@ int main(int argc, char **argv)
         db->structure = GenerateStructure(large, target.file, target.connection);
         std::printf("%s: %s\n", target.label.toUtf8().constData(), db->structure.summary().toUtf8().constData());
         db->environment = std::make_unique<TODBCEnvironment>();
-        db->connection = connect(*db->environment, db->structure.ConnectionString);
+        db->connection = BenchConnect(*db->environment, db->structure.ConnectionString);
         registerCompare(*db);
         databases.push_back(std::move(db));
     }
@@ -153,6 +125,6 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
     databases.clear();
     if (!pg.isEmpty())
-        execute(pg, QStringLiteral("DROP DATABASE ") + pgName);
+        BenchExecute(pg, QStringLiteral("DROP DATABASE ") + pgName);
     return 0;
 }
