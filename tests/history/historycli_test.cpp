@@ -3,6 +3,7 @@
 // for a database without the journal.
 
 #include "dbtest.h"
+#include "programrun.h"
 #include "tempodbcini.h"
 #include "testsession.h"
 
@@ -15,7 +16,6 @@
 
 #include <QDateTime>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -39,23 +39,10 @@ protected:
         DbTest::TearDown();
     }
 
-    struct TResult
+    TRun history(const QStringList &more) { return cli("history", more); }
+    TRun cli(const QString &command, const QStringList &more)
     {
-        int exitCode = -1;
-        QString out;
-        QString err;
-    };
-    TResult history(const QStringList &more) { return cli("history", more); }
-    TResult cli(const QString &command, const QStringList &more)
-    {
-        QProcess process;
-        process.start(TAVREL_CLI_EXE, QStringList{command, "--dsn", "Tavrel History"} + more);
-        EXPECT_TRUE(process.waitForFinished(30000));
-        TResult r;
-        r.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        r.out = QString::fromUtf8(process.readAllStandardOutput());
-        r.err = QString::fromUtf8(process.readAllStandardError());
-        return r;
+        return RunProgram(TAVREL_CLI_EXE, QStringList{command, "--dsn", "Tavrel History"} + more);
     }
 
     std::unique_ptr<TTempOdbcIni> m_ini;
@@ -74,7 +61,7 @@ TEST_P(HistoryCliTest, PrintsTheHistoryOfAnItemAsCsv)
     detail.Update();
 
     const QString item = QStringLiteral("Detailes:%1").arg(id);
-    TResult r = history({"--item", item});
+    TRun r = history({"--item", item});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 3) << r.out.toStdString();
@@ -95,7 +82,7 @@ TEST_P(HistoryCliTest, PrintsTheHistoryOfAnItemAsCsv)
 
 TEST_P(HistoryCliTest, RefusesAWrongItemAndADatabaseWithoutTheJournal)
 {
-    TResult r = history({"--item", "Detailes:x"});
+    TRun r = history({"--item", "Detailes:x"});
     EXPECT_EQ(r.exitCode, 2);
     r = history({});
     EXPECT_EQ(r.exitCode, 2);
@@ -120,7 +107,7 @@ TEST_P(HistoryCliTest, ComparesWithAnotherProductAndWithAPastMoment)
     db.exec(QStringLiteral("INSERT INTO Izdelie_Detailes_tree (id_parent, id_child, num) VALUES (%1, %2, 2)").arg(p1).arg(d));
     db.exec(QStringLiteral("INSERT INTO Izdelie_Detailes_tree (id_parent, id_child, num) VALUES (%1, %2, 5)").arg(p2).arg(d));
 
-    TResult r = cli("compare", {"--owner", QStringLiteral("Izdelie:%1").arg(p1), "--with", QStringLiteral("Izdelie:%1").arg(p2)});
+    TRun r = cli("compare", {"--owner", QStringLiteral("Izdelie:%1").arg(p1), "--with", QStringLiteral("Izdelie:%1").arg(p2)});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out.split(u'\n', Qt::SkipEmptyParts),
               QStringList({"Где,Обозначение,Наименование,Изменение,Было,Стало,Разница",
@@ -150,7 +137,7 @@ TEST_P(HistoryCliTest, ComparesWithAnotherProductAndWithAPastMoment)
                            "ИЗД.1 Узел,Д-1,Узел,количество,2,7,5", "Сводная ведомость,Д-1,Узел,итог,2,7,5"}));
 
     // The version stored before the change gives the same.
-    const TResult byVersion = cli("compare", {"--owner", QStringLiteral("Izdelie:%1").arg(p1), "--version", "Выпуск 1"});
+    const TRun byVersion = cli("compare", {"--owner", QStringLiteral("Izdelie:%1").arg(p1), "--version", "Выпуск 1"});
     ASSERT_EQ(byVersion.exitCode, 0) << byVersion.err.toStdString();
     EXPECT_EQ(byVersion.out, r.out);
     EXPECT_EQ(cli("compare", {"--owner", QStringLiteral("Izdelie:%1").arg(p1), "--version", "Выпуск 9"}).exitCode, 1);
