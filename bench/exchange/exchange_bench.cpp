@@ -144,19 +144,10 @@ void registerBenchmarks(TBenchDatabase &db)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    TStructureShape shape;
-    QString pg = qEnvironmentVariable("TAVREL_TEST_PG");
-    std::vector<char *> rest{argv[0]};
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--pg=", 5) == 0)
-            pg = QString::fromLocal8Bit(argv[i] + 5);
-        else if (std::strncmp(argv[i], "--items=", 8) == 0)
-            shape.Items = std::atoi(argv[i] + 8);
-        else if (std::strncmp(argv[i], "--links=", 8) == 0)
-            shape.Links = std::atoi(argv[i] + 8);
-        else
-            rest.push_back(argv[i]);
-    }
+    TBenchOptions bench = BenchOptions(argc, argv);
+    const QString &pg = bench.pg;
+    const TStructureShape &shape = bench.shape;
+    std::vector<char *> &rest = bench.rest;
     QTemporaryDir temporary;
     folder = &temporary;
     const QString pgName = QStringLiteral("tavrel_xbench_%1").arg(QCoreApplication::applicationPid());

@@ -225,25 +225,16 @@ void registerReplace(TBenchDatabase &db, int parents)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    std::vector<char *> rest;
-    QString pg = qEnvironmentVariable("TAVREL_TEST_PG");
-    TStructureShape large;
+    TBenchOptions options = BenchOptions(argc, argv);
+    const QString &pg = options.pg;
+    const TStructureShape &large = options.shape;
+    std::vector<char *> &rest = options.rest;
     TStructureShape small;
     small.Items = 3000;
     small.Links = 12000;
     small.Depth = 6;
     small.Products = 3;
     small.ParentsPerUnit = 2;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--pg=", 5) == 0)
-            pg = QString::fromLocal8Bit(argv[i] + 5);
-        else if (std::strncmp(argv[i], "--items=", 8) == 0)
-            large.Items = std::atoi(argv[i] + 8);
-        else if (std::strncmp(argv[i], "--links=", 8) == 0)
-            large.Links = std::atoi(argv[i] + 8);
-        else
-            rest.push_back(argv[i]);
-    }
     QTemporaryDir folder;
     const QString pgName = QStringLiteral("tavrel_bench_%1").arg(QCoreApplication::applicationPid());
     struct TTarget
