@@ -143,9 +143,7 @@ TFontSpec TLineReader::takeFont()
     require(9);
     TFontSpec f;
     ++pos; // "@#^font:", not checked
-    f.name = take();
-    if (!keywordLineIn(f.name).isNull())
-        refuseTextLine(f.name);
+    f.name = takeLine();
     integer(f.size, 0, kMaxFontSize);
     f.color = takeInt();
     f.bold = takeBool();
@@ -168,6 +166,14 @@ QString TLineReader::takeText()
     if (const QString line = keywordLineIn(text); !line.isNull())
         refuseTextLine(line);
     return text;
+}
+
+QString TLineReader::takeLine()
+{
+    const QString &s = take();
+    if (!keywordLineIn(s).isNull())
+        refuseTextLine(s);
+    return s;
 }
 
 TAnchor TLineReader::takeAnchor()
@@ -203,11 +209,8 @@ void TLineWriter::fraction(double v)
 
 void TLineWriter::font(const TFontSpec &f)
 {
-    // The name stands alone on its line.
-    if (f.name.contains(u'\r') || f.name.contains(u'\n') || !keywordLineIn(f.name).isNull())
-        refuseTextLine(f.name);
     add(kFont);
-    add(f.name);
+    line(f.name); // the name stands alone on its line
     integer(f.size, 0, kMaxFontSize);
     integer(f.color);
     boolean(f.bold);
@@ -228,6 +231,13 @@ void TLineWriter::text(const QString &s)
         add(QString());
     lines << parts;
     add(kEndStr);
+}
+
+void TLineWriter::line(const QString &s)
+{
+    if (s.contains(u'\r') || s.contains(u'\n') || !keywordLineIn(s).isNull())
+        refuseTextLine(s);
+    add(s);
 }
 
 bool readMagicFile(const QString &path, const QString &magic, const QString &kind, QStringList &lines,

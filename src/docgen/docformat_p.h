@@ -93,6 +93,9 @@ public:
     TFontSpec takeFont();
     QString takeText();
     TAnchor takeAnchor();
+    // A text value on one line (a name, a column, a query); a line that a
+    // reader would take for a section keyword is refused.
+    QString takeLine();
 
     [[noreturn]] void corrupt() const;
     static int toInt(const QString &s);
@@ -124,6 +127,9 @@ public:
     // for a keyword (keywordLineIn).
     void text(const QString &s);
     void anchor(const TAnchor &a);
+    // A text value on one line (takeLine); raises EDocError for a value that
+    // holds a line break or is a keyword line.
+    void line(const QString &s);
 };
 
 // Spaces and control characters at both ends go, as the reader trims texts.

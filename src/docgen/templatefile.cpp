@@ -22,7 +22,7 @@ void readVars(TLineReader &in, TTemplateData &t)
         if (in.pos + 1 >= end)
             in.corrupt();
         TVar v;
-        v.Name = in.take();
+        v.Name = in.takeLine();
         v.Type = in.takeInt();
         t.Vars.add(v);
     }
@@ -41,7 +41,7 @@ void readStyles(TLineReader &in, TTemplateData &t)
             in.corrupt();
         TStyle s;
         s.Font = in.takeFont();
-        s.Name = in.take();
+        s.Name = in.takeLine();
         s.FrameColor = in.takeInt();
         s.BackColor = in.takeInt();
         s.Alignment = in.takeInt();
@@ -56,11 +56,11 @@ void readVarRecords(TLineReader &in, TVarList &list)
     in.require(qint64(count) * kVarRecordLines);
     for (int i = 0; i < count; ++i) {
         TVar v;
-        v.Name = in.take();
-        v.Column = in.take();
+        v.Name = in.takeLine();
+        v.Column = in.takeLine();
         v.Reserved = in.takeInt();
         v.Type = in.takeInt();
-        v.Source = in.take();
+        v.Source = in.takeLine();
         list.add(v);
     }
 }
@@ -76,8 +76,8 @@ void readQueries(TLineReader &in, TTemplateData &t)
     while (in.pos < in.size() && in.at(in.pos) == kQuery) {
         ++in.pos;
         TQue q;
-        q.Name = in.take();
-        q.Text = in.take();
+        q.Name = in.takeLine();
+        q.Text = in.takeLine();
         q.Kind = in.takeInt();
         q.Reserved = in.takeInt();
         ++in.pos; // marker line

@@ -11,11 +11,11 @@ void varRecords(TLineWriter &w, const TVarList &vars)
 {
     w.integer(vars.count());
     for (const TVar &v : vars) {
-        w.add(v.Name);
-        w.add(v.Column);
+        w.line(v.Name);
+        w.line(v.Column);
         w.integer(v.Reserved);
         w.integer(v.Type);
-        w.add(v.Source);
+        w.line(v.Source);
     }
 }
 
@@ -27,14 +27,14 @@ QStringList TemplateLines(const TTemplateData &data)
     w.add(kTemplateMagic);
     w.add(kVars);
     for (const TVar &v : data.Vars) {
-        w.add(v.Name);
+        w.line(v.Name);
         w.integer(v.Type);
     }
     w.add(kEndVars);
     w.add(kStyles);
     for (const TStyle &s : data.Styles) {
         w.font(s.Font);
-        w.add(s.Name);
+        w.line(s.Name);
         w.integer(s.FrameColor);
         w.integer(s.BackColor);
         w.integer(s.Alignment);
@@ -44,8 +44,8 @@ QStringList TemplateLines(const TTemplateData &data)
     w.add(kQueries);
     for (const TQue &q : data.Queries) {
         w.add(kQuery);
-        w.add(q.Name);
-        w.add(q.Text);
+        w.line(q.Name);
+        w.line(q.Text);
         w.integer(q.Kind);
         w.integer(q.Reserved);
         w.add(QStringLiteral("@#^in:"));

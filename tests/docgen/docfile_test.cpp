@@ -5,6 +5,8 @@
 #include "docgen/plaxlabel.h"
 #include "docgen/plaxtable.h"
 #include "docgen/templatefile.h"
+#include "docgen/templatewriter.h"
+#include "docgen/docerror.h"
 #include "docgen/textfile.h"
 #include "docgen/workplace.h"
 
@@ -410,6 +412,54 @@ TEST(TemplateFile, HeaderAndFooterFirstPages)
     ASSERT_TRUE(TTemplateFile::parse(lines, u"t"_qs, t).ok);
     EXPECT_EQ(t.Page.HeaderFooter.HeaderFromPage, 1);
     EXPECT_EQ(t.Page.HeaderFooter.FooterFromPage, 1);
+}
+
+// The names, columns and query texts of a template stand one per line, and
+// the page behind them is found by its first keyword line: a value that is
+// such a line once moved the page into a query, so it is refused both ways.
+TEST(TemplateFile, KeywordLinesAreRefusedAsValues)
+{
+    QStringList lines;
+    ASSERT_TRUE(readTextLines(kSampleTemplate, lines));
+    TTemplateData sample;
+    ASSERT_TRUE(TTemplateFile::parse(lines, u"t"_qs, sample).ok);
+    ASSERT_FALSE(sample.Queries.isEmpty());
+    ASSERT_GT(sample.Queries.first().VarsOut.count(), 0);
+
+    const int query = indexOfLine(lines, u"@#^iquery:"_qs);
+    const int firstOut = indexOfLine(lines, u"@#^out:"_qs) + 2;
+    const int var = indexOfLine(lines, u"@#^vars:"_qs) + 1;
+    const struct {
+        const char *what;
+        int line;
+    } values[] = {{"query name", query + 1}, {"query text", query + 2}, {"variable", var},
+                  {"out name", firstOut}, {"out column", firstOut + 1}, {"out source", firstOut + 4}};
+    for (const auto &value : values) {
+        for (const QString &keyword : {u"@#^list:"_qs, u"@#^END_IQUERIES"_qs, u"@#^components:"_qs}) {
+            QStringList bad = lines;
+            bad[value.line] = keyword;
+            TTemplateData t;
+            EXPECT_EQ(TTemplateFile::parse(bad, u"t"_qs, t).message,
+                      u"A text line \""_qs + keyword + u"\" cannot be stored!"_qs)
+                << value.what;
+        }
+    }
+
+    const auto refusedOnWrite = [](const TTemplateData &t) {
+        try {
+            TemplateLines(t);
+        } catch (const EDocError &error) {
+            return error.message();
+        }
+        return QString();
+    };
+    TTemplateData named = sample;
+    named.Queries.first().VarsOut[0].Column = u"@#^list:"_qs;
+    EXPECT_EQ(refusedOnWrite(named), u"A text line \"@#^list:\" cannot be stored!");
+    TTemplateData broken = sample;
+    broken.Queries.first().Text = u"SELECT 1\r\nFROM t"_qs;
+    EXPECT_EQ(refusedOnWrite(broken), u"A text line \"SELECT 1\r\nFROM t\" cannot be stored!");
+    EXPECT_TRUE(refusedOnWrite(sample).isEmpty());
 }
 
 // --- building pages and anchors ---
