@@ -10,6 +10,7 @@
 #include "history/historyregistration.h"
 #include "reports/reportregistration.h"
 #include "exchange/exchangeregistration.h"
+#include "documents/documentsregistration.h"
 #include "model/windowmessages.h"
 
 #include <QApplication>
@@ -75,6 +76,7 @@ int main(int argc, char *argv[])
     RegisterReportWindows();
     RegisterExchangeWindows();
     RegisterHistoryWindows();
+    RegisterDocumentWindows();
     InstallDocWindows();
     RegisterSpecificationWindows();
     TExtraReceiversScope extraReceivers;

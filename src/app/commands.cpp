@@ -75,6 +75,8 @@ const QList<TCommandInfo> &TavrelCommands()
         command(C::ImportStructure, "ImportStructure", "&Импорт структуры…", "Загрузить состав из CSV или XLSX", -1,
                 false),
         command(C::History, "History", "Истори&я изменений", "Кто, когда и что менял в ДСЕ и её связях", -1, false),
+        command(C::Documents, "Documents", "&Документы…",
+                "Открыть шаблон или документ: просмотр, печать, PDF, сохранение документа", -1, true),
     };
     return commands;
 }

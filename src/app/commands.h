@@ -52,6 +52,7 @@ enum class TTavrelCommand {
     ExportStructure,
     ImportStructure,
     History,
+    Documents,
 };
 
 struct TCommandInfo

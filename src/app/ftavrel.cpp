@@ -218,6 +218,7 @@ void TFTavrel::createMenus()
     });
 
     QMenu *service = bar->addMenu(QStringLiteral("Се&рвис"));
+    service->addAction(Action(C::Documents));
     service->addAction(Action(C::WhereUsed));
     service->addAction(Action(C::ImportStructure));
     service->addAction(Action(C::LaunchExplorer));
@@ -615,6 +616,9 @@ void TFTavrel::Execute(TTavrelCommand command)
             openAlias(alias);
         break;
     }
+    case C::Documents:
+        openAlias(QStringLiteral("Документы"));
+        break;
     case C::Administrator:
         if (!SessionConnectionString().isEmpty())
             openAlias(QStringLiteral("Администратор"));

@@ -56,10 +56,11 @@ TDocResult TDoc::ExecuteMode(TDocMode mode, const QString &documentFile)
     return run->runHeadless(mode);
 }
 
-TDocResult TDoc::ExecutePdf(const QString &pdfFile)
+TDocResult TDoc::ExecutePdf(const QString &pdfFile, const QString &documentFile)
 {
     TDocSettings s = m_settings;
     s.PdfFile = pdfFile;
+    s.DocumentFile = documentFile;
     TDocRun run(s, this);
-    return run.runHeadless(TDocMode::Print);
+    return run.runHeadless(documentFile.isEmpty() ? TDocMode::Print : TDocMode::ExecuteOpenNPrint);
 }

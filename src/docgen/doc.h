@@ -118,8 +118,9 @@ public:
     // Any mode; documentFile for the modes that read or write one.
     TDocResult ExecuteMode(TDocMode mode, const QString &documentFile = QString());
     // Builds, paginates and writes every page to a PDF file, without any
-    // window: the work of the command line.
-    TDocResult ExecutePdf(const QString &pdfFile);
+    // window: the work of the command line. With a document file, that
+    // document is read instead of building the template.
+    TDocResult ExecutePdf(const QString &pdfFile, const QString &documentFile = QString());
 
     // The settings a run copies.
     TDocSettings settings() const { return m_settings; }

@@ -255,6 +255,16 @@ const QStringView kDataTypes[] = {u"VARCHAR", u"int", u"timestamp", u"char"};
 const QStringView kOperators[] = {u"=", u"<>", u">", u"<", u">=", u"<=", u"LIKE", u"LIKE%", u"%LIKE",
                                   u"NOT LIKE", u"IS NULL", u"IS NOT NULL"};
 
+// One query of the builder for the shipped template "Перечень деталей.tpl":
+// the details whose cipher holds the text of the parameter @part@ (operator
+// 7, "LIKE"), ordered by cipher. Its ids lie far above those of the
+// builder's reference rows, out of the way of queries a user adds.
+constexpr int kPartsQuery = 101;
+constexpr int kPartsObject = 101;
+constexpr int kPartsCipherField = 1011;
+constexpr int kPartsNamedField = 1012;
+constexpr int kPartsCondition = 101;
+
 QString lit(QStringView text)
 {
     return SqlQuoted(text.toString());
@@ -290,6 +300,32 @@ private:
     QString m_head;
     QStringList m_rows;
 };
+
+void appendPartsBuilderQuery(QStringList &out)
+{
+    const QString q = num(kPartsQuery);
+    const QString o = num(kPartsObject);
+    out.append(QStringLiteral("INSERT INTO vqb_query (id_vqb_query, vqb_query_name, vqb_query_type) VALUES (%1, %2, 0)")
+                   .arg(q, lit(u"Детали по обозначению")));
+    out.append(QStringLiteral("INSERT INTO vqb_object (id_vqb_object, vqb_table_name, vqb_select, vqb_object_name) "
+                              "VALUES (%1, 'Parts', 'INSERT INTO #Parts SELECT cipher, named FROM Detailes', %2)")
+                   .arg(o, lit(u"Детали")));
+    out.append(QStringLiteral("INSERT INTO vqb_query_object (id_vqb_query, id_vqb_object) VALUES (%1, %2)").arg(q, o));
+    out.append(QStringLiteral("INSERT INTO vqb_field (id_vqb_field, id_vqb_object, vqb_field_name, vqb_column_name, "
+                              "id_vqb_field_link, id_vqb_datatype, vqb_datatype_length) VALUES "
+                              "(%1, %3, %4, 'cipher', NULL, 1, 255), (%2, %3, %5, 'named', NULL, 1, 255)")
+                   .arg(num(kPartsCipherField), num(kPartsNamedField), o, lit(u"Обозначение"), lit(u"Наименование")));
+    out.append(QStringLiteral("INSERT INTO vqb_query_field (id_vqb_query, id_vqb_field, field_out, field_sort) VALUES "
+                              "(%1, %2, 1, 1), (%1, %3, 1, 0)")
+                   .arg(q, num(kPartsCipherField), num(kPartsNamedField)));
+    out.append(QStringLiteral("INSERT INTO vqb_oper_ver_list (id_vqb_oper_ver_list, id_vqb_query) VALUES (%1, %2)")
+                   .arg(num(kPartsCondition), q));
+    out.append(QStringLiteral("INSERT INTO vqb_oper_hor_list (id_vqb_oper_hor_list, id_vqb_oper_ver_list) VALUES (%1, %1)")
+                   .arg(num(kPartsCondition)));
+    out.append(QStringLiteral("INSERT INTO vqb_query_oper (id_vqb_oper_hor_list, id_vqb_field, id_vqb_oper, "
+                              "id_vqb_field_right, vqb_field_right) VALUES (%1, %2, 7, NULL, '@part@')")
+                   .arg(num(kPartsCondition), num(kPartsCipherField)));
+}
 
 QStringList fullRow(const TFullItem &item)
 {
@@ -456,6 +492,7 @@ TDemo buildDemo(TDbBackend backend)
     for (QStringView name : kOperators)
         opers.row({num(++id), lit(name)});
     opers.appendTo(out);
+    appendPartsBuilderQuery(out);
 
     // Identity columns do not see explicit keys; move them past the rows.
     if (backend == TDbBackend::PostgreSQL) {
@@ -466,6 +503,8 @@ TDemo buildDemo(TDbBackend backend)
         keyed.append({Schema::Type_blank.toString(), QStringLiteral("id")});
         keyed.append({QStringLiteral("vqb_datatype"), QStringLiteral("id_vqb_datatype")});
         keyed.append({QStringLiteral("vqb_oper"), QStringLiteral("id_vqb_oper")});
+        for (const char *table : {"vqb_query", "vqb_object", "vqb_field", "vqb_oper_ver_list", "vqb_oper_hor_list"})
+            keyed.append({QString::fromLatin1(table), QStringLiteral("id_") + QString::fromLatin1(table)});
         for (const auto &[table, key] : keyed) {
             out.append(QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', '%2'), (SELECT MAX(%2) FROM %1))")
                            .arg(table, key));

@@ -1,0 +1,10 @@
+#include "documentsregistration.h"
+
+#include "tfdocuments.h"
+
+#include "app/windowregistry.h"
+
+void RegisterDocumentWindows()
+{
+    RegisterTavrelForm<TFDocuments>(kDocumentsAlias);
+}
