@@ -17,6 +17,7 @@ TFormDocParams::TFormDocParams(const QString &templateName, const QList<TTemplat
     auto *layout = new QVBoxLayout(this);
     auto *intro = new QLabel(QStringLiteral("Запросы шаблона «%1» берут эти значения:").arg(templateName));
     intro->setWordWrap(true);
+    intro->setMinimumWidth(380);
     layout->addWidget(intro);
     auto *form = new QFormLayout;
     for (const TTemplateParam &p : params) {

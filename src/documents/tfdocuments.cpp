@@ -215,8 +215,11 @@ void TFDocuments::Refresh()
         }
         group->setExpanded(true);
     }
-    m_list->resizeColumnToContents(0);
-    m_list->resizeColumnToContents(1);
+    // A little room after the longest name and kind.
+    for (int column : {0, 1}) {
+        m_list->resizeColumnToContents(column);
+        m_list->setColumnWidth(column, m_list->columnWidth(column) + 16);
+    }
     if (!current.isEmpty())
         SelectFile(current);
     updateButtons();
