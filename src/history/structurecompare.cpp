@@ -146,6 +146,10 @@ TStructureComparison CompareStructures(const TPastStructure &before, const TPast
     TStructureComparison result;
     result.BeforeLabel = structureLabel(before);
     result.AfterLabel = structureLabel(after);
+    if (const TPastStructure &owner = after.OwnerFound || !before.OwnerFound ? after : before; !owner.Items.empty()) {
+        result.OwnerCipher = owner.Items.front().Cipher().trimmed();
+        result.OwnerNamed = owner.Items.front().Named().trimmed();
+    }
     TComparer comparer(before, after, result);
     comparer.unit(before.OwnerFound ? 0 : -1, after.OwnerFound ? 0 : -1);
 
@@ -199,9 +203,15 @@ QString CompareAmountText(qint64 num, const QString &zone, int position)
 
 namespace {
 
-bool textsOnly(const TCompareRow &row)
+// The quantity with zone and position, the item's texts after them where
+// they changed too; the texts alone where only they changed.
+QString sideText(const TCompareRow &row, qint64 num, const QString &zone, int position, const QString &texts)
 {
-    return (row.Changes & ccTexts) && !(row.Changes & (ccQuantity | ccPlace));
+    if (!(row.Changes & ccTexts))
+        return CompareAmountText(num, zone, position);
+    if (!(row.Changes & (ccQuantity | ccPlace)))
+        return texts;
+    return CompareAmountText(num, zone, position) + QStringLiteral("; ") + texts;
 }
 
 } // namespace
@@ -210,17 +220,17 @@ QString CompareBeforeText(const TCompareRow &row)
 {
     if (row.Changes & ccAdded)
         return {};
-    return textsOnly(row) ? row.TextsBefore : CompareAmountText(row.NumBefore, row.ZoneBefore, row.PositionBefore);
+    return sideText(row, row.NumBefore, row.ZoneBefore, row.PositionBefore, row.TextsBefore);
 }
 
 QString CompareAfterText(const TCompareRow &row)
 {
     if (row.Changes & ccRemoved)
         return {};
-    return textsOnly(row) ? row.TextsAfter : CompareAmountText(row.NumAfter, row.ZoneAfter, row.PositionAfter);
+    return sideText(row, row.NumAfter, row.ZoneAfter, row.PositionAfter, row.TextsAfter);
 }
 
-QList<QStringList> CompareLines(const TStructureComparison &comparison)
+QList<QStringList> CompareRowLines(const TStructureComparison &comparison)
 {
     QList<QStringList> lines;
     // Each unit comparison once, named by the first row that reaches it.
@@ -244,6 +254,32 @@ QList<QStringList> CompareLines(const TStructureComparison &comparison)
                               : QString()});
         }
     }
+    return lines;
+}
+
+QString SignedText(qint64 value)
+{
+    return (value > 0 ? QStringLiteral("+") : QString()) + QString::number(value);
+}
+
+QStringList CompareTotalTexts(const TCompareTotal &total)
+{
+    return {total.Cipher, total.Named, QString::number(total.Before), QString::number(total.After),
+            SignedText(total.Difference())};
+}
+
+QList<QStringList> CompareTotalLines(const TStructureComparison &comparison)
+{
+    QList<QStringList> lines;
+    for (const TCompareTotal &total : comparison.Totals)
+        if (total.Difference() != 0)
+            lines.append(CompareTotalTexts(total));
+    return lines;
+}
+
+QList<QStringList> CompareLines(const TStructureComparison &comparison)
+{
+    QList<QStringList> lines = CompareRowLines(comparison);
     for (const TCompareTotal &total : comparison.Totals)
         if (total.Difference() != 0)
             lines.append({QStringLiteral("Сводная ведомость"), total.Cipher, total.Named, QStringLiteral("итог"),

@@ -67,6 +67,8 @@ struct TStructureComparison
 {
     QString BeforeLabel; // "ИЗД.1 Насос" (with its moment or version where it has one)
     QString AfterLabel;
+    QString OwnerCipher; // the owner after (else before): the item the changes are made to
+    QString OwnerNamed;
     std::vector<TCompareUnit> Units; // Units[0]: the two owners
     QList<TCompareTotal> Totals;     // in the order of the statement after, then what only before had
 
@@ -82,9 +84,10 @@ QString CompareChangeText(unsigned changes);
 
 // "2, зона А1, поз. 3": a quantity with its zone and position where it has them.
 QString CompareAmountText(qint64 num, const QString &zone, int position);
-// What a row shows under "Было" and "Стало": the item's texts when only they
-// changed, else the quantity with zone and position; nothing on the side
-// that has no such row.
+// What a row shows under "Было" and "Стало": the quantity with zone and
+// position, followed by the item's texts when they changed as well (the
+// texts alone when only they changed); nothing on the side that has no
+// such row.
 QString CompareBeforeText(const TCompareRow &row);
 QString CompareAfterText(const TCompareRow &row);
 
@@ -93,3 +96,11 @@ QString CompareAfterText(const TCompareRow &row);
 // totals that differ ("Где" "Сводная ведомость").
 const QStringList &CompareColumnTitles();
 QList<QStringList> CompareLines(const TStructureComparison &comparison);
+// The two parts of those lines: the changed rows, and the totals that
+// differ (the columns of the totals list: cipher, name, before, after,
+// difference with its sign).
+QList<QStringList> CompareRowLines(const TStructureComparison &comparison);
+QList<QStringList> CompareTotalLines(const TStructureComparison &comparison);
+QStringList CompareTotalTexts(const TCompareTotal &total);
+// "+3", "-2", "0".
+QString SignedText(qint64 value);

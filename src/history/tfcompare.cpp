@@ -8,9 +8,11 @@
 
 #include "model/izd.h"
 
+#include "db/sessionconnection.h"
 #include "db/textfunctions.h"
 
 #include <QAction>
+#include <QFileDialog>
 #include <QLabel>
 #include <QSplitter>
 #include <QTreeWidget>
@@ -55,6 +57,26 @@ TFCompare::TFCompare(QWidget *parent)
     });
     AddTool(save);
     LockDuringWalk(save);
+    auto *print = new QAction(QStringLiteral("Печать…"), this);
+    print->setToolTip(QStringLiteral("Просмотр и печать сравнения"));
+    connect(print, &QAction::triggered, this, [this] { Print(); });
+    auto *pdf = new QAction(QStringLiteral("Сохранить в PDF…"), this);
+    connect(pdf, &QAction::triggered, this, [this] {
+        const QString path = AskPdfFilePath()(this, QStringLiteral("Сравнение %1.pdf").arg(m_comparison.AfterLabel));
+        if (!path.isEmpty())
+            SavePdf(path);
+    });
+    auto *notice = new QAction(QStringLiteral("Извещение об изменении…"), this);
+    notice->setToolTip(QStringLiteral("Составить извещение об изменении по найденным различиям"));
+    connect(notice, &QAction::triggered, this, [this] {
+        if (const auto answers = AskNotice()(this, m_comparison.AfterLabel))
+            ShowNotice(*answers);
+    });
+    m_printActions = {print, pdf, notice};
+    for (QAction *action : m_printActions) {
+        AddTool(action);
+        LockDuringWalk(action);
+    }
     m_heading->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     Body()->addWidget(m_heading);
     m_tree->setRootIsDecorated(true);
@@ -132,6 +154,7 @@ TReportWindow::TWalk TFCompare::PrepareWalk()
 void TFCompare::show(const TStructureComparison &comparison, const QString &beforeText)
 {
     m_comparison = comparison;
+    m_beforeText = beforeText;
     m_tree->clear();
     m_totals->clear();
     m_shown = 0;
@@ -143,10 +166,7 @@ void TFCompare::show(const TStructureComparison &comparison, const QString &befo
     for (const TCompareTotal &total : comparison.Totals) {
         if (total.Difference() == 0)
             continue;
-        auto *row = new QTreeWidgetItem({total.Cipher, total.Named, QString::number(total.Before),
-                                         QString::number(total.After),
-                                         (total.Difference() > 0 ? QStringLiteral("+") : QString())
-                                             + QString::number(total.Difference())});
+        auto *row = new QTreeWidgetItem(CompareTotalTexts(total));
         row->setIcon(0, QIcon(Icons::TreeImage(TreeImages::StateImage(total.Kind))));
         m_totals->addTopLevelItem(row);
     }
@@ -201,4 +221,88 @@ bool TFCompare::SaveCsv(const QString &path)
     for (const QStringList &line : CompareLines(m_comparison))
         text += CsvLine(line);
     return SaveCsvFile(this, path, text);
+}
+
+std::function<TDocResult(TDoc &)> &TFCompare::RunDocument()
+{
+    static std::function<TDocResult(TDoc &)> run = [](TDoc &doc) { return doc.Execute(); };
+    return run;
+}
+
+std::function<std::optional<TNoticeAnswers>(QWidget *, const QString &)> &TFCompare::AskNotice()
+{
+    static std::function<std::optional<TNoticeAnswers>(QWidget *, const QString &)> ask = AskChangeNotice;
+    return ask;
+}
+
+std::function<QString(QWidget *, const QString &)> &TFCompare::AskPdfFilePath()
+{
+    static std::function<QString(QWidget *, const QString &)> ask = [](QWidget *parent, const QString &suggested) {
+        return QFileDialog::getSaveFileName(parent, QStringLiteral("Сохранить сравнение в PDF"), suggested,
+                                            QStringLiteral("Документ PDF (*.pdf)"));
+    };
+    return ask;
+}
+
+TComparePrint TFCompare::PrintData() const
+{
+    TComparePrint print;
+    print.Comparison = m_comparison;
+    print.BeforeText = m_comparison.BeforeLabel + QStringLiteral(", ") + m_beforeText;
+    print.AfterText = m_comparison.AfterLabel + QStringLiteral(", сейчас");
+    return print;
+}
+
+bool TFCompare::runDocument(const QString &templateName, const std::function<void(TDoc &, const QString &)> &setup,
+                            const QString &pdfPath)
+{
+    if (Walking() || m_comparison.Units.empty())
+        return false;
+    const QString path = ComparePrintTemplatePath(templateName);
+    if (path.isEmpty()) {
+        ShowError(std::runtime_error(ComparePrintTemplateMissingText(templateName).toStdString()));
+        return false;
+    }
+    TDoc doc;
+    setup(doc, path);
+    const TDocResult result = pdfPath.isEmpty() ? RunDocument()(doc) : doc.ExecutePdf(pdfPath);
+    if (!result && !result.message.isEmpty()) {
+        ShowError(std::runtime_error(result.message.toStdString()));
+        return false;
+    }
+    return bool(result);
+}
+
+std::function<void(TDoc &, const QString &)> TFCompare::comparisonSetup() const
+{
+    const TComparePrint print = PrintData();
+    const QString title = QStringLiteral("Сравнение %1").arg(m_comparison.AfterLabel);
+    return [print, title](TDoc &doc, const QString &templatePath) {
+        SetupCompareDoc(doc, templatePath, SessionConnectionString(), [print] { return print; });
+        doc.setTitle(title);
+    };
+}
+
+bool TFCompare::Print()
+{
+    return runDocument(kCompareTemplateName, comparisonSetup(), QString());
+}
+
+bool TFCompare::SavePdf(const QString &path)
+{
+    return runDocument(kCompareTemplateName, comparisonSetup(), path);
+}
+
+bool TFCompare::ShowNotice(const TNoticeAnswers &answers)
+{
+    TChangeNotice notice = ChangeNoticeFor(m_comparison, answers.Number, answers.Reason, answers.Signers);
+    if (!answers.Change.isEmpty())
+        notice.Change = answers.Change;
+    return runDocument(
+        kChangeNoticeTemplateName,
+        [&](TDoc &doc, const QString &path) {
+            SetupNoticeDoc(doc, path, SessionConnectionString(), [notice] { return notice; });
+            doc.setTitle(QStringLiteral("Извещение %1").arg(notice.Number));
+        },
+        QString());
 }

@@ -16,6 +16,9 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -141,6 +144,36 @@ TEST_P(HistoryCliTest, ComparesWithAnotherProductAndWithAPastMoment)
     ASSERT_EQ(byVersion.exitCode, 0) << byVersion.err.toStdString();
     EXPECT_EQ(byVersion.out, r.out);
     EXPECT_EQ(cli("compare", {"--owner", QStringLiteral("Izdelie:%1").arg(p1), "--version", "Выпуск 9"}).exitCode, 1);
+
+    // --pdf prints the same through the shipped template, and writes no CSV
+    // unless asked to.
+    if (!QStandardPaths::findExecutable("pdftotext").isEmpty()) {
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("сравнение.pdf");
+        const TRun printed =
+            cli("compare", {"--owner", QStringLiteral("Izdelie:%1").arg(p1), "--version", "Выпуск 1", "--pdf", pdf});
+        ASSERT_EQ(printed.exitCode, 0) << printed.err.toStdString();
+        EXPECT_TRUE(printed.out.isEmpty()) << printed.out.toStdString();
+        QProcess text;
+        text.start("pdftotext", {"-layout", pdf, "-"});
+        ASSERT_TRUE(text.waitForFinished(30000));
+        const QString printedText = QString::fromUtf8(text.readAllStandardOutput());
+        EXPECT_TRUE(printedText.contains("СРАВНЕНИЕ СТРУКТУР")) << printedText.toStdString();
+        EXPECT_TRUE(printedText.contains(QRegularExpression("Было:\\s+ИЗД.1 Узел, версия «Выпуск 1»")))
+            << printedText.toStdString();
+        EXPECT_TRUE(printedText.contains(QRegularExpression("ИЗД.1 Узел\\s+Д-1\\s+Узел\\s+количество\\s+2\\s+7\\s+5")))
+            << printedText.toStdString();
+        EXPECT_TRUE(printedText.contains(QRegularExpression("\\n\\s*Д-1\\s+Узел\\s+2\\s+7\\s+\\+5")))
+            << printedText.toStdString();
+        // The output may not be the database it reads.
+        if (backend() == TDbBackend::SQLite) {
+            const TRun clash = RunProgram(TAVREL_CLI_EXE, {"compare", "--sqlite", database().name(), "--owner",
+                                                           QStringLiteral("Izdelie:%1").arg(p1), "--with",
+                                                           QStringLiteral("Izdelie:%1").arg(p2), "--pdf",
+                                                           database().name()});
+            EXPECT_EQ(clash.exitCode, 1) << clash.err.toStdString();
+        }
+    }
 
     // Before the journal: refused, in one line; a wrong use is told apart.
     r = cli("compare", {"--owner", QStringLiteral("Izdelie:%1").arg(p1), "--at", "2001-01-01T00:00:00Z"});

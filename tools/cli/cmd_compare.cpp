@@ -1,12 +1,17 @@
 // tavrel-cli compare: two structures compared over all levels, the
-// differences and the summary totals that differ as CSV.
+// differences and the summary totals that differ as CSV, or printed
+// through "Сравнение структур.tpl" as the window prints them.
 
 #include "clicommand.h"
 #include "cliitemref.h"
+#include "clioutput.h"
 #include "clireports.h"
 
+#include "history/compareprint.h"
 #include "history/fixedversion.h"
 #include "history/structurecompare.h"
+
+#include "db/sessionconnection.h"
 
 #include <QCommandLineParser>
 #include <QDateTime>
@@ -24,6 +29,23 @@ QDateTime moment(const QString &text)
     return time;
 }
 
+void printComparison(const QString &pdfPath, const TComparePrint &print)
+{
+    const QString templatePath = ComparePrintTemplatePath(kCompareTemplateName);
+    if (templatePath.isEmpty())
+        throw ECliFailure(ComparePrintTemplateMissingText(kCompareTemplateName));
+    CliInputs().addFile(templatePath);
+    CheckOutputPath(pdfPath);
+    TDoc doc;
+    SetupCompareDoc(doc, templatePath, SessionConnectionString(), [print] { return print; });
+    doc.setTitle(QStringLiteral("Сравнение %1").arg(print.Comparison.AfterLabel));
+    TCliOutputFile pdf(pdfPath);
+    const TDocResult result = doc.ExecutePdf(pdf.temporaryPath());
+    if (!result)
+        throw ECliFailure(result.message);
+    pdf.commit();
+}
+
 int runCompare(TCliRun &run)
 {
     const TCliItemRef owner =
@@ -38,6 +60,7 @@ int runCompare(TCliRun &run)
              : std::nullopt;
     const std::optional<QDateTime> then = at ? std::optional(moment(run.value(QStringLiteral("at")))) : std::nullopt;
     TStructureComparison comparison;
+    QString beforeWhen; // what the structure before is: a version, a moment
     WithReportConnection([&](TODBCConnection &connection) {
         const TPastStructure mine = ReadStructureNow(connection, owner.kind, owner.id);
         if (!mine.OwnerFound)
@@ -55,15 +78,30 @@ int runCompare(TCliRun &run)
             if (!fixed)
                 throw ECliFailure(QStringLiteral("%1 has no version \"%2\"").arg(owner.text(), name));
             comparison = CompareStructures(ReadFixedVersion(connection, *fixed), mine);
+            beforeWhen = QStringLiteral(", версия «%1»").arg(fixed->Name);
             return;
         }
         try {
             const TPastStructure past = ReadStructureAt(connection, owner.kind, owner.id, PastSeqAt(connection, *then));
             comparison = CompareStructures(past, mine);
+            beforeWhen = past.Time.isEmpty() ? QStringLiteral(", до начала журнала")
+                                             : QStringLiteral(", на ")
+                                                   + QDateTime::fromString(past.Time, Qt::ISODateWithMs)
+                                                         .toLocalTime()
+                                                         .toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
         } catch (const EPastOutOfReach &error) {
             throw ECliFailure(error.message());
         }
     });
+    if (run.isSet(QStringLiteral("pdf"))) {
+        TComparePrint print;
+        print.Comparison = comparison;
+        print.BeforeText = comparison.BeforeLabel + beforeWhen;
+        print.AfterText = comparison.AfterLabel + (other ? QString() : QStringLiteral(", сейчас"));
+        printComparison(run.value(QStringLiteral("pdf")), print);
+        if (!run.isSet(QStringLiteral("csv")))
+            return 0;
+    }
     WriteReportCsv(run, CompareColumnTitles(), CompareLines(comparison));
     return 0;
 }
@@ -75,7 +113,8 @@ const TCliCommandRegistration registration({
                    "owner's fixed version of that name (before) against the owner now (after); --at: the owner as "
                    "it was at that moment, rebuilt from the change journal (before), against the owner now (after). "
                    "One line per difference of each unit (added, removed, quantity, zone or position, texts), then "
-                   "the summary statement's totals that differ; no lines but the header when nothing differs."),
+                   "the summary statement's totals that differ; no lines but the header when nothing differs. --pdf prints "
+                   "the same as the window's \"Сохранить в PDF…\"."),
     [](QCommandLineParser &parser) {
         parser.addOption({QStringLiteral("owner"), QStringLiteral("The product or assembly unit (Izdelie:ID or CE:ID)."),
                           QStringLiteral("KIND:ID")});
@@ -88,6 +127,10 @@ const TCliCommandRegistration registration({
                                          "time, or with Z for UTC)."),
                           QStringLiteral("TIME")});
         AddCsvOption(parser);
+        parser.addOption({QStringLiteral("pdf"),
+                          QStringLiteral("Prints the comparison through \"Сравнение структур.tpl\" into this PDF "
+                                         "file (CSV then only with --csv)."),
+                          QStringLiteral("FILE")});
     },
     runCompare,
     TCliDatabase::Reads});
