@@ -35,6 +35,9 @@
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -206,6 +209,59 @@ TEST_P(HistoryWindowTest, ALineOfAProductsHistoryOpensItsStructureAsItWasThen)
     EXPECT_EQ(compare->Totals()->topLevelItem(0)->text(1), "Табличка");
     EXPECT_EQ(compare->Totals()->topLevelItem(0)->text(4), "-2");
     shot(compare, "compare");
+
+    // Folded where nothing differs: the units of the station stay closed
+    // (their rows made only when opened), the path to a change is open.
+    int folded = 0;
+    for (int i = 0; i < compare->Tree()->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *row = compare->Tree()->topLevelItem(i);
+        if (row->childIndicatorPolicy() != QTreeWidgetItem::ShowIndicator)
+            continue;
+        EXPECT_FALSE(row->isExpanded()) << row->text(0).toStdString();
+        EXPECT_EQ(row->childCount(), 0) << row->text(0).toStdString();
+        if (++folded == 1) {
+            row->setExpanded(true);
+            EXPECT_GT(row->childCount(), 0) << row->text(0).toStdString();
+            for (int c = 0; c < row->childCount(); ++c)
+                EXPECT_TRUE(row->child(c)->text(2).isEmpty()) << row->child(c)->text(0).toStdString();
+        }
+    }
+    EXPECT_GT(folded, 0);
+
+    // Printed: the preview gets the comparison; a PDF file; the change
+    // notice with the answers given.
+    QTemporaryDir printed;
+    QStringList runs;
+    const auto runDocument = TFCompare::RunDocument();
+    TFCompare::RunDocument() = [&](TDoc &doc) {
+        runs.append(QFileInfo(doc.TemplateName()).fileName());
+        return doc.ExecutePdf(printed.filePath(QStringLiteral("%1.pdf").arg(runs.size())));
+    };
+    EXPECT_TRUE(compare->Print());
+    EXPECT_TRUE(compare->SavePdf(printed.filePath("сравнение.pdf")));
+    TNoticeAnswers answers;
+    answers.Number = "ВТР.12-27";
+    answers.Reason = "Табличка не нужна";
+    answers.Signers = QStringList{"Смирнова Е. Н."};
+    EXPECT_TRUE(compare->ShowNotice(answers));
+    TFCompare::RunDocument() = runDocument;
+    EXPECT_EQ(runs, QStringList({"Сравнение структур.tpl", "Извещение об изменении.tpl"}));
+    EXPECT_TRUE(QFile::exists(printed.filePath("сравнение.pdf")));
+    if (!QStandardPaths::findExecutable("pdftotext").isEmpty()) {
+        QProcess text;
+        text.start("pdftotext", {"-layout", printed.filePath("2.pdf"), "-"});
+        ASSERT_TRUE(text.waitForFinished(30000));
+        const QString notice = QString::fromUtf8(text.readAllStandardOutput());
+        EXPECT_TRUE(notice.contains(QRegularExpression("Извещение\\s+ВТР.12-27"))) << notice.toStdString();
+        EXPECT_TRUE(notice.contains(QRegularExpression("Обозначение\\s+ВТР.300.000"))) << notice.toStdString();
+        EXPECT_TRUE(notice.contains(QRegularExpression("1\\s+ВТР.300.000.*ВТР.300.901\\s+Табличка\\s+2, зона Б4, поз.\\s+исключено")))
+            << notice.toStdString();
+        EXPECT_TRUE(notice.contains(QRegularExpression("Разработал\\s+Смирнова Е. Н."))) << notice.toStdString();
+        if (const QString folder = qEnvironmentVariable("TAVREL_SHOT_DIR"); !folder.isEmpty()) {
+            QFile::remove(folder + "/notice-window.pdf");
+            QFile::copy(printed.filePath("2.pdf"), folder + "/notice-window.pdf");
+        }
+    }
 
     // Now, by the moment: the detail is gone again.
     past->Moment()->setDateTime(QDateTime::currentDateTime().addSecs(1));
