@@ -12,6 +12,12 @@ TQuantityDialog &quantityDialog()
     return dialog;
 }
 
+TSpecificationPreview &specificationPreview()
+{
+    static TSpecificationPreview preview;
+    return preview;
+}
+
 TBlankSheetPrinter &blankSheetPrinter()
 {
     static TBlankSheetPrinter printer;
@@ -50,6 +56,16 @@ void SetQuantityDialog(TQuantityDialog dialog)
 const TQuantityDialog &QuantityDialog()
 {
     return quantityDialog();
+}
+
+void SetSpecificationPreview(TSpecificationPreview preview)
+{
+    specificationPreview() = std::move(preview);
+}
+
+const TSpecificationPreview &SpecificationPreview()
+{
+    return specificationPreview();
 }
 
 void SetBlankSheetPrinter(TBlankSheetPrinter printer)

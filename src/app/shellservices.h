@@ -9,6 +9,7 @@
 #include <optional>
 
 class QWidget;
+class TSpecification;
 
 // Services that windows of later subsystems offer the main window, which
 // must not include them. Each is installed once at start-up; while one is
@@ -50,6 +51,14 @@ TQuantityRequest QuantityRequestFor(const TIzd &item, const TIzd &parent);
 using TBlankSheetPrinter = std::function<void(bool firstSheet, QWidget *parent)>;
 void SetBlankSheetPrinter(TBlankSheetPrinter printer);
 const TBlankSheetPrinter &BlankSheetPrinter();
+
+// The print preview of a specification that another window assembles (a
+// fixed version's, say): the fill handler gets the specification empty and
+// fills it; the preview draws, prints and saves its sheets.
+using TSpecificationFill = std::function<void(TSpecification &spec)>;
+using TSpecificationPreview = std::function<void(const QString &title, TSpecificationFill fill, QWidget *parent)>;
+void SetSpecificationPreview(TSpecificationPreview preview);
+const TSpecificationPreview &SpecificationPreview();
 
 // A short note in the main window's status bar, such as what a card has
 // just saved; nothing is shown without a main window. Tests replace it.

@@ -1,6 +1,7 @@
 #include "tfcompare.h"
 
 #include "csvfile.h"
+#include "documentrun.h"
 #include "fixedversion.h"
 
 #include "app/iconset.h"
@@ -223,12 +224,6 @@ bool TFCompare::SaveCsv(const QString &path)
     return SaveCsvFile(this, path, text);
 }
 
-std::function<TDocResult(TDoc &)> &TFCompare::RunDocument()
-{
-    static std::function<TDocResult(TDoc &)> run = [](TDoc &doc) { return doc.Execute(); };
-    return run;
-}
-
 std::function<std::optional<TNoticeAnswers>(QWidget *, const QString &)> &TFCompare::AskNotice()
 {
     static std::function<std::optional<TNoticeAnswers>(QWidget *, const QString &)> ask = AskChangeNotice;
@@ -265,7 +260,7 @@ bool TFCompare::runDocument(const QString &templateName, const std::function<voi
     }
     TDoc doc;
     setup(doc, path);
-    const TDocResult result = pdfPath.isEmpty() ? RunDocument()(doc) : doc.ExecutePdf(pdfPath);
+    const TDocResult result = pdfPath.isEmpty() ? HistoryDocumentRun()(doc) : doc.ExecutePdf(pdfPath);
     if (!result && !result.message.isEmpty()) {
         ShowError(std::runtime_error(result.message.toStdString()));
         return false;

@@ -49,9 +49,7 @@ public:
     // the answers given, in the preview.
     bool ShowNotice(const TNoticeAnswers &answers);
 
-    // How a document is run: Execute (the preview) unless a test puts its
-    // own here; and the questions the commands ask.
-    static std::function<TDocResult(TDoc &doc)> &RunDocument();
+    // The questions the commands ask; replaceable by tests.
     static std::function<std::optional<TNoticeAnswers>(QWidget *parent, const QString &itemText)> &AskNotice();
     static std::function<QString(QWidget *parent, const QString &suggested)> &AskPdfFilePath();
 

@@ -1,6 +1,12 @@
 #include "tfpaststructure.h"
 
+#include "documentrun.h"
 #include "historyconstants.h"
+#include "pastprint.h"
+
+#include "app/shellservices.h"
+
+#include "db/sessionconnection.h"
 
 #include "app/iconset.h"
 #include "app/windowregistry.h"
@@ -57,6 +63,17 @@ TFPastStructure::TFPastStructure(QWidget *parent)
     connect(compare, &QAction::triggered, this, [this] { OpenComparison(); });
     AddTool(compare);
     LockDuringWalk(compare);
+    auto *spec = new QAction(QStringLiteral("Спецификация…"), this);
+    spec->setToolTip(QStringLiteral("Просмотр и печать спецификации показанного состава"));
+    connect(spec, &QAction::triggered, this, [this] { PrintSpecification(); });
+    auto *summary = new QAction(QStringLiteral("Сводная ведомость…"), this);
+    summary->setToolTip(QStringLiteral("Просмотр и печать сводной ведомости показанного состава"));
+    connect(summary, &QAction::triggered, this, [this] { PrintSummary(); });
+    m_printActions = {spec, summary};
+    for (QAction *action : m_printActions) {
+        AddTool(action);
+        LockDuringWalk(action);
+    }
     Body()->addLayout(row);
     m_tree->setRootIsDecorated(true);
     Body()->addWidget(m_tree, 1);
@@ -241,4 +258,61 @@ void TFPastStructure::OpenComparison()
     node.Id = m_owner->second;
     const TTreeNodeValue nodeValue{{}, node};
     OpenTavrelForm(kCompareAlias, &params, &nodeValue, {}, this);
+}
+
+QString TFPastStructure::ShownText() const
+{
+    if (m_structure.Items.empty())
+        return QString();
+    QString text = m_structure.Items.front().Label();
+    const int chosen = m_source->currentIndex() - 1;
+    if (m_structure.Seq < 0 && chosen >= 0 && chosen < m_versions.size())
+        return text + QStringLiteral(", версия «%1»").arg(m_versions.at(chosen).Name);
+    return text + QStringLiteral(", на ") + m_moment->dateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+}
+
+bool TFPastStructure::PrintSpecification()
+{
+    if (Walking() || m_structure.Items.empty() || !m_structure.OwnerFound)
+        return false;
+    const TSpecificationPreview &preview = SpecificationPreview();
+    if (!preview) {
+        ShowError(std::runtime_error("Печать спецификации недоступна."));
+        return false;
+    }
+    const TPastStructure structure = m_structure;
+    try {
+        preview(QStringLiteral("Спецификация ") + ShownText(),
+                [structure](TSpecification &spec) { AssemblePastSpecification(structure, spec); }, this);
+        return true;
+    } catch (const std::exception &error) {
+        ShowError(error);
+        return false;
+    }
+}
+
+bool TFPastStructure::PrintSummary()
+{
+    if (Walking() || m_structure.Items.empty() || !m_structure.OwnerFound)
+        return false;
+    const QString path = SummaryTemplatePath();
+    if (path.isEmpty()) {
+        ShowError(std::runtime_error(SummaryTemplateMissingText().toStdString()));
+        return false;
+    }
+    try {
+        const TSummaryPrint print = PastSummaryPrint(m_structure, ShownText());
+        TDoc doc;
+        SetupSummaryDoc(doc, path, SessionConnectionString(), [print] { return print; });
+        doc.setTitle(ShownText());
+        const TDocResult result = HistoryDocumentRun()(doc);
+        if (!result && !result.message.isEmpty()) {
+            ShowError(std::runtime_error(result.message.toStdString()));
+            return false;
+        }
+        return bool(result);
+    } catch (const std::exception &error) {
+        ShowError(error);
+        return false;
+    }
 }

@@ -37,6 +37,13 @@ public:
     static std::function<QString(QWidget *parent)> &AskVersionName();
     // Opens "Сравнение структур": what is shown against the item now.
     void OpenComparison();
+    // "Спецификация…" and "Сводная ведомость…": what is shown printed as the
+    // live structure prints, in their previews; false (and a message) when
+    // nothing is shown or printing is not available.
+    bool PrintSpecification();
+    bool PrintSummary();
+    // The item shown and what it is: "ИЗД.1 Насос, версия «Выпуск 1»".
+    QString ShownText() const;
     QTreeWidget *Tree() const { return m_tree; }
     QLabel *Heading() const { return m_heading; }
     const TPastStructure &Structure() const { return m_structure; }
@@ -61,5 +68,6 @@ private:
     QComboBox *m_source;
     QList<TFixedVersion> m_versions;
     QAction *m_fix;
+    QList<QAction *> m_printActions;
     QTreeWidget *m_tree;
 };

@@ -554,18 +554,23 @@ void TFSpecification::remove()
     }
 }
 
+void TFSpecification::ShowPreview(QWidget *parent, const QString &title, const std::function<void(TSpecification &spec)> &fill)
+{
+    TFormSpecPreView preview(parent);
+    preview.setWindowTitle(title + QStringLiteral(" (Печать)"));
+    preview.SpecPreView()->SetFillHandler(fill);
+    preview.Fill();
+    QCoreApplication::processEvents();
+    if (const TPreviewShow &show = previewShow())
+        show(preview);
+    else
+        preview.exec();
+}
+
 void TFSpecification::previewAndPrint()
 {
     try {
-        TFormSpecPreView preview(this);
-        preview.setWindowTitle(windowTitle() + QStringLiteral(" (Печать)"));
-        preview.SpecPreView()->SetFillHandler([this](TSpecification &spec) { Assemble(spec); });
-        preview.Fill();
-        QCoreApplication::processEvents();
-        if (const TPreviewShow &show = previewShow())
-            show(preview);
-        else
-            preview.exec();
+        ShowPreview(this, windowTitle(), [this](TSpecification &spec) { Assemble(spec); });
     } catch (const std::exception &error) {
         report(error);
     }

@@ -60,6 +60,9 @@ public:
     // The preview is shown modally by default; tests look at it instead.
     using TPreviewShow = std::function<void(TFormSpecPreView &preview)>;
     static void SetPreviewShow(TPreviewShow show);
+    // The preview of a specification filled by `fill`, shown as above
+    // (the fill's errors reach the caller).
+    static void ShowPreview(QWidget *parent, const QString &title, const std::function<void(TSpecification &spec)> &fill);
 
     // What the user is told of a failure (a message box by default).
     using TErrorReport = std::function<void(QWidget *window, const QString &text)>;

@@ -13,6 +13,9 @@
 void RegisterSpecificationWindows()
 {
     RegisterTavrelForm<TFSpecification>(QStringLiteral("Спецификация"));
+    SetSpecificationPreview([](const QString &title, TSpecificationFill fill, QWidget *parent) {
+        TFSpecification::ShowPreview(parent, title, fill);
+    });
     SetBlankSheetPrinter([](bool firstSheet, QWidget *parent) {
         QPrinter printer(QPrinter::HighResolution);
         if (!TFormSpecPreView::ChoosePrinter(printer, parent))

@@ -2,13 +2,16 @@
 // templates, on both backends: a hand-worked structure fixed as a version,
 // then changed (a quantity with its zone, a part renamed, a part removed,
 // one added); the host answers hold exactly the expected lines, and the
-// PDF files read back with pdftotext show them.
+// PDF files read back with pdftotext show them. The version's
+// specification and summary statement are those the live structure had.
 
 #include "dbtest.h"
 #include "testsession.h"
 
 #include "history/compareprint.h"
 #include "history/fixedversion.h"
+#include "history/pastprint.h"
+#include "programsession.h"
 
 #include "db/installlayout.h"
 
@@ -234,6 +237,58 @@ TEST_P(ComparePrintTest, TheComparisonPrintsItsChangedRowsAndTotals)
     text = pdfText(pdf);
     EXPECT_TRUE(text.contains(u"Различий нет."_qs)) << text.toStdString();
     EXPECT_FALSE(text.contains(u"Вал"_qs)) << text.toStdString();
+}
+
+QStringList specLines(const TSpecification &spec)
+{
+    QStringList out;
+    for (const TSpecificationEntry &row : spec.Rows())
+        out.append(QStringLiteral("%1|%2|%3|%4|%5").arg(row.Node.Zone, QString::number(row.Node.Position), row.Node.Cipher,
+                                                        row.Node.Name, QString::number(row.Node.Quantity)));
+    return out;
+}
+
+QStringList summaryLines(const QList<TSummaryRow> &rows)
+{
+    QStringList out;
+    for (const TSummaryRow &row : rows)
+        out.append(row.Cipher + u'|' + row.Named + u'|' + QString::number(row.Quantity));
+    return out;
+}
+
+TEST_P(ComparePrintTest, AVersionPrintsTheSpecificationAndSummaryTheStructureHadThen)
+{
+    const TPastStructure stored = ReadFixedVersion(db().connection(), version);
+    TSpecification spec;
+    AssemblePastSpecification(stored, spec);
+    EXPECT_EQ(spec.Cipher, u"ИЗД.1"_qs);
+    EXPECT_EQ(specLines(spec), QStringList({u"|0||Сборочные единицы|0"_qs, u"|0|СБ.1|Корпус|1"_qs,
+                                            u"|0||Детали|0"_qs, u"|0|Д-2|Кольцо|4"_qs}))
+        << specLines(spec).join(u"\n"_qs).toStdString();
+    EXPECT_EQ(summaryLines(PastSummaryPrint(stored, u"ИЗД.1 Насос"_qs).Rows),
+              QStringList({u"СБ.1|Корпус|1"_qs, u"Д-1|Вал|2"_qs, u"Д-2|Кольцо|4"_qs}));
+
+    // The structure now, printed this way, is what the live printing gives,
+    // unit and product alike.
+    const TProgramSession program(connectionString());
+    const int unit = db().intValue(u"SELECT id FROM CE WHERE cipher = 'СБ.1'"_qs);
+    db().exec(u"UPDATE CE_Detailes_tree SET position = 7 WHERE id_parent = %1"_qs.arg(unit));
+    db().exec(u"UPDATE CE_Standartes_tree SET position = 2, zone = 'В1' WHERE id_parent = %1"_qs.arg(unit));
+    for (const auto &[kind, id] : {std::pair{TItemKind::Izdelie, product}, std::pair{TItemKind::CE, unit}}) {
+        const TPastStructure now = ReadStructureNow(db().connection(), kind, id);
+        TSpecification live;
+        AssembleSpecification(now.Items.front().Cipher(), now.Items.front().Named(), ReadSpecSections(kind, id), live);
+        TSpecification past;
+        AssemblePastSpecification(now, past);
+        EXPECT_EQ(specLines(past), specLines(live)) << specLines(past).join(u"\n"_qs).toStdString();
+        EXPECT_EQ(summaryLines(PastSummaryPrint(now, QString()).Rows),
+                  summaryLines(BuildSummaryStatement(db().connection(), kind, id).Rows));
+    }
+    TSpecification unitSpec;
+    AssemblePastSpecification(ReadStructureNow(db().connection(), TItemKind::CE, unit), unitSpec);
+    EXPECT_EQ(specLines(unitSpec), QStringList({u"|0||Детали|0"_qs, u"Б2|7|Д-1|Вал шлицевой|5"_qs,
+                                                u"|0||Стандартные детали|0"_qs, u"В1|2||Болт М6|8"_qs}))
+        << specLines(unitSpec).join(u"\n"_qs).toStdString();
 }
 
 TAVREL_DB_TEST_SUITE(ComparePrintTest);

@@ -9,6 +9,7 @@
 #include "cardstest.h"
 
 #include "history/csvfile.h"
+#include "history/documentrun.h"
 #include "history/historyconstants.h"
 #include "history/historyregistration.h"
 #include "history/tfcompare.h"
@@ -20,7 +21,10 @@
 #include "cards/itemlistview.h"
 
 #include "app/commands.h"
+#include "app/shellservices.h"
 #include "app/windowregistry.h"
+
+#include "spec/specification.h"
 
 #include "model/itemkinds.h"
 #include "model/izd.h"
@@ -232,8 +236,8 @@ TEST_P(HistoryWindowTest, ALineOfAProductsHistoryOpensItsStructureAsItWasThen)
     // notice with the answers given.
     QTemporaryDir printed;
     QStringList runs;
-    const auto runDocument = TFCompare::RunDocument();
-    TFCompare::RunDocument() = [&](TDoc &doc) {
+    const auto runDocument = HistoryDocumentRun();
+    HistoryDocumentRun() = [&](TDoc &doc) {
         runs.append(QFileInfo(doc.TemplateName()).fileName());
         return doc.ExecutePdf(printed.filePath(QStringLiteral("%1.pdf").arg(runs.size())));
     };
@@ -244,7 +248,7 @@ TEST_P(HistoryWindowTest, ALineOfAProductsHistoryOpensItsStructureAsItWasThen)
     answers.Reason = "Табличка не нужна";
     answers.Signers = QStringList{"Смирнова Е. Н."};
     EXPECT_TRUE(compare->ShowNotice(answers));
-    TFCompare::RunDocument() = runDocument;
+    HistoryDocumentRun() = runDocument;
     EXPECT_EQ(runs, QStringList({"Сравнение структур.tpl", "Извещение об изменении.tpl"}));
     EXPECT_TRUE(QFile::exists(printed.filePath("сравнение.pdf")));
     if (!QStandardPaths::findExecutable("pdftotext").isEmpty()) {
@@ -303,6 +307,42 @@ TEST_P(HistoryWindowTest, AFixedVersionShowsAsStored)
     past->StartWalk();
     past->WaitForWalk();
     EXPECT_EQ(past->NodeLines(), stored);
+
+    // It prints as the live structure did when it was fixed: the
+    // specification in its preview, the summary statement through its
+    // template.
+    QStringList previews;
+    TSpecification spec;
+    const TSpecificationPreview previewBefore = SpecificationPreview();
+    SetSpecificationPreview([&](const QString &title, TSpecificationFill fill, QWidget *) {
+        previews.append(title);
+        fill(spec);
+    });
+    EXPECT_TRUE(past->PrintSpecification());
+    SetSpecificationPreview(previewBefore);
+    ASSERT_EQ(previews.size(), 1);
+    EXPECT_TRUE(previews[0].startsWith("Спецификация ВТР.300.000")) << previews[0].toStdString();
+    EXPECT_TRUE(previews[0].endsWith(", версия «Выпуск 1»")) << previews[0].toStdString();
+    ASSERT_GT(spec.RowCount(), 1);
+    QStringList headings;
+    for (const TSpecificationEntry &row : spec.Rows())
+        if (row.Node.Kind == TSpecRowKind::Heading)
+            headings.append(row.Node.Name);
+    EXPECT_TRUE(headings.contains("Сборочные единицы")) << headings.join(", ").toStdString(); // lost since
+    QTemporaryDir printed;
+    const auto runDocument = HistoryDocumentRun();
+    HistoryDocumentRun() = [&](TDoc &doc) { return doc.ExecutePdf(printed.filePath("ведомость.pdf")); };
+    EXPECT_TRUE(past->PrintSummary());
+    HistoryDocumentRun() = runDocument;
+    if (!QStandardPaths::findExecutable("pdftotext").isEmpty()) {
+        QProcess text;
+        text.start("pdftotext", {"-layout", printed.filePath("ведомость.pdf"), "-"});
+        ASSERT_TRUE(text.waitForFinished(30000));
+        const QString list = QString::fromUtf8(text.readAllStandardOutput());
+        EXPECT_TRUE(list.contains("СВОДНАЯ ВЕДОМОСТЬ")) << list.toStdString();
+        EXPECT_TRUE(list.contains(QRegularExpression("Изделие ВТР.300.000.*версия «Выпуск 1»"))) << list.toStdString();
+        EXPECT_TRUE(list.contains("Сборочные единицы")) << list.toStdString();
+    }
     // A second version of the same name is refused with a message.
     QStringList said;
     const auto errorBox = TReportWindow::ErrorBox();
