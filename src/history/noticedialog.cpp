@@ -35,6 +35,7 @@ std::optional<TNoticeAnswers> AskChangeNotice(QWidget *parent, const QString &it
     QPushButton *ok = buttons->button(QDialogButtonBox::Ok);
     ok->setText(QStringLiteral("Сформировать"));
     ok->setEnabled(false);
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
     QObject::connect(number, &QLineEdit::textChanged, ok,
                      [ok](const QString &text) { ok->setEnabled(!text.trimmed().isEmpty()); });
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);

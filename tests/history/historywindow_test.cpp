@@ -12,6 +12,7 @@
 #include "history/documentrun.h"
 #include "history/historyconstants.h"
 #include "history/historyregistration.h"
+#include "history/noticedialog.h"
 #include "history/tfcompare.h"
 #include "history/tfhistory.h"
 #include "history/tfpaststructure.h"
@@ -39,7 +40,12 @@
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
+#include <QTimer>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -385,5 +391,41 @@ TEST_P(HistoryWindowTest, TheTreeMenuAndTheListOfListsOfferIt)
 }
 
 TAVREL_DB_TEST_SUITE(HistoryWindowTest);
+
+// The notice's questions: nothing is made without a number; the answers
+// come back trimmed, the signers in the order of their roles.
+TEST(ChangeNoticeDialog, AsksForTheNumberReasonAndSigners)
+{
+    bool okWithoutNumber = true;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), "Извещение об изменении");
+        const QList<QLineEdit *> boxes = dialog->findChildren<QLineEdit *>();
+        ASSERT_EQ(boxes.size(), 3 + NoticeSignerRoles().size());
+        QPushButton *ok = dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+        okWithoutNumber = ok->isEnabled();
+        boxes[0]->setText(" ВТР.12-27 ");
+        boxes[2]->setText("Табличка не нужна");
+        boxes[3]->setText("Смирнова Е. Н.");
+        boxes[7]->setText(" Орлов И. П.");
+        if (const QString folder = qEnvironmentVariable("TAVREL_SHOT_DIR"); !folder.isEmpty())
+            dialog->grab().save(folder + "/noticedialog.png");
+        ok->click();
+    });
+    const std::optional<TNoticeAnswers> answers = AskChangeNotice(nullptr, "ВТР.300.000 Установка");
+    EXPECT_FALSE(okWithoutNumber);
+    ASSERT_TRUE(answers);
+    EXPECT_EQ(answers->Number, "ВТР.12-27");
+    EXPECT_EQ(answers->Change, "1");
+    EXPECT_EQ(answers->Reason, "Табличка не нужна");
+    EXPECT_EQ(answers->Signers, QStringList({"Смирнова Е. Н.", "", "", "", "Орлов И. П."}));
+
+    QTimer::singleShot(0, [] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            dialog->reject();
+    });
+    EXPECT_FALSE(AskChangeNotice(nullptr, "ВТР.300.000 Установка"));
+}
 
 } // namespace
