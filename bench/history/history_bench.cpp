@@ -1,7 +1,8 @@
 // Comparing two products of the large generated structure (both read whole,
 // then compared over all levels with their summary totals), against the
-// summary statements of the same two products; and reading one product's
-// structure whole, as the comparison and the structure of the past read it.
+// summary statements of the same two products; the comparison alone of two
+// structures read beforehand; and reading one product's structure whole, as
+// the comparison and the structure of the past read it.
 //
 //   history_bench [--pg="CONNECTION STRING"] [--items=N] [--links=N] [benchmark flags]
 //
@@ -69,6 +70,15 @@ void registerCompare(TBenchDatabase &db)
         state.counters["unit_pairs"] = double(units);
         state.counters["differences"] = double(differences);
         state.counters["links"] = d->structure.Links;
+    })->Unit(benchmark::kMillisecond)->MinTime(2);
+    // The comparison alone, the two structures read once beforehand.
+    benchmark::RegisterBenchmark((prefix + "compare_structures_read").c_str(), [d, first, second](benchmark::State &state) {
+        const TPastStructure a = ReadStructureNow(*d->connection, TItemKind::Izdelie, first);
+        const TPastStructure b = ReadStructureNow(*d->connection, TItemKind::Izdelie, second);
+        qsizetype differences = 0;
+        for (auto _ : state)
+            differences = CompareLines(CompareStructures(a, b)).size();
+        state.counters["differences"] = double(differences);
     })->Unit(benchmark::kMillisecond)->MinTime(2);
     benchmark::RegisterBenchmark((prefix + "read_structure_now").c_str(), [d, first](benchmark::State &state) {
         size_t items = 0;

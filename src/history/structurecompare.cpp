@@ -53,6 +53,7 @@ public:
         }
         std::vector<bool> taken(beforeLinks.size(), false);
         QList<TCompareRow> rows;
+        rows.reserve(qsizetype(afterLinks.size() + beforeLinks.size()));
         for (const TPastLink &link : afterLinks) {
             const TPastItem &child = m_after.Items[size_t(link.Child)];
             std::vector<size_t> &candidates = open[{child.Kind, child.Id}];
@@ -94,13 +95,11 @@ private:
             r.NumBefore = before->Num;
             r.ZoneBefore = before->Zone.trimmed();
             r.PositionBefore = before->Position;
-            r.TextsBefore = texts(*b);
         }
         if (after) {
             r.NumAfter = after->Num;
             r.ZoneAfter = after->Zone.trimmed();
             r.PositionAfter = after->Position;
-            r.TextsAfter = texts(*a);
         }
         if (!before)
             r.Changes |= ccAdded;
@@ -111,8 +110,11 @@ private:
                 r.Changes |= ccQuantity;
             if (r.ZoneBefore != r.ZoneAfter || r.PositionBefore != r.PositionAfter)
                 r.Changes |= ccPlace;
-            if (!sameTexts(*b, *a))
+            if (!sameTexts(*b, *a)) {
                 r.Changes |= ccTexts;
+                r.TextsBefore = texts(*b);
+                r.TextsAfter = texts(*a);
+            }
         }
         if (Schema::IsParentKind(shown.Kind)) {
             r.Unit = unit(before ? before->Child : -1, after ? after->Child : -1);
