@@ -27,49 +27,6 @@ int fieldInteger(const TODBCStatement &s, const char *column)
     return field ? FieldInteger(*field) : 0;
 }
 
-// Every field of the items of the graph, by index.
-std::vector<TExchangeItem> readItems(TODBCConnection &connection, const TStructureGraph &graph,
-                                     const TWalkControl &control)
-{
-    std::vector<TExchangeItem> items(graph.Items.size());
-    for (TItemKind kind : Schema::AllKinds()) {
-        std::vector<int> ids;
-        for (const TWalkItem &item : graph.Items)
-            if (item.Kind == kind)
-                ids.push_back(item.Id);
-        if (ids.empty())
-            continue;
-        const bool full = Schema::HasFullColumnSet(kind);
-        ForEachWalkBatch(connection,
-                     QStringLiteral("SELECT ") + Schema::ItemColumns(kind).join(QStringLiteral(", "))
-                         + QStringLiteral(" FROM ") + Schema::TableName(kind) + QStringLiteral(" WHERE id IN ("),
-                     ids, control, [&](const TODBCStatement &s) {
-                         const int index = graph.Find(kind, fieldInteger(s, "id"));
-                         if (index < 0)
-                             return;
-                         TExchangeItem &item = items[size_t(index)];
-                         item.Kind = kind;
-                         item.Id = graph.Items[size_t(index)].Id;
-                         item.Cipher = fieldText(s, "cipher");
-                         item.Named = fieldText(s, "named");
-                         item.Format = fieldText(s, "format");
-                         item.FileName = fieldText(s, "FileName");
-                         item.Description = fieldText(s, "description");
-                         item.Author = fieldInteger(s, "author");
-                         if (!full)
-                             return;
-                         item.Auditor = fieldInteger(s, "auditor");
-                         item.Checker = fieldInteger(s, "checker");
-                         item.Supervisor = fieldInteger(s, "supervisor");
-                         item.Pages = fieldInteger(s, "pages");
-                         if (const TODBCField *date = s.FieldByName(QStringLiteral("fdate")))
-                             item.Fdate = FieldDate(*date);
-                         item.IsClosed = fieldInteger(s, "isClosed");
-                     });
-    }
-    return items;
-}
-
 struct TLinkPlace
 {
     QString Zone;
@@ -196,6 +153,48 @@ QString ExchangePersonName(const QString &surname, const QString &firstName, con
     return (surname + u' ' + firstName + u' ' + patronymic).simplified();
 }
 
+std::vector<TExchangeItem> ReadExchangeItems(TODBCConnection &connection, const TStructureGraph &graph,
+                                     const TWalkControl &control)
+{
+    std::vector<TExchangeItem> items(graph.Items.size());
+    for (TItemKind kind : Schema::AllKinds()) {
+        std::vector<int> ids;
+        for (const TWalkItem &item : graph.Items)
+            if (item.Kind == kind)
+                ids.push_back(item.Id);
+        if (ids.empty())
+            continue;
+        const bool full = Schema::HasFullColumnSet(kind);
+        ForEachWalkBatch(connection,
+                     QStringLiteral("SELECT ") + Schema::ItemColumns(kind).join(QStringLiteral(", "))
+                         + QStringLiteral(" FROM ") + Schema::TableName(kind) + QStringLiteral(" WHERE id IN ("),
+                     ids, control, [&](const TODBCStatement &s) {
+                         const int index = graph.Find(kind, fieldInteger(s, "id"));
+                         if (index < 0)
+                             return;
+                         TExchangeItem &item = items[size_t(index)];
+                         item.Kind = kind;
+                         item.Id = graph.Items[size_t(index)].Id;
+                         item.Cipher = fieldText(s, "cipher");
+                         item.Named = fieldText(s, "named");
+                         item.Format = fieldText(s, "format");
+                         item.FileName = fieldText(s, "FileName");
+                         item.Description = fieldText(s, "description");
+                         item.Author = fieldInteger(s, "author");
+                         if (!full)
+                             return;
+                         item.Auditor = fieldInteger(s, "auditor");
+                         item.Checker = fieldInteger(s, "checker");
+                         item.Supervisor = fieldInteger(s, "supervisor");
+                         item.Pages = fieldInteger(s, "pages");
+                         if (const TODBCField *date = s.FieldByName(QStringLiteral("fdate")))
+                             item.Fdate = FieldDate(*date);
+                         item.IsClosed = fieldInteger(s, "isClosed");
+                     });
+    }
+    return items;
+}
+
 TStructureExport ReadStructureExport(TODBCConnection &connection, TItemKind ownerKind, int ownerId,
                                      const TWalkControl &control)
 {
@@ -206,7 +205,7 @@ TStructureExport ReadStructureExport(TODBCConnection &connection, TItemKind owne
     if (!graph.OwnerFound)
         return result;
     const std::vector<TPieceCount> totals = TotalsBelow(graph);
-    const std::vector<TExchangeItem> items = readItems(connection, graph, control);
+    const std::vector<TExchangeItem> items = ReadExchangeItems(connection, graph, control);
     const QHash<QString, QHash<int, TLinkPlace>> places = readPlaces(connection, graph, control);
     const QHash<int, QString> people = readPeople(connection, control);
 

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 class TODBCConnection;
 
 // Every field of an item row.
@@ -68,6 +70,11 @@ TStructureExport ReadStructureExport(TODBCConnection &connection, TItemKind owne
 QString SummarySheetTitle();
 // The title of the structure sheet.
 QString StructureSheetTitle();
+
+// Every field of the items of a graph, by index (read a table and batch of
+// ids at a time). EWalkStopped, EODBCError.
+std::vector<TExchangeItem> ReadExchangeItems(TODBCConnection &connection, const TStructureGraph &graph,
+                                             const TWalkControl &control = {});
 
 // A date as the table writes it (dd.MM.yyyy), empty for the date 0.
 QString ExchangeDateText(TDateTime date);

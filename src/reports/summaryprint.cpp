@@ -85,3 +85,15 @@ void SetupSummaryDoc(TDoc &doc, const QString &templatePath, const QString &conn
         AnswerSummaryQuery(rows(), name, vars);
     };
 }
+
+TDocResult WriteSummaryPdf(const TSummaryStatement &statement, const QString &templatePath,
+                           const QString &connectionString, const QString &pdfPath)
+{
+    TSummaryPrint print;
+    print.OwnerKind = statement.OwnerKind;
+    print.OwnerText = statement.OwnerCipher + u' ' + statement.OwnerNamed;
+    print.Rows = statement.Rows;
+    TDoc doc;
+    SetupSummaryDoc(doc, templatePath, connectionString, [print] { return print; });
+    return doc.ExecutePdf(pdfPath);
+}

@@ -43,3 +43,9 @@ QString SummarySectionHeading(int icon);
 // host queries answered from what `rows` returns when the run asks.
 void SetupSummaryDoc(TDoc &doc, const QString &templatePath, const QString &connectionString,
                      std::function<TSummaryPrint()> rows);
+
+// The statement printed through the template into the PDF file `pdfPath`, as
+// the window prints it (the owner as "cipher named", the rows as they stand);
+// the result's message says why when it fails.
+TDocResult WriteSummaryPdf(const TSummaryStatement &statement, const QString &templatePath,
+                           const QString &connectionString, const QString &pdfPath);

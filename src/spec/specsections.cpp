@@ -149,3 +149,12 @@ QString TitleBlockName(const QString &displayName)
         name += u' ' + (word.endsWith(u'.') ? word : word.left(1) + u'.');
     return name;
 }
+
+bool ReadOwnerSpecification(TItemKind ownerKind, int ownerId, TSpecification &spec)
+{
+    const QStringList fields = QueryFirstRow(Sql::ItemHeader(Schema::TableName(ownerKind), ownerId));
+    if (fields.isEmpty())
+        return false;
+    AssembleSpecification(fields.value(1), fields.value(2), ReadSpecSections(ownerKind, ownerId), spec);
+    return true;
+}

@@ -69,6 +69,12 @@ TSpecificationNode SpecNodeFromRow(const TSpecListRow &row, const QString &secti
 void AssembleSpecification(const QString &ownerCipher, const QString &ownerName, const TSpecSectionRows &sections,
                            TSpecification &spec);
 
+// The specification of an item anew from the database: its cipher and name
+// from its header, its sections, assembled into `spec`. False when the item
+// does not exist; EConvertError for a bad quantity, EODBCError when a read
+// fails.
+bool ReadOwnerSpecification(TItemKind ownerKind, int ownerId, TSpecification &spec);
+
 // A signer as the title block shows them: the surname and the initials
 // ("Смирнова Е. Н." for "Смирнова Елена Николаевна"); empty for the
 // placeholder person.

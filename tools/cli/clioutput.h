@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/inputfiles.h"
 #include "db/textfunctions.h" // CsvField, CsvLine
 
 #include <QString>
@@ -18,20 +19,7 @@ class QTextStream;
 
 // The files a command reads: no output may be one of them, by name or
 // through a link (the same device and inode).
-class TCliInputs
-{
-public:
-    // A file read as it is (a template).
-    void addFile(const QString &path);
-    // A SQLite database: the file and the journal files beside it
-    // ("-wal", "-shm", "-journal"), also those that do not exist yet.
-    void addDatabase(const QString &file);
-    // The input that `output` would overwrite, empty when none.
-    QString clash(const QString &output) const;
-
-private:
-    QStringList m_paths;
-};
+using TCliInputs = TInputFiles;
 
 // The inputs of the running command.
 TCliInputs &CliInputs();

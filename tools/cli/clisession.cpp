@@ -7,7 +7,6 @@
 #include "datasource.h"
 #include "db/driverconnection.h"
 #include "db/odbcerror.h"
-#include "db/odbcstatement.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -54,24 +53,6 @@ QString DataSourceSession(const QString &name, const QString &user)
     return ConnectSession(logon);
 }
 
-// The file of a SQLite database as SQLite itself opened it, also when a
-// data source names it: no output may overwrite it.
-void protectSqliteFile(TODBCConnection &connection)
-{
-    if (connection.Dialect().kind() != TDialect::SQLite)
-        return;
-    TODBCStatement statement;
-    statement.setODBCConnection(&connection);
-    statement.setSQLText(QStringLiteral("PRAGMA database_list"));
-    statement.Open();
-    for (statement.First(); !statement.Eof(); statement.Next()) {
-        const QString file = statement.FieldByName(QStringLiteral("file"))->AsString();
-        if (!file.isEmpty())
-            CliInputs().addDatabase(file);
-    }
-    statement.Close();
-}
-
 } // namespace
 
 void OpenCliSession(const QCommandLineParser &parser, TCliDatabase use)
@@ -85,7 +66,9 @@ void OpenCliSession(const QCommandLineParser &parser, TCliDatabase use)
     TDriverConnection probe(text);
     try {
         probe->Connect();
-        protectSqliteFile(*probe.get());
+        // The file of a SQLite database as SQLite itself opened it, also
+        // when a data source names it: no output may overwrite it.
+        CliInputs().addDatabasesOf(*probe.get());
     } catch (const EODBCException &error) {
         throw ECliFailure(QStringLiteral("нет подключения к базе данных:%1").arg(error.message()));
     }

@@ -6,8 +6,6 @@
 #include "cliitemref.h"
 #include "clioutput.h"
 
-#include "model/queryroutines.h"
-#include "model/structurequeries.h"
 #include "spec/sheetprinter.h"
 #include "spec/specsections.h"
 #include "spec/specsheets.h"
@@ -32,14 +30,10 @@ int runSpec(TCliRun &run)
     }
     CheckOutputPath(pdfPath);
 
-    const QStringList fields = QueryFirstRow(Sql::ItemHeader(Schema::TableName(item.kind), item.id));
-    if (fields.isEmpty())
-        throw ECliFailure(QStringLiteral("%1 нет в базе данных").arg(item.text()));
-
     TSpecSheets sheets;
     try {
-        AssembleSpecification(fields.value(1), fields.value(2), ReadSpecSections(item.kind, item.id),
-                              sheets.Specification());
+        if (!ReadOwnerSpecification(item.kind, item.id, sheets.Specification()))
+            throw ECliFailure(QStringLiteral("%1 нет в базе данных").arg(item.text()));
     } catch (const EConvertError &error) {
         throw ECliFailure(QString::fromStdString(error.what()));
     }

@@ -24,14 +24,8 @@ void printSummary(const QString &pdfPath, const TSummaryStatement &statement)
         throw ECliFailure(SummaryTemplateMissingText());
     CliInputs().addFile(templatePath);
     CheckOutputPath(pdfPath);
-    TSummaryPrint print;
-    print.OwnerKind = statement.OwnerKind;
-    print.OwnerText = statement.OwnerCipher + u' ' + statement.OwnerNamed;
-    print.Rows = statement.Rows;
-    TDoc doc;
-    SetupSummaryDoc(doc, templatePath, SessionConnectionString(), [print] { return print; });
     TCliOutputFile pdf(pdfPath);
-    const TDocResult result = doc.ExecutePdf(pdf.temporaryPath());
+    const TDocResult result = WriteSummaryPdf(statement, templatePath, SessionConnectionString(), pdf.temporaryPath());
     if (!result)
         throw ECliFailure(result.message);
     pdf.commit();
