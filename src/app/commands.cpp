@@ -74,6 +74,8 @@ const QList<TCommandInfo> &TavrelCommands()
                 false),
         command(C::ImportStructure, "ImportStructure", "&Импорт структуры…", "Загрузить состав из CSV или XLSX", -1,
                 false),
+        command(C::PackDrawingSet, "PackDrawingSet", "Собрат&ь комплект…",
+                "Чертежи состава, спецификация и сводная ведомость в одном архиве ZIP", -1, false),
         command(C::History, "History", "Истори&я изменений", "Кто, когда и что менял в ДСЕ и её связях", -1, false),
         command(C::Documents, "Documents", "&Документы…",
                 "Открыть шаблон или документ: просмотр, печать, PDF, сохранение документа", -1, true),
@@ -100,7 +102,7 @@ const QList<std::optional<TTavrelCommand>> &TreeMenuCommands()
 {
     static const QList<std::optional<TTavrelCommand>> commands = {
         C::GetSpecification, C::GetEntryCount, C::WhereUsed, C::ReplaceEverywhere, C::RemoveEverywhere,
-        C::ExportStructure,  C::History,
+        C::ExportStructure,  C::PackDrawingSet, C::History,
         std::nullopt,        C::NewIzdelie,    C::NewCE,
         C::NewDetail,        C::NewStandartDetail, C::NewMaterial, C::NewShoping,     C::NewDocuments,
         std::nullopt,        C::UpdateIzdelie, C::UpdateCE,        C::UpdateDetail,   C::UpdateStandart,
@@ -130,7 +132,7 @@ const QList<TTavrelCommand> &SelectionCommands()
         C::UpdateIzdelie,  C::UpdateCE,       C::UpdateDetail,      C::UpdateStandart, C::UpdateMaterial,
         C::GetSpecification, C::NewShoping,   C::NewDocuments,      C::UpdateShoping, C::UpdateDocuments,
         C::ExpandAll,
-        C::ExportStructure,
+        C::ExportStructure, C::PackDrawingSet,
     };
     return commands;
 }
@@ -142,7 +144,7 @@ std::set<TTavrelCommand> EnabledBySelection(std::optional<int> stateImage)
     const std::set<TTavrelCommand> newInParent = {C::NewCE,      C::NewDetail,    C::NewStandartDetail,
                                                   C::NewMaterial, C::NewShoping, C::NewDocuments,
                                                   C::GetSpecification, C::ExpandAll,
-                                                  C::ExportStructure};
+                                                  C::ExportStructure, C::PackDrawingSet};
     switch (*stateImage) {
     case TreeImages::Documents:
         return {C::UpdateDocuments};

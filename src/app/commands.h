@@ -51,6 +51,7 @@ enum class TTavrelCommand {
     ShowShopingOnly,
     ExportStructure,
     ImportStructure,
+    PackDrawingSet,
     History,
     Documents,
 };

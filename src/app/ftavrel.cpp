@@ -605,6 +605,7 @@ void TFTavrel::Execute(TTavrelCommand command)
     case C::RemoveEverywhere:
     case C::ExportStructure:
     case C::ImportStructure:
+    case C::PackDrawingSet:
     case C::History: {
         // For the selected node when there is one; the window takes what it can use.
         const QString alias = command == C::GetEntryCount ? QStringLiteral("Количество вхождений")

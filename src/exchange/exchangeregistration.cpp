@@ -1,5 +1,6 @@
 #include "exchangeregistration.h"
 
+#include "formdrawingset.h"
 #include "formexportstructure.h"
 #include "formimportstructure.h"
 
@@ -9,4 +10,5 @@ void RegisterExchangeWindows()
 {
     RegisterTavrelForm<TFormExportStructure>(kExportStructureAlias);
     RegisterTavrelForm<TFormImportStructure>(kImportStructureAlias);
+    RegisterTavrelForm<TFormDrawingSet>(kDrawingSetAlias);
 }

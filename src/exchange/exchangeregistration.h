@@ -1,4 +1,5 @@
 #pragma once
 
-// Enters "Экспорт структуры…" and "Импорт структуры…" into the window registry.
+// Enters "Экспорт структуры…", "Импорт структуры…" and "Собрать комплект…"
+// into the window registry.
 void RegisterExchangeWindows();

@@ -28,18 +28,6 @@
 
 const QString kExportStructureAlias = QStringLiteral("Экспорт структуры…");
 
-namespace {
-
-QString fileSafe(QString text)
-{
-    for (QChar &c : text)
-        if (QStringLiteral("/\\:*?\"<>|").contains(c) || c.isSpace())
-            c = u'_';
-    return text;
-}
-
-} // namespace
-
 std::function<QString(QWidget *, const QString &, const QString &)> &TFormExportStructure::AskSaveName()
 {
     static std::function<QString(QWidget *, const QString &, const QString &)> ask =
@@ -135,7 +123,7 @@ void TFormExportStructure::initialise()
     m_kind = *kind;
     m_id = node->Id;
     m_owner->setText(Schema::RussianName(m_kind) + QStringLiteral(" ") + (node->Cipher + u' ' + node->Named).trimmed());
-    m_path->setText(QDir::home().filePath(fileSafe(node->Cipher.isEmpty() ? QStringLiteral("состав") : node->Cipher)
+    m_path->setText(QDir::home().filePath(FileSafeName(node->Cipher.isEmpty() ? QStringLiteral("состав") : node->Cipher)
                                           + (m_xlsx->isChecked() ? QStringLiteral(".xlsx") : QStringLiteral(".csv"))));
 }
 

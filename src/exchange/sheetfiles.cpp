@@ -389,3 +389,11 @@ TSheetTable ReadTableFile(const QString &path)
         throw ETableFileError(QStringLiteral("Файл %1 не открыт: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
     return ReadCsvTable(file.readAll());
 }
+
+QString FileSafeName(QString text)
+{
+    for (QChar &c : text)
+        if (QStringLiteral("/\\:*?\"<>|").contains(c) || c.isSpace())
+            c = u'_';
+    return text;
+}

@@ -31,3 +31,7 @@ TSheetTable ReadXlsxTable(const QString &path);
 // A table file by its name: a workbook when it ends in ".xlsx" (letter case
 // aside), else CSV. ETableFileError also for a file that cannot be opened.
 TSheetTable ReadTableFile(const QString &path);
+
+// A file name made of a text (a cipher): the characters that file systems
+// refuse, and blanks, as "_".
+QString FileSafeName(QString text);

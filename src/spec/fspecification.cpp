@@ -107,15 +107,17 @@ TFSpecification::TFSpecification(QWidget *parent) : TRForm(parent)
         if (const QTreeWidgetItem *item = selectedItem(ActiveSection()))
             ShowItemInTree(RowOf(item).Item);
     });
-    // The export window is another subsystem's: opened by its alias for the owner.
-    m_contextMenu->addAction(QStringLiteral("Экспорт структуры…"), this, [this] {
-        TTreeNodeValue owner;
-        owner.Item.TableName = Schema::TableName(m_ownerKind);
-        owner.Item.Id = m_ownerId;
-        owner.Item.Cipher = m_owner ? m_owner->cipher.Value() : QString();
-        owner.Item.Named = m_owner ? m_owner->named.Value() : QString();
-        OpenTavrelForm(QStringLiteral("Экспорт структуры…"), nullptr, &owner, {}, this);
-    });
+    // The export and drawing-set windows are another subsystem's: opened by
+    // their aliases for the owner.
+    for (const QString &alias : {QStringLiteral("Экспорт структуры…"), QStringLiteral("Собрать комплект…")})
+        m_contextMenu->addAction(alias, this, [this, alias] {
+            TTreeNodeValue owner;
+            owner.Item.TableName = Schema::TableName(m_ownerKind);
+            owner.Item.Id = m_ownerId;
+            owner.Item.Cipher = m_owner ? m_owner->cipher.Value() : QString();
+            owner.Item.Named = m_owner ? m_owner->named.Value() : QString();
+            OpenTavrelForm(alias, nullptr, &owner, {}, this);
+        });
 
     auto *splitter = new QSplitter(Qt::Vertical, this);
     splitter->setChildrenCollapsible(false);

@@ -182,7 +182,7 @@ TEST_P(TFTavrelTest, CommandEnablingFollowsTheSelectedKind)
 
     const std::set<C> parentSet = {C::NewCE,       C::NewDetail,  C::NewStandartDetail, C::NewMaterial,
                                    C::NewShoping, C::NewDocuments, C::GetSpecification,  C::ExpandAll,
-                                   C::ExportStructure};
+                                   C::ExportStructure, C::PackDrawingSet};
     auto with = [](std::set<C> set, std::initializer_list<C> more) {
         set.insert(more);
         return set;

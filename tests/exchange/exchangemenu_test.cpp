@@ -1,11 +1,13 @@
-// "Экспорт структуры…" from the tree's context menu and "Импорт структуры…"
-// from "Сервис": both open for the selected assembly unit; the export only
-// for a product or an assembly unit.
+// "Экспорт структуры…" and "Собрать комплект…" from the tree's context menu
+// and "Импорт структуры…" from "Сервис": all open for the selected assembly
+// unit; the export and the drawing set only for a product or an assembly
+// unit.
 
 #include "mainwindowfixture.h"
 #include "modalwatcher.h"
 
 #include "exchange/exchangeregistration.h"
+#include "exchange/formdrawingset.h"
 #include "exchange/formexportstructure.h"
 #include "exchange/formimportstructure.h"
 
@@ -18,6 +20,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -36,7 +39,9 @@ TEST_P(ExchangeMenuTest, ExportAndImportOpenForTheSelectedUnit)
     const QString cipher = item(body).Cipher;
     select(body);
     EXPECT_TRUE(TreeMenuCommands().contains(TTavrelCommand::ExportStructure));
-    for (TTavrelCommand command : {TTavrelCommand::ExportStructure, TTavrelCommand::ImportStructure}) {
+    EXPECT_TRUE(TreeMenuCommands().contains(TTavrelCommand::PackDrawingSet));
+    for (TTavrelCommand command :
+         {TTavrelCommand::ExportStructure, TTavrelCommand::ImportStructure, TTavrelCommand::PackDrawingSet}) {
         QAction *action = m_window->Action(command);
         ASSERT_TRUE(action->isEnabled());
         QString title;
@@ -48,6 +53,8 @@ TEST_P(ExchangeMenuTest, ExportAndImportOpenForTheSelectedUnit)
                 shown = form->FilePath()->text();
             if (auto *form = qobject_cast<TFormImportStructure *>(modal))
                 shown = form->IntoNode()->isEnabled() ? form->IntoNode()->text() : QString();
+            if (auto *form = qobject_cast<TFormDrawingSet *>(modal))
+                shown = form->Owner()->text();
             modal->close();
         });
         action->trigger();
@@ -56,12 +63,14 @@ TEST_P(ExchangeMenuTest, ExportAndImportOpenForTheSelectedUnit)
     }
     EXPECT_EQ(m_window->Action(TTavrelCommand::ExportStructure)->text().remove(u'&'), QStringLiteral("Экспорт структуры…"));
     EXPECT_EQ(m_window->Action(TTavrelCommand::ImportStructure)->text().remove(u'&'), QStringLiteral("Импорт структуры…"));
+    EXPECT_EQ(m_window->Action(TTavrelCommand::PackDrawingSet)->text().remove(u'&'), QStringLiteral("Собрать комплект…"));
     // A detail has no structure to export.
     for (int i = 0; i < childCount(body); ++i)
         if (const QModelIndex child = m_window->TreeModel()->index(i, 0, body);
             item(child).TableName == QLatin1String("Detailes")) {
             select(child);
             EXPECT_FALSE(m_window->Action(TTavrelCommand::ExportStructure)->isEnabled());
+            EXPECT_FALSE(m_window->Action(TTavrelCommand::PackDrawingSet)->isEnabled());
             EXPECT_TRUE(m_window->Action(TTavrelCommand::ImportStructure)->isEnabled());
             break;
         }

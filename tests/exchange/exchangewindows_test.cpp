@@ -1,8 +1,9 @@
-// "Экспорт структуры…" and "Импорт структуры…" on the demo structure, on
-// both backends, opened through the window registry for a tree node: the
-// export writes the file it names; the import reads a file, maps its
-// columns (remembered for the next file with that header), shows the
-// preview with the errors, and loads only a file without them.
+// "Экспорт структуры…", "Импорт структуры…" and "Собрать комплект…" on the
+// demo structure, on both backends, opened through the window registry for
+// a tree node: the export writes the file it names; the import reads a
+// file, maps its columns (remembered for the next file with that header),
+// shows the preview with the errors, and loads only a file without them;
+// the drawing set is written and its missing files listed.
 //
 // With TAVREL_SHOT_DIR set, the windows are saved there as pictures.
 
@@ -12,6 +13,7 @@
 #include "testsession.h"
 
 #include "exchange/exchangeregistration.h"
+#include "exchange/formdrawingset.h"
 #include "exchange/formexportstructure.h"
 #include "exchange/formimportstructure.h"
 #include "exchange/sheetfiles.h"
@@ -52,10 +54,12 @@ protected:
         TFormExportStructure::ShowMessage() = [this](QWidget *, const QString &text, bool failed) {
             messages.append((failed ? QStringLiteral("! ") : QString()) + text);
         };
+        TFormDrawingSet::ShowFailure() = [this](QWidget *, const QString &text) { messages.append(QStringLiteral("! ") + text); };
     }
     void TearDown() override
     {
         TFormExportStructure::ShowMessage() = {};
+        TFormDrawingSet::ShowFailure() = {};
         m_db.reset();
         m_program.reset();
         ClearTavrelForms();
@@ -117,6 +121,42 @@ TEST_P(ExchangeWindowsTest, TheExportWritesTheNodesStructureIntoTheFileNamed)
     });
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].startsWith(QStringLiteral("! Файл "))) << messages[0].toStdString();
+}
+
+TEST_P(ExchangeWindowsTest, TheDrawingSetIsWrittenAndItsMissingFilesListed)
+{
+    const QString drawing = folder.filePath(QStringLiteral("агрегат.dwg"));
+    QFile file(drawing);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("drawing");
+    file.close();
+    const QString missing = folder.filePath(QStringLiteral("корпус.dwg"));
+    m_db->exec(QStringLiteral("UPDATE Izdelie SET FileName = '%1' WHERE id = 1").arg(drawing));
+    m_db->exec(QStringLiteral("UPDATE Detailes SET FileName = '%1' WHERE cipher = 'ВТР.111.001'").arg(missing));
+    const QString path = folder.filePath(QStringLiteral("комплект.zip"));
+    open<TFormDrawingSet>(kDrawingSetAlias, QStringLiteral("Izdelie"), 1, [&](TFormDrawingSet &form) {
+        EXPECT_TRUE(form.FilePath()->text().endsWith(QStringLiteral(".zip")));
+        EXPECT_FALSE(form.MissingList()->isVisible());
+        form.FilePath()->setText(path);
+        shot(&form, QStringLiteral("pack-dialog"));
+        ASSERT_TRUE(form.Pack());
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_TRUE(form.Result()->text().contains(QStringLiteral("Файлов чертежей: 1. Не найдено файлов: 1.")))
+            << form.Result()->text().toStdString();
+        ASSERT_EQ(form.MissingList()->topLevelItemCount(), 1);
+        EXPECT_TRUE(form.MissingList()->isVisible());
+        const QTreeWidgetItem *row = form.MissingList()->topLevelItem(0);
+        EXPECT_EQ(row->text(0), QStringLiteral("ВТР.111.001"));
+        EXPECT_EQ(row->text(2), missing);
+        shot(&form, QStringLiteral("pack-missing"));
+        // A folder that does not exist: said, and nothing written.
+        form.FilePath()->setText(folder.filePath(QStringLiteral("нет/комплект.zip")));
+        EXPECT_FALSE(form.Pack());
+    });
+    EXPECT_TRUE(QFile::exists(path));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0], QStringLiteral("! Комплект %1 не записан: папки %2 нет")
+                               .arg(folder.filePath(QStringLiteral("нет/комплект.zip")), folder.filePath(QStringLiteral("нет"))));
 }
 
 TEST_P(ExchangeWindowsTest, TheImportGoesThroughItsThreeStepsAndRemembersTheMapping)
