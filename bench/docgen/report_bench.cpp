@@ -1,6 +1,6 @@
 // The report benchmark: fills, paginates and writes a long customer list
-// through the document generator, as a plain program whose whole run is
-// measured from outside (time, /usr/bin/time -v for the peak memory).
+// through the document generator, as a plain program whose whole run can
+// also be measured from outside (time, /usr/bin/time -v).
 //
 //     report_bench --db FILE --rows N --pdf OUT
 //
@@ -8,8 +8,8 @@
 // rows of Cyrillic text. Then runs a template over it through the ODBC
 // layer: a page header, a five-column table whose header row repeats on
 // every page, the amount as money, a total, and the page footer
-// "Страница N из M". Prints the rows, the page count and the times of the
-// steps.
+// "Страница N из M". Prints the rows, the page count, the times of the
+// steps and the peak resident memory after the fill and at the end.
 
 #include "docgen/docbuilder.h"
 #include "docgen/paginator.h"
@@ -29,6 +29,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+
+#include <sys/resource.h>
 
 #include <cstdio>
 
@@ -161,6 +163,14 @@ TTemplateData reportTemplate()
     return t;
 }
 
+// The peak resident memory of the process so far, in MB.
+long peakMb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
 int fail(const QString &message)
 {
     std::fprintf(stderr, "report_bench: %s\n", message.toUtf8().constData());
@@ -209,20 +219,28 @@ int main(int argc, char **argv)
             return fail(built.message);
         const qint64 fillMs = step.restart();
 
-        TDocPages pages;
+        const long fillPeak = peakMb();
+
+        // Pages go to the PDF file as they are cut and are freed there.
         TPaginator paginator(builder.sheet(), builder.lists().Queries, builder.lists().Vars);
-        const TDocStep paged = paginator.paginate(pages);
+        int pages = 0;
+        const TDocStep counted = paginator.countPages(pages);
+        if (!counted)
+            return fail(counted.message);
+        const qint64 countMs = step.restart();
+        TPdfPageWriter writer(pdf, false, QString());
+        QString error;
+        const TDocStep paged = paginator.paginate(
+            [&](std::unique_ptr<TWorkPlace> page, int) { return writer.addPage(*page, &error); });
         if (!paged)
             return fail(paged.message);
-        const qint64 pageMs = step.restart();
-
-        QString error;
-        if (!exportPdf(pdf, pages.pages(), false, QString(), &error))
+        if (!error.isEmpty() || !writer.finish(&error))
             return fail(error);
         const qint64 pdfMs = step.restart();
-        std::printf("rows %d, pages %d; create %lld ms, fill %lld ms, paginate %lld ms, pdf %lld ms\n",
-                    int(builder.lists().Queries[0].VarsOut[0].Values.size()), pages.count(), createMs, fillMs,
-                    pageMs, pdfMs);
+        std::printf("rows %d, pages %d; create %lld ms, fill %lld ms, count pages %lld ms, paginate and pdf %lld ms; "
+                    "peak %ld MB after the fill, %ld MB at the end\n",
+                    int(builder.lists().Queries[0].VarsOut[0].Values.size()), pages, createMs, fillMs, countMs,
+                    pdfMs, fillPeak, peakMb());
     } catch (const EODBCException &e) {
         return fail(e.message());
     }

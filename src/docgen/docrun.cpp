@@ -12,14 +12,14 @@ TDocRun::TDocRun(const TDocSettings &settings, TDoc *doc, QObject *parent)
     , m_settings(settings)
     , m_doc(doc)
     , m_builder(std::make_unique<TDocBuilder>())
-    , m_pages(std::make_unique<TDocPages>())
 {
 }
 
 TDocRun::~TDocRun()
 {
     // The pages go before the builder whose sheet they were cut from.
-    m_pages.reset();
+    m_page.reset();
+    m_paginator.reset();
     m_builder.reset();
 }
 
@@ -66,24 +66,73 @@ TDocStep TDocRun::paginate(TDocMonitor *monitor)
 {
     if (!m_builder->complete())
         return TDocStep::failed(QStringLiteral("Документ не построен."));
-    TPaginator paginator(m_builder->sheet(), m_builder->lists().Queries, m_builder->lists().Vars, monitor,
-                         m_builder->stopFlag());
-    return paginator.paginate(*m_pages);
+    m_page.reset();
+    m_pageIndex = -1;
+    m_pageCount = 0;
+    m_paginator = std::make_unique<TPaginator>(m_builder->sheet(), m_builder->lists().Queries,
+                                               m_builder->lists().Vars, monitor, m_builder->stopFlag());
+    int count = 0;
+    const TDocStep step = m_paginator->countPages(count);
+    if (step)
+        m_pageCount = count;
+    return step;
+}
+
+TWorkPlace *TDocRun::page(int index)
+{
+    if (index < 0 || index >= m_pageCount)
+        return nullptr;
+    if (index == m_pageIndex)
+        return m_page.get();
+    std::unique_ptr<TWorkPlace> cut;
+    const TDocStep step = m_paginator->paginate(
+        [&cut](std::unique_ptr<TWorkPlace> page, int) {
+            cut = std::move(page);
+            return false;
+        },
+        index, index);
+    if (!step || !cut)
+        return nullptr;
+    m_page = std::move(cut);
+    m_pageIndex = index;
+    return m_page.get();
 }
 
 TDocStep TDocRun::print(QPagedPaintDevice &device)
 {
+    if (m_pageCount == 0)
+        return TDocStep::failed(QStringLiteral("В документе нет страниц."));
+    TPagePrinter printer(device);
     QString error;
-    if (!PrintDocPages(device, m_pages->pages(), m_settings.NumberCopies, &error))
+    const int copies = std::max(m_settings.NumberCopies, 1);
+    for (int copy = 0; copy < copies; ++copy) {
+        const TDocStep step = m_paginator->paginate(
+            [&](std::unique_ptr<TWorkPlace> page, int) { return printer.addPage(*page, &error); });
+        if (!step)
+            return step;
+        if (!error.isEmpty())
+            return TDocStep::failed(error);
+    }
+    if (!printer.finish(&error))
         return TDocStep::failed(error);
     return {};
 }
 
 TDocStep TDocRun::writePdf(const QString &path)
 {
-    QString error;
-    if (!exportPdf(path, m_pages->pages(), false, title(), &error))
+    const auto failed = [&path](const QString &error) {
         return TDocStep::failed(QStringLiteral("Не удалось записать файл \"%1\": %2").arg(path, error));
+    };
+    if (m_pageCount == 0)
+        return failed(QStringLiteral("no pages"));
+    TPdfPageWriter pdf(path, false, title());
+    QString error;
+    const TDocStep step = m_paginator->paginate(
+        [&](std::unique_ptr<TWorkPlace> page, int) { return pdf.addPage(*page, &error); });
+    if (!step)
+        return step;
+    if (!error.isEmpty() || !pdf.finish(&error))
+        return failed(error);
     return {};
 }
 

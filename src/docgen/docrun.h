@@ -12,7 +12,9 @@
 class QPagedPaintDevice;
 
 // One run of a document component: its own builder (connection, lists,
-// sheet) and, once paginated, its pages. The settings are copied at the
+// sheet) and, once paginated, its page count; pages are cut from the sheet
+// when they are wanted, one shown page at a time, and printed or written
+// as they come. The settings are copied at the
 // start; the component is held by a guarded pointer, so that a run that
 // outlives it sends its events nowhere. Each step reports whether it
 // succeeded, and the modes go on only after a complete build: a stopped or
@@ -28,7 +30,11 @@ public:
     const TDocSettings &settings() const { return m_settings; }
     TDoc *doc() const { return m_doc.data(); }
     TDocBuilder &builder() { return *m_builder; }
-    TDocPages &pages() { return *m_pages; }
+    // Pages of the paginated document (0 before pagination).
+    int pageCount() const { return m_pageCount; }
+    // The page at a 0-based index, kept until another page is asked for;
+    // null outside the document.
+    TWorkPlace *page(int index);
 
     // Connects the builder's connection (when a connection string is given)
     // and hooks the component's host queries to the builder.
@@ -37,6 +43,7 @@ public:
     TDocStep readDocument();
     // Writes the document file and tells the component.
     TDocStep writeDocument();
+    // Counts the pages; the monitor hears of every later cutting too.
     TDocStep paginate(TDocMonitor *monitor = nullptr);
     // Every copy of every page onto a printer or a PDF writer.
     TDocStep print(QPagedPaintDevice &device);
@@ -62,6 +69,9 @@ private:
     TDocSettings m_settings;
     QPointer<TDoc> m_doc;
     std::unique_ptr<TDocBuilder> m_builder;
-    std::unique_ptr<TDocPages> m_pages;
+    std::unique_ptr<TPaginator> m_paginator;
+    int m_pageCount = 0;
+    std::unique_ptr<TWorkPlace> m_page; // the page last asked for
+    int m_pageIndex = -1;
     bool m_closedTold = false;
 };

@@ -9,6 +9,8 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 const QString kTableCaption = QStringLiteral("идет разбиение таблицы...");
 } // namespace
@@ -26,6 +28,12 @@ void TDocPages::clear()
     m_pages.clear();
 }
 
+void TDocPages::append(std::unique_ptr<TWorkPlace> page)
+{
+    page->setParent(this);
+    m_pages << page.release();
+}
+
 TPaginator::TPaginator(const TWorkPlace &sheet, const QList<TQue> &queries, const TVarList &vars,
                        TDocMonitor *monitor, const bool *stop)
     : m_sheet(sheet)
@@ -37,12 +45,21 @@ TPaginator::TPaginator(const TWorkPlace &sheet, const QList<TQue> &queries, cons
 {
 }
 
+TPaginator::~TPaginator() = default;
+
+TWorkPlace *TPaginator::pageAt(int index) const
+{
+    // Placement never reaches back past a page handed out (lowestReachable).
+    const qsizetype k = std::clamp<qsizetype>(index - m_released, 0, qsizetype(m_live.size()) - 1);
+    return m_live[size_t(k)].get();
+}
+
 TWorkPlace *TPaginator::pageAfter(int index)
 {
-    QList<TWorkPlace *> &pages = m_pages->m_pages;
-    if (index + 1 < pages.size())
-        return pages[index + 1];
-    auto *page = new TWorkPlace(m_pages);
+    const int created = m_released + int(m_live.size());
+    if (index + 1 < created)
+        return pageAt(index + 1);
+    auto page = std::make_unique<TWorkPlace>();
     page->setPageMode(true);
     page->setOutScaleNet(false);
     page->setPrinter(m_sheet.printer());
@@ -50,10 +67,9 @@ TWorkPlace *TPaginator::pageAfter(int index)
     page->Orientation = m_sheet.Orientation;
     page->setMargins(m_sheet.pageSettings());
     page->setFont(m_sheet.font());
-    pages << page;
-    m_fun.dm().setPageCounter(int(pages.size() - 1));
+    m_fun.dm().setPageCounter(created);
     THeaderFooterData hf = m_sheet.headerFooter();
-    const int number = int(pages.size());
+    const int number = created + 1;
     // Texts follow once the page count is known (finishBands).
     hf.HeaderText.clear();
     hf.FooterText.clear();
@@ -62,7 +78,51 @@ TWorkPlace *TPaginator::pageAfter(int index)
     if (number < hf.FooterFromPage)
         hf.FooterRows = 0;
     page->setHeaderFooter(hf, false);
-    return page;
+    m_live.push_back(std::move(page));
+    return m_live.back().get();
+}
+
+bool TPaginator::builds(int page) const
+{
+    return m_sink && page >= m_first && page <= m_last;
+}
+
+// The lowest page that the components from index next on can be placed
+// on: a component goes on the page of the component its anchor names, or
+// on the first page when that one is not placed before it; pages below are
+// finished. Anchors to the component being placed (number placing) are
+// left to the caller, who knows the page that one has reached.
+int TPaginator::lowestReachable(qsizetype next, int placing) const
+{
+    const QList<TPlaxComponent *> components = m_sheet.components();
+    int lowest = INT_MAX;
+    for (qsizetype j = next; j < components.size(); ++j) {
+        const int n = components[j]->Anchor.Number;
+        if ((placing != 0 && n == placing) || (n > next && n <= j))
+            continue; // placed before j, its own anchor bounds it
+        const auto it = n == 0 || n > j ? m_bottoms.constEnd() : m_bottoms.constFind(n);
+        lowest = std::min(lowest, it == m_bottoms.constEnd() ? 0 : it->page);
+        if (lowest == 0)
+            break;
+    }
+    return lowest;
+}
+
+// Hands out the pages below the given index; false once the sink wants no
+// more pages.
+bool TPaginator::release(int below)
+{
+    while (!m_live.empty() && m_released < below) {
+        std::unique_ptr<TWorkPlace> page = std::move(m_live.front());
+        m_live.pop_front();
+        const int index = m_released++;
+        if (builds(index) && !m_sinkDone) {
+            finishBands(*page, index);
+            if (!(*m_sink)(std::move(page), index) || index >= m_last)
+                m_sinkDone = true;
+        }
+    }
+    return !m_sinkDone;
 }
 
 TPaginator::TPlace TPaginator::anchorOf(const TAnchor &anchor) const
@@ -79,7 +139,7 @@ void TPaginator::placeLabel(const TPlaxLabel &source, int number)
 {
     TPlace at = anchorOf(source.Anchor);
     for (int attempt = 0; attempt < 2; ++attempt) {
-        TWorkPlace *page = m_pages->page(at.page);
+        TWorkPlace *page = pageAt(at.page);
         auto *l = new TPlaxLabel(page);
         static_cast<TBoxFormat &>(*l) = source;
         l->Anchor = source.Anchor;
@@ -96,6 +156,7 @@ void TPaginator::placeLabel(const TPlaxLabel &source, int number)
             at = TPlace{at.page + 1, 0};
             continue;
         }
+        m_lastUsed = std::max(m_lastUsed, at.page);
         m_bottoms.insert(number, TPlace{at.page, l->bottomRow()});
         return;
     }
@@ -104,13 +165,29 @@ void TPaginator::placeLabel(const TPlaxLabel &source, int number)
 void TPaginator::emitPiece(const TPlaxTable &source, int s, int r, TPlace &at, bool first)
 {
     const int cols = source.colCount();
+    const int rows = source.rowCount();
+    m_lastUsed = std::max(m_lastUsed, at.page);
+    // What the rows above this piece showed last in each repeat column.
+    const std::vector<TRepeatValue> above = m_repeat;
+    for (int k = s; k <= r; ++k) {
+        for (int c = 0; c < cols; ++c) {
+            const TPlaxCell &cell = *source.cell(c, k);
+            if (cell.RepeatMode != 0 && !cell.Text.isEmpty())
+                m_repeat[size_t(c)] = TRepeatValue{cell.FrameTop, cell.FrameBottom, cell.Text, true};
+        }
+    }
+    // A piece on a page nobody asked for is only placed; the table's last
+    // piece is built all the same, since what follows it stands below it.
+    if (!builds(at.page) && r + 1 < rows)
+        return;
+
     const int headerFirst = source.HeaderFirstRow - 1;
     const int headerLast = source.HeaderLastRow - 1;
     const bool repeat = !first && source.RepeatHeader && headerLast >= headerFirst && headerFirst >= 0 &&
                         s > headerLast;
     const int h = repeat ? headerLast - headerFirst + 1 : 0;
 
-    TWorkPlace *page = m_pages->page(at.page);
+    TWorkPlace *page = pageAt(at.page);
     auto *t = new TPlaxTable(page);
     t->beginUpdate();
     t->setColCount(cols);
@@ -126,20 +203,12 @@ void TPaginator::emitPiece(const TPlaxTable &source, int s, int r, TPlace &at, b
 
     const auto copy = [&](int from, int to) {
         for (int c = 0; c < cols; ++c)
-            static_cast<TCellData &>(*t->cell(c, to)) = static_cast<const TCellData &>(*source.cell(c, from));
+            t->cell(c, to)->copyFrom(*source.cell(c, from));
     };
     for (int k = 0; k < h; ++k)
         copy(headerFirst + k, k);
-    // What the rows above this piece showed last in each repeat column.
-    const std::vector<TRepeatValue> above = m_repeat;
-    for (int k = s; k <= r; ++k) {
+    for (int k = s; k <= r; ++k)
         copy(k, h + k - s);
-        for (int c = 0; c < cols; ++c) {
-            const TPlaxCell &cell = *source.cell(c, k);
-            if (cell.RepeatMode != 0 && !cell.Text.isEmpty())
-                m_repeat[size_t(c)] = TRepeatValue{cell.FrameTop, cell.FrameBottom, cell.Text, true};
-        }
-    }
     // A value blanked as a repeat is shown again at the top of a piece.
     if (s > 0) {
         for (int c = 0; c < cols; ++c) {
@@ -148,11 +217,12 @@ void TPaginator::emitPiece(const TPlaxTable &source, int s, int r, TPlace &at, b
             if (cell->RepeatMode >= 1 && cell->RepeatMode <= 3 && cell->Text.isEmpty() && v.set) {
                 cell->Text = v.text;
                 cell->FrameTop = v.frameTop;
+                cell->invalidateLines();
             }
         }
     }
     // A piece cut off before the table's end gets a closing line.
-    if (r + 1 < source.rowCount()) {
+    if (r + 1 < rows) {
         const int last = h + r - s;
         for (int c = 0; c < cols; ++c) {
             const TPlaxCell &src = *source.cell(c, r);
@@ -180,7 +250,7 @@ bool TPaginator::placeTable(const TPlaxTable &source, int number)
             headerPx += source.rowHeight(k);
 
     TProgress progress(m_monitor, m_stop, kTableCaption, std::max(rows - 1, 1));
-    const TWorkPlace *page = m_pages->page(at.page);
+    const TWorkPlace *page = pageAt(at.page);
     int s = 0;
     qint64 sum = 0; // pixels of rows s .. r - 1
     bool moved = false;
@@ -199,7 +269,7 @@ bool TPaginator::placeTable(const TPlaxTable &source, int number)
                 moved = true;
                 pageAfter(at.page);
                 at = TPlace{at.page + 1, 0};
-                page = m_pages->page(at.page);
+                page = pageAt(at.page);
                 continue;
             }
             if (r == s)
@@ -207,7 +277,9 @@ bool TPaginator::placeTable(const TPlaxTable &source, int number)
             emitPiece(source, s, r - 1, at, first);
             pageAfter(at.page);
             at = TPlace{at.page + 1, 0};
-            page = m_pages->page(at.page);
+            page = pageAt(at.page);
+            if (!release(std::min(at.page, m_reach)))
+                return false;
             s = r;
             sum = 0;
         }
@@ -220,77 +292,145 @@ bool TPaginator::placeTable(const TPlaxTable &source, int number)
     return true;
 }
 
-void TPaginator::finishBands()
+void TPaginator::finishBands(TWorkPlace &page, int index)
 {
     const THeaderFooterData hf = m_sheet.headerFooter();
     TDM &dm = m_fun.dm();
-    dm.setPageCount(m_pages->count());
+    dm.setPageCount(m_count);
+    dm.setPageCounter(index);
     const TSubstituter sub(m_queries, m_vars, dm);
-    for (int i = 0; i < m_pages->count(); ++i) {
-        TWorkPlace *page = m_pages->page(i);
-        dm.setPageCounter(i);
-        THeaderFooterData band = page->headerFooter();
-        band.HeaderText = i + 1 >= hf.HeaderFromPage ? sub.substitute(hf.HeaderText, -1, TSubstituter::PageBand)
+    THeaderFooterData band = page.headerFooter();
+    band.HeaderText = index + 1 >= hf.HeaderFromPage ? sub.substitute(hf.HeaderText, -1, TSubstituter::PageBand)
                                                      : QString();
-        band.FooterText = i + 1 >= hf.FooterFromPage ? sub.substitute(hf.FooterText, -1, TSubstituter::PageBand)
+    band.FooterText = index + 1 >= hf.FooterFromPage ? sub.substitute(hf.FooterText, -1, TSubstituter::PageBand)
                                                      : QString();
-        page->setHeaderFooter(band, false);
+    page.setHeaderFooter(band, false);
+}
+
+TDocStep TPaginator::run()
+{
+    m_live.clear();
+    m_released = 0;
+    m_lastUsed = 0;
+    m_sinkDone = false;
+    m_bottoms.clear();
+    pageAfter(-1);
+    const QList<TPlaxComponent *> components = m_sheet.components();
+    bool stopped = false;
+    for (qsizetype i = 0; i < components.size() && !stopped; ++i) {
+        const int number = int(i + 1);
+        m_reach = lowestReachable(number, number);
+        if (const auto *l = qobject_cast<const TPlaxLabel *>(components[i]))
+            placeLabel(*l, number);
+        else if (!placeTable(*static_cast<const TPlaxTable *>(components[i]), number))
+            stopped = true;
+        stopped = stopped || (m_stop && *m_stop);
+        const int lastPage = m_released + int(m_live.size()) - 1;
+        if (m_sinkDone || (!stopped && !release(std::min(lowestReachable(i + 1, 0), lastPage)))) {
+            m_live.clear(); // the sink wants no more
+            return {};
+        }
     }
+    if (!stopped) {
+        if (m_live.size() > 1 && m_lastUsed < m_released + int(m_live.size()) - 1)
+            m_live.pop_back();
+        if (!m_sink)
+            m_count = m_released + int(m_live.size());
+    }
+    // A stopped pass hands out the pages built so far.
+    release(INT_MAX);
+    return stopped ? TDocStep{TDocStep::Stopped, {}} : TDocStep{};
+}
+
+TDocStep TPaginator::countPages(int &count)
+{
+    if (m_count < 0) {
+        m_sink = nullptr;
+        const TDocStep step = run();
+        if (!step)
+            return step;
+    }
+    count = m_count;
+    return {};
+}
+
+TDocStep TPaginator::paginate(const TPageSink &sink, int first, int last)
+{
+    int count = 0;
+    const TDocStep counted = countPages(count);
+    if (!counted)
+        return counted;
+    m_first = std::max(first, 0);
+    m_last = std::min(last, count - 1);
+    if (m_first > m_last)
+        return {};
+    m_sink = &sink;
+    const TDocStep step = run();
+    m_sink = nullptr;
+    return step;
 }
 
 TDocStep TPaginator::paginate(TDocPages &pages)
 {
     pages.clear();
-    m_pages = &pages;
-    m_bottoms.clear();
-    pageAfter(-1);
-    const QList<TPlaxComponent *> components = m_sheet.components();
-    for (qsizetype i = 0; i < components.size(); ++i) {
-        const int number = int(i + 1);
-        if (const auto *l = qobject_cast<const TPlaxLabel *>(components[i])) {
-            placeLabel(*l, number);
-        } else if (!placeTable(*static_cast<const TPlaxTable *>(components[i]), number)) {
-            finishBands();
-            return TDocStep{TDocStep::Stopped, {}};
+    return paginate([&pages](std::unique_ptr<TWorkPlace> page, int) {
+        pages.append(std::move(page));
+        return true;
+    });
+}
+
+TPagePrinter::TPagePrinter(QPagedPaintDevice &device)
+    : m_device(device)
+{
+}
+
+TPagePrinter::~TPagePrinter() = default;
+
+bool TPagePrinter::addPage(TWorkPlace &page, QString *error)
+{
+    if (m_failed)
+        return false;
+    if (!m_painter) {
+        m_painter = std::make_unique<QPainter>();
+        if (!m_painter->begin(&m_device)) {
+            m_failed = true;
+            if (error)
+                *error = QStringLiteral("Не удалось начать печать.");
+            return false;
         }
-        if (m_stop && *m_stop) {
-            finishBands();
-            return TDocStep{TDocStep::Stopped, {}};
-        }
+    } else {
+        m_device.newPage();
     }
-    if (pages.count() > 1 && pages.m_pages.last()->components().isEmpty())
-        delete pages.m_pages.takeLast();
-    finishBands();
-    return {};
+    // Pages are laid out in the pixels of their printer; a device of
+    // another resolution draws them scaled.
+    const TPrinterInfo &info = page.printer();
+    m_painter->save();
+    m_painter->scale(double(m_device.logicalDpiX()) / info.dpiX(), double(m_device.logicalDpiY()) / info.dpiY());
+    page.printPage(*m_painter);
+    m_painter->restore();
+    ++m_pages;
+    return true;
+}
+
+bool TPagePrinter::finish(QString *error)
+{
+    if (!m_painter || m_failed) {
+        if (error && !m_failed)
+            *error = QStringLiteral("В документе нет страниц.");
+        return false;
+    }
+    m_painter->end();
+    m_painter.reset();
+    return true;
 }
 
 bool PrintDocPages(QPagedPaintDevice &device, const QList<TWorkPlace *> &pages, int copies, QString *error)
 {
-    if (pages.isEmpty()) {
-        if (error)
-            *error = QStringLiteral("В документе нет страниц.");
-        return false;
-    }
-    QPainter painter;
-    if (!painter.begin(&device)) {
-        if (error)
-            *error = QStringLiteral("Не удалось начать печать.");
-        return false;
-    }
+    TPagePrinter printer(device);
     copies = std::max(copies, 1);
-    for (int copy = 0; copy < copies; ++copy) {
-        for (qsizetype i = 0; i < pages.size(); ++i) {
-            if (copy > 0 || i > 0)
-                device.newPage();
-            // Pages are laid out in the pixels of their printer; a device of
-            // another resolution draws them scaled.
-            const TPrinterInfo &info = pages[i]->printer();
-            painter.save();
-            painter.scale(double(device.logicalDpiX()) / info.dpiX(), double(device.logicalDpiY()) / info.dpiY());
-            pages[i]->printPage(painter);
-            painter.restore();
-        }
-    }
-    painter.end();
-    return true;
+    for (int copy = 0; copy < copies; ++copy)
+        for (TWorkPlace *page : pages)
+            if (!printer.addPage(*page, error))
+                return false;
+    return printer.finish(error);
 }

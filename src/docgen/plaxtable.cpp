@@ -13,14 +13,13 @@ TPlaxTable::TPlaxTable(TWorkPlace *workPlace)
     : TPlaxComponent(workPlace)
 {
     workPlace->attachTable(this);
-    auto first = std::make_unique<TPlaxCell>(this);
-    first->FrameLeft = first->FrameRight = first->FrameTop = first->FrameBottom = 2;
-    first->BackColor = clWhite;
-    first->FrameColor = clBlack;
-    first->WidthCols = 4;
-    first->HeightHint = 2;
     m_cells.resize(1);
-    m_cells[0].push_back(std::move(first));
+    TPlaxCell &first = m_cells[0].emplace_back(this);
+    first.FrameLeft = first.FrameRight = first.FrameTop = first.FrameBottom = 2;
+    first.BackColor = clWhite;
+    first.FrameColor = clBlack;
+    first.WidthCols = 4;
+    first.HeightHint = 2;
     ColWidths = {4};
     GridWidth = 4;
     GridHeight = 1;
@@ -41,13 +40,10 @@ void TPlaxTable::setColCount(int n)
         ColWidths.resize(n);
     }
     for (int c = old; c < n; ++c) {
-        std::vector<std::unique_ptr<TPlaxCell>> column;
-        column.reserve(m_rows);
-        for (int r = 0; r < m_rows; ++r) {
-            auto cell = std::make_unique<TPlaxCell>(this);
-            cell->copyFormatFrom(*m_cells[c - 1][r]);
-            column.push_back(std::move(cell));
-        }
+        std::vector<TPlaxCell> column;
+        column.reserve(size_t(m_rows));
+        for (int r = 0; r < m_rows; ++r)
+            column.emplace_back(this).copyFormatFrom(m_cells[c - 1][size_t(r)]);
         m_cells.push_back(std::move(column));
         ColWidths << ColWidths.at(c - 1);
     }
@@ -59,12 +55,11 @@ void TPlaxTable::setRowCount(int n)
     n = std::max(n, 1);
     for (auto &column : m_cells) {
         if (n < m_rows)
-            column.resize(n);
-        column.reserve(n);
+            column.erase(column.begin() + n, column.end());
+        column.reserve(size_t(n));
         for (int r = m_rows; r < n; ++r) {
-            auto cell = std::make_unique<TPlaxCell>(this);
-            cell->copyFormatFrom(*column[r - 1]);
-            column.push_back(std::move(cell));
+            TPlaxCell &cell = column.emplace_back(this);
+            cell.copyFormatFrom(column[size_t(r - 1)]);
         }
     }
     m_rows = n;
@@ -75,7 +70,8 @@ TPlaxCell *TPlaxTable::cell(int col, int row) const
 {
     col = std::clamp(col, 0, colCount() - 1);
     row = std::clamp(row, 0, m_rows - 1);
-    return m_cells[col][row].get();
+    // The table hands out its cells for change, as the page model's owner.
+    return const_cast<TPlaxCell *>(&m_cells[size_t(col)][size_t(row)]);
 }
 
 void TPlaxTable::endUpdate()
@@ -94,17 +90,17 @@ void TPlaxTable::markSpans()
 {
     const int cols = colCount();
     for (auto &column : m_cells)
-        for (auto &c : column)
-            c->Visible = true;
+        for (TPlaxCell &c : column)
+            c.Visible = true;
     for (int r = 0; r < m_rows; ++r) {
         for (int c = 0; c < cols; ++c) {
-            const TPlaxCell &cell = *m_cells[c][r];
+            const TPlaxCell &cell = m_cells[c][r];
             if (!cell.Visible)
                 continue;
             for (int k = 1; k <= cell.RowSpan && r + k < m_rows; ++k)
-                m_cells[c][r + k]->Visible = false;
+                m_cells[c][r + k].Visible = false;
             for (int k = 1; k <= cell.ColSpan && c + k < cols; ++k)
-                m_cells[c + k][r]->Visible = false;
+                m_cells[c + k][r].Visible = false;
         }
     }
 }
@@ -134,7 +130,7 @@ void TPlaxTable::layout()
         m_colPix[c] = wp->widthPx(ColWidths[c]);
     for (int r = 0; r < m_rows; ++r) {
         for (int c = 0; c < cols; ++c) {
-            TPlaxCell &cell = *m_cells[c][r];
+            TPlaxCell &cell = m_cells[c][r];
             cell.WidthCols = ColWidths[c];
             int px = m_colPix[c];
             if (cell.Visible && cell.ColSpan > 0) {
@@ -158,10 +154,10 @@ void TPlaxTable::layout()
         int rowHeight = 0;
         bool stacks = false;
         for (int c = 0; c < cols; ++c) {
-            TPlaxCell &cell = *m_cells[c][r];
+            TPlaxCell &cell = m_cells[c][r];
             const int frames = wp->frameLinesY(cell.FrameTop) + wp->frameLinesY(cell.FrameBottom);
             if (cell.Visible && (RewrapAll || cell.m_wrappedWidth != cell.PixWidth)) {
-                cell.Lines = wp->wrapBoxText(cell.Text, cell.PixWidth, cell);
+                cell.setLines(wp->wrapBoxText(cell.Text, cell.PixWidth, cell));
                 cell.m_wrappedWidth = cell.PixWidth;
             }
             int height;
@@ -169,7 +165,7 @@ void TPlaxTable::layout()
                 height = 2 * padV + frames;
             } else {
                 const int h = wp->metrics(cell.Font).height();
-                const auto n = double(cell.Lines.size());
+                const auto n = double(cell.lineCount());
                 height = roundPx(n * h + n * cell.LineSpacing * h + 2 * padV + frames);
                 stacks = true;
             }
@@ -177,7 +173,7 @@ void TPlaxTable::layout()
             step = progress(step);
         }
         for (int c = 0; c < cols; ++c)
-            m_cells[c][r]->PixHeight = rowHeight;
+            m_cells[c][r].PixHeight = rowHeight;
         m_rowTop[r] = y;
         m_rowHeight[r] = stacks ? rowHeight : 0;
         m_maxRowHeight = std::max(m_maxRowHeight, rowHeight);
@@ -230,13 +226,15 @@ void TPlaxTable::paint(const TDrawSurface &surface)
 
     for (int r = first; r <= last; ++r) {
         for (int c = 0; c < cols; ++c) {
-            const TPlaxCell &cell = *m_cells[c][r];
+            const TPlaxCell &cell = m_cells[c][r];
             step = progress(step);
             if (!cell.Visible)
                 continue;
             const QRect rect(x0 + colX[c], y0 + m_rowTop[r], cell.PixWidth, cell.PixHeight);
-            if (surface.sees(rect))
-                drawTextBox(surface, wp->textBox(rect, cell, &cell.Lines));
+            if (surface.sees(rect)) {
+                const QStringList lines = cell.lines();
+                drawTextBox(surface, wp->textBox(rect, cell, &lines));
+            }
         }
     }
     if (Progress)

@@ -1,11 +1,10 @@
 #pragma once
 
+#include "plaxcell.h"
 #include "plaxcomponent.h"
 
 #include <memory>
 #include <vector>
-
-class TPlaxCell;
 
 // A grid of cells with column widths in grid columns, spans, frames and
 // per-cell fonts. Cells are held by column, then row.
@@ -32,7 +31,8 @@ public:
     // At least 1. Cells of new rows copy the format of the cell above.
     void setRowCount(int n);
 
-    // The cell at a column and row, clamped to the nearest existing one.
+    // The cell at a column and row, clamped to the nearest existing one;
+    // valid until the row count changes.
     TPlaxCell *cell(int col, int row) const;
 
     QList<int> ColWidths; // grid columns, one per column
@@ -71,7 +71,7 @@ private:
     void markSpans();
     int progress(int step);
 
-    std::vector<std::vector<std::unique_ptr<TPlaxCell>>> m_cells; // [column][row]
+    std::vector<std::vector<TPlaxCell>> m_cells; // [column][row], a column in one block
     int m_rows = 1;
     TFontSpec m_font;
     int m_updates = 0;

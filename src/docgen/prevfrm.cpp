@@ -164,7 +164,7 @@ TPrevFrm::~TPrevFrm()
 
 int TPrevFrm::pageCount() const
 {
-    return m_run->pages().count();
+    return m_run->pageCount();
 }
 
 void TPrevFrm::showEvent(QShowEvent *e)
@@ -237,8 +237,11 @@ void TPrevFrm::showPage(int number)
     if (number < 1 || number > pageCount())
         number = 1;
     m_page = number;
-    TWorkPlace *page = m_run->pages().page(number - 1);
-    page->setScale(m_scale);
+    // The page shown before is freed when another one is cut.
+    m_view->setPage(nullptr);
+    TWorkPlace *page = m_run->page(number - 1);
+    if (page)
+        page->setScale(m_scale);
     m_view->setPage(page);
     const QSignalBlocker block(m_pageField);
     m_pageField->setValue(number);
@@ -267,7 +270,7 @@ bool TPrevFrm::printDocument()
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(m_run->title());
     printer.setCopyCount(1);
-    printer.setPageLayout(m_run->pages().page(0)->printer().pageLayout());
+    printer.setPageLayout(m_run->builder().sheet().printer().pageLayout());
     if (m_run->settings().SelectPrinter) {
         QPrintDialog dialog(&printer, this);
         dialog.setWindowTitle(QStringLiteral("Выбор принтера"));

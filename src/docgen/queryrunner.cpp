@@ -13,6 +13,7 @@
 #include "db/sqlliteral.h"
 
 #include <QLocale>
+#include <QSet>
 
 #include <cmath>
 #include <vector>
@@ -55,6 +56,31 @@ bool numberText(const QString &text, QString &out)
     out = toMoneyText(t);
     return true;
 }
+
+// A selection is held for the whole run. Its texts are kept without the
+// room a conversion from UTF-8 leaves, and the texts a column repeats (a
+// unit, a kind, a town) are kept once: the first few hundred distinct ones
+// are remembered, so a column of distinct values costs one look-up a row.
+class TValuePool
+{
+public:
+    QString keep(QString text)
+    {
+        if (text.isEmpty())
+            return text;
+        const auto it = m_seen.constFind(text);
+        if (it != m_seen.constEnd())
+            return *it;
+        text.squeeze();
+        if (m_seen.size() < kRemembered)
+            m_seen.insert(text);
+        return text;
+    }
+
+private:
+    static constexpr qsizetype kRemembered = 256;
+    QSet<QString> m_seen;
+};
 
 enum class TLiteralUse { Procedure, Builder };
 
@@ -311,6 +337,7 @@ TDocStep TQueryRunner::readResults(TQue &query, const QString &batch)
         }
         v.Values.clear();
     }
+    std::vector<TValuePool> pools(size_t(query.VarsOut.count()));
     TProgress progress(m_monitor, m_stop, kReadCaption, 0);
     int row = 0;
     for (; !m_statement.Eof(); m_statement.Next()) {
@@ -330,13 +357,16 @@ TDocStep TQueryRunner::readResults(TQue &query, const QString &batch)
                 // Keeps the later values of the column in their rows.
                 out.clear();
             }
-            v.Values << out;
+            v.Values << pools[size_t(i)].keep(out);
         }
         if (!progress.step(++row)) {
             m_statement.Close();
             return TDocStep{TDocStep::Stopped, {}};
         }
     }
+    // The selection is kept for the whole run: without the room it grew by.
+    for (TVar &v : query.VarsOut)
+        v.Values.squeeze();
     runRest();
     return {};
 }

@@ -84,6 +84,10 @@ QString TSubstituter::substitute(const QString &text, int row, Mode mode) const
     const QList<TBraceGroup> groups = BraceGroups(text);
     if (groups.isEmpty())
         return mode == PageBand ? TextAfterLastAt(text) : text;
+    // A cell that is one value shares that value's text instead of a copy:
+    // long selections are held once.
+    if (mode == Body && groups.size() == 1 && groups[0].start == 0 && groups[0].length == text.size())
+        return value(groups[0].part, row);
     QString out;
     out.reserve(text.size());
     qsizetype at = 0;

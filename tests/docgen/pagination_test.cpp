@@ -16,6 +16,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <climits>
+
 #include <gtest/gtest.h>
 
 using namespace doctest;
@@ -170,6 +172,98 @@ TEST_F(PaginationTest, ABreakInsideTheHeaderBlockMovesTheTableToTheNextPage)
     EXPECT_EQ(moved.rowCount(), 33);
     EXPECT_EQ(moved.cell(0, 2)->Text, u"Шапка 3"_qs);
     EXPECT_EQ(moved.cell(0, 3)->Text, u"1"_qs);
+}
+
+// What a test compares of a printed page.
+struct TPageFace
+{
+    int index = 0;
+    QString header, footer;
+    QStringList texts; // labels, then every cell of the tables, in order
+    friend bool operator==(const TPageFace &, const TPageFace &) = default;
+};
+
+void PrintTo(const TPageFace &f, std::ostream *os)
+{
+    *os << f.index << " " << f.footer.toStdString() << " [" << f.texts.join(u'|').left(80).toStdString() << "]";
+}
+
+TPageFace faceOf(const TWorkPlace &page, int index)
+{
+    TPageFace f{index, page.headerStr(), page.footerStr(), {}};
+    for (const TPlaxLabel *l : page.labels())
+        f.texts << l->str();
+    for (const TPlaxTable *t : page.tables())
+        for (int r = 0; r < t->rowCount(); ++r)
+            for (int c = 0; c < t->colCount(); ++c)
+                f.texts << t->cell(c, r)->Text;
+    return f;
+}
+
+TEST_F(PaginationTest, PagesGoOutOneByOneAsTheWholeDocumentHasThem)
+{
+    setRows(200);
+    TTemplateData t = listTemplate(true);
+    // Anchored to the top of the body: it stands on the first page, which
+    // must wait for it behind the long table.
+    t.Page.Components << label(2, {0, 1}, u"Поверх первой"_qs);
+    t.Page.Components << label(3, {2, 0}, u"Под ней"_qs);
+    t.Page.Components << label(4, {1, 1}, u"После таблицы"_qs);
+    run(t);
+    ASSERT_GT(m_pages.count(), 3);
+    QList<TPageFace> whole;
+    for (int i = 0; i < m_pages.count(); ++i)
+        whole << faceOf(*m_pages.page(i), i);
+    EXPECT_TRUE(whole.first().texts.contains(u"Под ней"_qs));
+    EXPECT_TRUE(whole.last().texts.contains(u"После таблицы"_qs));
+
+    // Each page is freed as soon as it is out; the sanitizers watch that the
+    // cutting never comes back to it.
+    const auto cut = [&](int first, int last) {
+        QList<TPageFace> faces;
+        TPaginator p(m_builder.sheet(), m_builder.lists().Queries, m_builder.lists().Vars);
+        const TDocStep step = p.paginate(
+            [&faces](std::unique_ptr<TWorkPlace> page, int index) {
+                faces << faceOf(*page, index);
+                return true;
+            },
+            first, last);
+        EXPECT_TRUE(step);
+        return faces;
+    };
+    EXPECT_EQ(cut(0, INT_MAX), whole);
+    EXPECT_EQ(cut(2, 3), whole.mid(2, 2));
+    EXPECT_EQ(cut(int(whole.size()) - 1, INT_MAX), whole.mid(whole.size() - 1));
+    EXPECT_EQ(cut(int(whole.size()), INT_MAX), QList<TPageFace>());
+
+    TPaginator counter(m_builder.sheet(), m_builder.lists().Queries, m_builder.lists().Vars);
+    int count = 0;
+    ASSERT_TRUE(counter.countPages(count));
+    EXPECT_EQ(count, whole.size());
+}
+
+TEST_F(PaginationTest, AStopWhileTheFirstPageIsOutEndsTheCuttingThere)
+{
+    setRows(300);
+    run(listTemplate(true));
+    const int all = m_pages.count();
+    ASSERT_GT(all, 4);
+    TPaginator p(m_builder.sheet(), m_builder.lists().Queries, m_builder.lists().Vars, nullptr,
+                 m_builder.stopFlag());
+    int count = 0;
+    ASSERT_TRUE(p.countPages(count));
+    QList<int> out;
+    const TDocStep step = p.paginate([&](std::unique_ptr<TWorkPlace>, int index) {
+        out << index;
+        m_builder.requestStop();
+        return true;
+    });
+    EXPECT_EQ(step.state, TDocStep::Stopped);
+    // The first page went out while the table was still being cut: what
+    // was cut by then follows, the rest of the document never is.
+    ASSERT_FALSE(out.isEmpty());
+    EXPECT_EQ(out.first(), 0);
+    EXPECT_LE(out.size(), 2);
 }
 
 TEST_F(PaginationTest, PagesWriteToPdfWithTheirNumbers)

@@ -345,6 +345,29 @@ TEST(PlaxTable, RowHeightsStackAndSpansCollapseRows)
     EXPECT_EQ(t->GridHeight, wp.pixelsToRows(three) + 1);
 }
 
+TEST(PlaxTable, CellsWrapTheirTextsAndDrawWhatTheyHoldNow)
+{
+    TWorkPlace wp;
+    auto *t = wp.addTable();
+    t->setRowCount(3);
+    t->cell(0, 0)->setText(u"Иванов"_qs);
+    t->cell(0, 1)->setText(u"  Петров  "_qs);
+    t->cell(0, 2)->setText(u"первая вторая третья четвёртая"_qs);
+    t->layout();
+    EXPECT_EQ(t->cell(0, 0)->lines(), QStringList{u"Иванов\r"_qs});
+    EXPECT_EQ(t->cell(0, 1)->lines(), QStringList{u"Петров\r"_qs}) << "blanks at the ends go";
+    const TPlaxCell &narrow = *t->cell(0, 2);
+    ASSERT_GT(narrow.lineCount(), 1);
+    EXPECT_EQ(narrow.lines().size(), narrow.lineCount());
+    EXPECT_EQ(narrow.lines().join(u' ').remove(u'\r'), u"первая вторая третья четвёртая"_qs);
+
+    // A text set again is wrapped again, also when it shrinks to one line.
+    t->cell(0, 2)->setText(u"одна"_qs);
+    t->layout();
+    EXPECT_EQ(t->cell(0, 2)->lines(), QStringList{u"одна\r"_qs});
+    EXPECT_EQ(t->rowHeight(2), t->rowHeight(0));
+}
+
 TEST(PlaxTable, HitTestFindsTheCellUnderAPoint)
 {
     TWorkPlace wp;
