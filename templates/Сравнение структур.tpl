@@ -712,7 +712,7 @@ true
 5
 2
 0
-53
+52
 4
 true
 true
@@ -721,7 +721,7 @@ true
 2
 @#^widths:
 12
-20
+19
 7
 7
 7
@@ -765,7 +765,7 @@ false
 false
 @#^end_font
 0.1
-20
+19
 2
 2
 2
@@ -905,7 +905,7 @@ false
 false
 @#^end_font
 0.1
-20
+19
 2
 2
 2

@@ -165,6 +165,31 @@ TEST_P(HistoryCliTest, ComparesWithAnotherProductAndWithAPastMoment)
             << printedText.toStdString();
         EXPECT_TRUE(printedText.contains(QRegularExpression("\\n\\s*Д-1\\s+Узел\\s+2\\s+7\\s+\\+5")))
             << printedText.toStdString();
+        // The change notice of the same differences, signed as asked.
+        const QString notice = dir.filePath("извещение.pdf");
+        const TRun made = cli("compare", {"--owner", QStringLiteral("Izdelie:%1").arg(p1), "--version", "Выпуск 1",
+                                          "--notice", notice, "--number", "ИИ-7", "--reason", "Больше деталей",
+                                          "--signer", "Петров А. А.", "--signer", "Сидоров Б. В."});
+        ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+        text.start("pdftotext", {"-layout", notice, "-"});
+        ASSERT_TRUE(text.waitForFinished(30000));
+        const QString noticeText = QString::fromUtf8(text.readAllStandardOutput());
+        EXPECT_TRUE(noticeText.contains("ИЗВЕЩЕНИЕ ОБ ИЗМЕНЕНИИ")) << noticeText.toStdString();
+        EXPECT_TRUE(noticeText.contains(QRegularExpression("Извещение\\s+ИИ-7"))) << noticeText.toStdString();
+        EXPECT_TRUE(noticeText.contains(QRegularExpression("Причина\\s+Больше деталей"))) << noticeText.toStdString();
+        EXPECT_TRUE(noticeText.contains(QRegularExpression("1\\s+ИЗД.1 Узел\\s+Д-1\\s+Узел\\s+2\\s+7")))
+            << noticeText.toStdString();
+        EXPECT_TRUE(noticeText.contains(QRegularExpression("Проверил\\s+Сидоров Б. В."))) << noticeText.toStdString();
+        // A notice needs its number; the two files must differ.
+        EXPECT_EQ(cli("compare", {"--owner", QStringLiteral("Izdelie:%1").arg(p1), "--version", "Выпуск 1", "--notice",
+                                  dir.filePath("без номера.pdf")})
+                      .exitCode,
+                  2);
+        EXPECT_FALSE(QFile::exists(dir.filePath("без номера.pdf")));
+        EXPECT_EQ(cli("compare", {"--owner", QStringLiteral("Izdelie:%1").arg(p1), "--version", "Выпуск 1", "--pdf", pdf,
+                                  "--notice", pdf, "--number", "ИИ-8"})
+                      .exitCode,
+                  2);
         // The output may not be the database it reads.
         if (backend() == TDbBackend::SQLite) {
             const TRun clash = RunProgram(TAVREL_CLI_EXE, {"compare", "--sqlite", database().name(), "--owner",

@@ -1,6 +1,7 @@
 // tavrel-cli compare: two structures compared over all levels, the
 // differences and the summary totals that differ as CSV, or printed
-// through "Сравнение структур.tpl" as the window prints them.
+// through "Сравнение структур.tpl" as the window prints them, and the
+// change notice "Извещение об изменении" made from them.
 
 #include "clicommand.h"
 #include "cliitemref.h"
@@ -15,6 +16,7 @@
 
 #include <QCommandLineParser>
 #include <QDateTime>
+#include <QFileInfo>
 
 namespace {
 
@@ -29,16 +31,17 @@ QDateTime moment(const QString &text)
     return time;
 }
 
-void printComparison(const QString &pdfPath, const TComparePrint &print)
+// Runs a shipped template into the PDF file, set up by `setup`.
+void printDocument(const QString &pdfPath, const QString &templateName,
+                   const std::function<void(TDoc &, const QString &)> &setup)
 {
-    const QString templatePath = ComparePrintTemplatePath(kCompareTemplateName);
+    const QString templatePath = ComparePrintTemplatePath(templateName);
     if (templatePath.isEmpty())
-        throw ECliFailure(ComparePrintTemplateMissingText(kCompareTemplateName));
+        throw ECliFailure(ComparePrintTemplateMissingText(templateName));
     CliInputs().addFile(templatePath);
     CheckOutputPath(pdfPath);
     TDoc doc;
-    SetupCompareDoc(doc, templatePath, SessionConnectionString(), [print] { return print; });
-    doc.setTitle(QStringLiteral("Сравнение %1").arg(print.Comparison.AfterLabel));
+    setup(doc, templatePath);
     TCliOutputFile pdf(pdfPath);
     const TDocResult result = doc.ExecutePdf(pdf.temporaryPath());
     if (!result)
@@ -59,6 +62,14 @@ int runCompare(TCliRun &run)
         with ? std::optional(ParseItemRef(QStringLiteral("with"), run.value(QStringLiteral("with")), Schema::ParentKinds()))
              : std::nullopt;
     const std::optional<QDateTime> then = at ? std::optional(moment(run.value(QStringLiteral("at")))) : std::nullopt;
+    const bool pdf = run.isSet(QStringLiteral("pdf"));
+    const bool notice = run.isSet(QStringLiteral("notice"));
+    if (notice && run.value(QStringLiteral("number")).trimmed().isEmpty())
+        throw ECliUsage(QStringLiteral("--notice needs the notice's --number"));
+    if (pdf && notice
+        && QFileInfo(run.value(QStringLiteral("pdf"))).absoluteFilePath()
+               == QFileInfo(run.value(QStringLiteral("notice"))).absoluteFilePath())
+        throw ECliUsage(QStringLiteral("--pdf and --notice name the same file"));
     TStructureComparison comparison;
     QString beforeWhen; // what the structure before is: a version, a moment
     WithReportConnection([&](TODBCConnection &connection) {
@@ -93,15 +104,29 @@ int runCompare(TCliRun &run)
             throw ECliFailure(error.message());
         }
     });
-    if (run.isSet(QStringLiteral("pdf"))) {
+    if (pdf) {
         TComparePrint print;
         print.Comparison = comparison;
         print.BeforeText = comparison.BeforeLabel + beforeWhen;
         print.AfterText = comparison.AfterLabel + (other ? QString() : QStringLiteral(", сейчас"));
-        printComparison(run.value(QStringLiteral("pdf")), print);
-        if (!run.isSet(QStringLiteral("csv")))
-            return 0;
+        printDocument(run.value(QStringLiteral("pdf")), kCompareTemplateName, [&](TDoc &doc, const QString &path) {
+            SetupCompareDoc(doc, path, SessionConnectionString(), [print] { return print; });
+            doc.setTitle(QStringLiteral("Сравнение %1").arg(comparison.AfterLabel));
+        });
     }
+    if (notice) {
+        TChangeNotice changeNotice =
+            ChangeNoticeFor(comparison, run.value(QStringLiteral("number")), run.value(QStringLiteral("reason")),
+                            run.options().values(QStringLiteral("signer")));
+        if (run.isSet(QStringLiteral("change")))
+            changeNotice.Change = run.value(QStringLiteral("change")).trimmed();
+        printDocument(run.value(QStringLiteral("notice")), kChangeNoticeTemplateName, [&](TDoc &doc, const QString &path) {
+            SetupNoticeDoc(doc, path, SessionConnectionString(), [changeNotice] { return changeNotice; });
+            doc.setTitle(QStringLiteral("Извещение %1").arg(changeNotice.Number));
+        });
+    }
+    if ((pdf || notice) && !run.isSet(QStringLiteral("csv")))
+        return 0;
     WriteReportCsv(run, CompareColumnTitles(), CompareLines(comparison));
     return 0;
 }
@@ -131,6 +156,20 @@ const TCliCommandRegistration registration({
                           QStringLiteral("Prints the comparison through \"Сравнение структур.tpl\" into this PDF "
                                          "file (CSV then only with --csv)."),
                           QStringLiteral("FILE")});
+        parser.addOption({QStringLiteral("notice"),
+                          QStringLiteral("Prints the change notice of the differences through \"Извещение об "
+                                         "изменении.tpl\" into this PDF file (CSV then only with --csv)."),
+                          QStringLiteral("FILE")});
+        parser.addOption({QStringLiteral("number"), QStringLiteral("The notice's number (required with --notice)."),
+                          QStringLiteral("TEXT")});
+        parser.addOption({QStringLiteral("reason"), QStringLiteral("The reason for the change, on the notice."),
+                          QStringLiteral("TEXT")});
+        parser.addOption({QStringLiteral("change"), QStringLiteral("The change's number (\"Изм.\"; 1 without it)."),
+                          QStringLiteral("N")});
+        parser.addOption({QStringLiteral("signer"),
+                          QStringLiteral("A signer's name, once per signer, in the order Разработал, Проверил, "
+                                         "Т. контр., Н. контр., Утв."),
+                          QStringLiteral("NAME")});
     },
     runCompare,
     TCliDatabase::Reads});
