@@ -15,11 +15,23 @@ TDocFileKind DocFileKind(const QString &path)
     return TDocFileKind::None;
 }
 
-bool CommandApplies(TDocCommand command, TDocFileKind kind)
+std::optional<TDocPlan> DocPlan(TDocCommand command, TDocFileKind kind)
 {
-    if (kind == TDocFileKind::None)
-        return false;
-    return command != TDocCommand::SaveDocument || kind == TDocFileKind::Template;
+    using M = TDocMode;
+    const bool document = kind == TDocFileKind::Document;
+    if (kind == TDocFileKind::None || (document && command == TDocCommand::SaveDocument))
+        return std::nullopt;
+    switch (command) {
+    case TDocCommand::Preview:
+        return TDocPlan{document ? M::ExecuteOpen : M::Execute, false, false};
+    case TDocCommand::Print:
+        return TDocPlan{document ? M::ExecuteOpenNPrint : M::Print, false, false};
+    case TDocCommand::Pdf:
+        return TDocPlan{document ? M::ExecuteOpenNPrint : M::Print, true, true};
+    case TDocCommand::SaveDocument:
+        return TDocPlan{M::ExecuteSave, true, false};
+    }
+    return std::nullopt;
 }
 
 TDocumentFiles::TDocumentFiles(TDocumentsStore store, QString shippedFolder)

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "docgen/doc.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 // What "Документы…" offers and opens, apart from its window: the shipped
 // templates folder, the user's own templates folder and the list of recent
@@ -28,8 +31,22 @@ enum class TDocCommand {
     Pdf,          // "В PDF…"
     SaveDocument, // "Сохранить как документ…": only a template, built and written as a document
 };
-// Whether a command applies to a file of the kind.
-bool CommandApplies(TDocCommand command, TDocFileKind kind);
+// What a command does with a file of a kind: the generator's mode, and
+// whether the user names a file to write first (the PDF file, written
+// without windows, or the document file of "ExecuteSave"). A document is
+// read as it stands: its mode takes the chosen file as the document file.
+struct TDocPlan
+{
+    TDocMode Mode = TDocMode::Execute;
+    bool AsksTarget = false;
+    bool Pdf = false;
+};
+// Nothing when the command does not apply to the kind.
+std::optional<TDocPlan> DocPlan(TDocCommand command, TDocFileKind kind);
+inline bool CommandApplies(TDocCommand command, TDocFileKind kind)
+{
+    return DocPlan(command, kind).has_value();
+}
 
 // Where the settings are: one string value by name (the window binds it to
 // the user's settings; tests to a table of their own).

@@ -16,8 +16,6 @@ TFormDocParams::TFormDocParams(const QString &templateName, const QList<TTemplat
     setWindowTitle(QStringLiteral("Параметры документа"));
     auto *layout = new QVBoxLayout(this);
     auto *intro = new QLabel(QStringLiteral("Запросы шаблона «%1» берут эти значения:").arg(templateName));
-    intro->setWordWrap(true);
-    intro->setMinimumWidth(380);
     layout->addWidget(intro);
     auto *form = new QFormLayout;
     for (const TTemplateParam &p : params) {

@@ -256,33 +256,19 @@ bool TFDocuments::RunOn(const QString &path, TDocCommand command)
         warn(check.Message);
         return false;
     }
-    if (!CommandApplies(command, check.Kind))
+    const std::optional<TDocPlan> plan = DocPlan(command, check.Kind);
+    if (!plan || !run(path, check.Kind, *plan))
         return false;
-    const bool ran = check.Kind == TDocFileKind::Template ? runTemplate(path, command) : runDocument(path, command);
-    if (ran) {
-        m_files.Remember(path);
-        Refresh();
-        SelectFile(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
-    }
-    return ran;
+    m_files.Remember(path);
+    Refresh();
+    SelectFile(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    return true;
 }
 
-void TFDocuments::prepareDoc(const QString &path)
+QString TFDocuments::askTarget(const QString &source, bool pdf)
 {
-    delete m_doc;
-    m_doc = new TDoc(this);
-    m_doc->setMainWindow(this);
-    m_doc->setMdiType(false);
-    m_doc->setSelectPrinter(true);
-    m_doc->setNumberCopies(1);
-    m_doc->setTitle(QFileInfo(path).completeBaseName());
-}
-
-QString TFDocuments::askTarget(const QString &source, TDocCommand command)
-{
-    const bool pdf = command == TDocCommand::Pdf;
-    const QFileInfo info(source);
-    const QString suggested = QDir::home().filePath(info.completeBaseName() + (pdf ? QStringLiteral(".pdf") : QStringLiteral(".dcm")));
+    const QString suggested = QDir::home().filePath(QFileInfo(source).completeBaseName() +
+                                                    (pdf ? QStringLiteral(".pdf") : QStringLiteral(".dcm")));
     const QString target = AskFileName()(this, pdf ? QStringLiteral("Сохранить документ в PDF")
                                                    : QStringLiteral("Сохранить документ как..."),
                                          suggested, pdf ? kPdfFilter : editrules::documentSaveFilter(), true);
@@ -300,18 +286,7 @@ QString TFDocuments::askTarget(const QString &source, TDocCommand command)
     return target;
 }
 
-bool TFDocuments::finishHeadless(const TDocResult &result)
-{
-    if (!result.missing.isEmpty())
-        warn(QStringLiteral("В шаблоне нет полей: %1.").arg(result.missing.join(QStringLiteral(", "))));
-    if (!result) {
-        warn(result.message);
-        return false;
-    }
-    return true;
-}
-
-bool TFDocuments::runTemplate(const QString &path, TDocCommand command)
+bool TFDocuments::fillTemplate(const QString &path)
 {
     TTemplateData data;
     const TFileResult read = TTemplateFile::read(path, data);
@@ -332,59 +307,38 @@ bool TFDocuments::runTemplate(const QString &path, TDocCommand command)
         return false;
     for (auto it = values.cbegin(); it != values.cend(); ++it)
         m_values.insert(it.key(), it.value());
-
-    QString target;
-    if (command == TDocCommand::Pdf || command == TDocCommand::SaveDocument) {
-        target = askTarget(path, command);
-        if (target.isEmpty())
-            return false;
-    }
-    prepareDoc(path);
     m_doc->setTemplateName(path);
     m_doc->setConnectionString(connection);
     m_doc->setParams(templateparams::parameterList(data, values));
-    switch (command) {
-    case TDocCommand::Preview:
-        m_doc->Execute();
-        return true;
-    case TDocCommand::Print:
-        m_doc->ExecuteMode(TDocMode::Print);
-        return true;
-    case TDocCommand::SaveDocument:
-        m_doc->ExecuteMode(TDocMode::ExecuteSave, target);
-        return true;
-    case TDocCommand::Pdf: {
-        const TBusyCursor busy;
-        return finishHeadless(m_doc->ExecutePdf(target));
-    }
-    }
-    return false;
+    return true;
 }
 
-bool TFDocuments::runDocument(const QString &path, TDocCommand command)
+bool TFDocuments::run(const QString &path, TDocFileKind kind, const TDocPlan &plan)
 {
-    QString target;
-    if (command == TDocCommand::Pdf) {
-        target = askTarget(path, command);
-        if (target.isEmpty())
-            return false;
-    }
-    prepareDoc(path);
-    switch (command) {
-    case TDocCommand::Preview:
-        m_doc->ExecuteMode(TDocMode::ExecuteOpen, path);
-        return true;
-    case TDocCommand::Print:
-        m_doc->ExecuteMode(TDocMode::ExecuteOpenNPrint, path);
-        return true;
-    case TDocCommand::Pdf: {
+    delete m_doc;
+    m_doc = new TDoc(this);
+    m_doc->setMainWindow(this);
+    m_doc->setMdiType(false);
+    m_doc->setSelectPrinter(true);
+    m_doc->setNumberCopies(1);
+    m_doc->setTitle(QFileInfo(path).completeBaseName());
+    const bool document = kind == TDocFileKind::Document;
+    if (!document && !fillTemplate(path))
+        return false;
+    const QString target = plan.AsksTarget ? askTarget(path, plan.Pdf) : QString();
+    if (plan.AsksTarget && target.isEmpty())
+        return false;
+    if (plan.Pdf) {
         const TBusyCursor busy;
-        return finishHeadless(m_doc->ExecutePdf(target, path));
+        const TDocResult result = m_doc->ExecutePdf(target, document ? path : QString());
+        if (!result.missing.isEmpty())
+            warn(QStringLiteral("В шаблоне нет полей: %1.").arg(result.missing.join(QStringLiteral(", "))));
+        if (!result)
+            warn(result.message);
+        return result.ok();
     }
-    case TDocCommand::SaveDocument:
-        break;
-    }
-    return false;
+    m_doc->ExecuteMode(plan.Mode, document ? path : target);
+    return true;
 }
 
 void TFDocuments::OpenOther()

@@ -64,14 +64,14 @@ protected:
 private:
     void updateButtons();
     void warn(const QString &text);
-    bool runTemplate(const QString &path, TDocCommand command);
-    bool runDocument(const QString &path, TDocCommand command);
-    // The file to write for a command ("В PDF…", "Сохранить как документ…");
-    // empty when the user gives none or declines to replace one.
-    QString askTarget(const QString &source, TDocCommand command);
-    // Shows the outcome of a run without windows.
-    bool finishHeadless(const struct TDocResult &result);
-    void prepareDoc(const QString &path);
+    // Sets the template's parameters and connection on the component,
+    // asking the user for the values its queries take; false when the
+    // template cannot be filled or the user cancels.
+    bool fillTemplate(const QString &path);
+    bool run(const QString &path, TDocFileKind kind, const TDocPlan &plan);
+    // The file a command writes; empty when the user names none, or
+    // declines to replace one.
+    QString askTarget(const QString &source, bool pdf);
 
     TDocumentFiles m_files;
     // The values typed for each parameter, offered again in this window.

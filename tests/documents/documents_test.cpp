@@ -55,14 +55,41 @@ TEST(DocumentFiles, TheSuffixDecidesTheKindInAnyLetterCase)
     for (const Case &c : cases)
         EXPECT_EQ(DocFileKind(QString::fromUtf8(c.name)), c.kind) << c.name;
 
-    // Saving as a document makes sense for a template only.
-    EXPECT_TRUE(CommandApplies(TDocCommand::SaveDocument, TDocFileKind::Template));
-    EXPECT_FALSE(CommandApplies(TDocCommand::SaveDocument, TDocFileKind::Document));
-    for (TDocCommand c : {TDocCommand::Preview, TDocCommand::Print, TDocCommand::Pdf}) {
-        EXPECT_TRUE(CommandApplies(c, TDocFileKind::Template));
-        EXPECT_TRUE(CommandApplies(c, TDocFileKind::Document));
-        EXPECT_FALSE(CommandApplies(c, TDocFileKind::None));
+}
+
+TEST(DocumentFiles, EachCommandRunsTheGeneratorsModeForTheKind)
+{
+    using K = TDocFileKind;
+    using C = TDocCommand;
+    using M = TDocMode;
+    struct Case
+    {
+        C command;
+        K kind;
+        M mode;
+        bool asksTarget;
+        bool pdf;
+    };
+    const Case cases[] = {
+        {C::Preview, K::Template, M::Execute, false, false},
+        {C::Print, K::Template, M::Print, false, false},
+        {C::Pdf, K::Template, M::Print, true, true},
+        {C::SaveDocument, K::Template, M::ExecuteSave, true, false},
+        {C::Preview, K::Document, M::ExecuteOpen, false, false},
+        {C::Print, K::Document, M::ExecuteOpenNPrint, false, false},
+        {C::Pdf, K::Document, M::ExecuteOpenNPrint, true, true},
+    };
+    for (const Case &c : cases) {
+        const std::optional<TDocPlan> plan = DocPlan(c.command, c.kind);
+        ASSERT_TRUE(plan) << int(c.command) << " " << int(c.kind);
+        EXPECT_EQ(plan->Mode, c.mode) << int(c.command) << " " << int(c.kind);
+        EXPECT_EQ(plan->AsksTarget, c.asksTarget) << int(c.command) << " " << int(c.kind);
+        EXPECT_EQ(plan->Pdf, c.pdf) << int(c.command) << " " << int(c.kind);
     }
+    // A document is one already; a file of another kind is opened by nothing.
+    EXPECT_FALSE(CommandApplies(C::SaveDocument, K::Document));
+    for (C c : {C::Preview, C::Print, C::Pdf, C::SaveDocument})
+        EXPECT_FALSE(CommandApplies(c, K::None));
 }
 
 TEST(DocumentFiles, FoldersListTheirTemplatesAndDocumentsByName)

@@ -28,6 +28,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
@@ -123,7 +125,13 @@ protected:
 
 TEST_P(DocumentsMenuTest, TheShippedTemplateIsFilledWithTheTypedParameterPreviewedWrittenAndSaved)
 {
-    EXPECT_EQ(m_window->Action(TTavrelCommand::Documents)->text().remove(u'&'), QStringLiteral("Документы…"));
+    QAction *command = m_window->Action(TTavrelCommand::Documents);
+    EXPECT_EQ(command->text().remove(u'&'), QStringLiteral("Документы…"));
+    bool inService = false;
+    for (QAction *menu : m_window->menuBar()->actions())
+        if (menu->text().remove(u'&') == QStringLiteral("Сервис") && menu->menu())
+            inService = menu->menu()->actions().contains(command);
+    EXPECT_TRUE(inService) << "\"Сервис\" holds the command";
     const QString shipped = QDir(ShippedTemplatesFolder()).filePath(kPartsTemplate);
     ASSERT_TRUE(QFile::exists(shipped)) << shipped.toStdString();
     const QString pdf = m_dir.filePath(QStringLiteral("parts.pdf"));
