@@ -1,6 +1,7 @@
 #include "app/formsplash.h"
 #include "app/ftavrel.h"
 #include "app/shellinit.h"
+#include "app/startupstamp.h"
 #include "cards/cardregistration.h"
 #include "spec/specregistration.h"
 
@@ -14,6 +15,7 @@
 #include "model/windowmessages.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QScreen>
 
 #include <cstdio>
@@ -63,6 +65,8 @@ int main(int argc, char *argv[])
         std::fputs(kProgramHelp, stdout);
         return 0;
     }
+    QElapsedTimer sinceMain;
+    sinceMain.start();
     QApplication app(argc, argv);
 
     auto *splash = new TFormSplash; // frees itself when the main window closes it
@@ -93,6 +97,7 @@ int main(int argc, char *argv[])
             window.showMaximized();
         }
         splash->raise();
+        WatchStartupIfAsked(window, sinceMain);
         result = QApplication::exec();
     }
     FreeConnectionPool(); // after the windows, which give their connections back

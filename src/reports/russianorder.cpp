@@ -15,3 +15,12 @@ int TRussianOrder::Compare(const QString &a, const QString &b) const
         return order;
     return a.toCaseFolded().compare(b.toCaseFolded());
 }
+
+int TRussianOrder::TKey::Compare(const TKey &other) const
+{
+    if (!m_key || !other.m_key)
+        return int(bool(m_key)) - int(bool(other.m_key));
+    if (const int order = m_key->compare(*other.m_key))
+        return order;
+    return m_folded.compare(other.m_folded);
+}

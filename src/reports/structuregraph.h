@@ -61,7 +61,11 @@ public:
     QString Label(int index) const { return ItemLabel(Items.at(size_t(index))); }
 
 private:
-    QHash<quint64, int> m_index;
+    // Item ids are mostly small and dense: per kind, a table indexed by id
+    // (-1 where no item is held), grown only as far as the ids held allow;
+    // an id far beyond them goes to the hash instead.
+    std::vector<int> m_dense[8];
+    QHash<quint64, int> m_sparse;
 };
 
 // Rows per statement of the walks: the parents (or children) of one
@@ -77,6 +81,17 @@ inline constexpr int kWalkBatch = 500;
 // EWalkStopped when the stop flag is set, EODBCError from the driver.
 TStructureGraph ReadStructureBelow(TODBCConnection &connection, TItemKind ownerKind, int ownerId,
                                    const QList<TItemKind> &childKinds, const TWalkControl &control = {});
+
+// Reads what the count of one part in an owner needs: the owner, the units
+// below it as ReadStructureBelow reads them, and the link rows that hold the
+// part (a detail, standard part or material) from those units, one statement
+// per link table. Only the owner's texts are read (see ReadItemTexts).
+TStructureGraph ReadStructureToPart(TODBCConnection &connection, TItemKind ownerKind, int ownerId, TItemKind partKind,
+                                    int partId, const TWalkControl &control = {});
+
+// Reads the ciphers, names and notes of every item of a graph but item 0,
+// dropping the links to items that do not exist.
+void ReadItemTexts(TODBCConnection &connection, TStructureGraph &graph, const TWalkControl &control = {});
 
 // Reads upward from a part (an assembly unit, detail, standard part or
 // material): the link rows that hold it, then level by level those that hold

@@ -2,6 +2,8 @@
 
 #include "russianorder.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <map>
 
@@ -29,7 +31,7 @@ bool keyedByName(TItemKind kind)
     return kind == TItemKind::Standartes || kind == TItemKind::Materiales;
 }
 
-QString itemKey(const TWalkItem &item)
+const QString &itemKey(const TWalkItem &item)
 {
     return keyedByName(item.Kind) ? item.Named : item.Cipher;
 }
@@ -69,6 +71,15 @@ QList<TSummaryRow> SummaryRows(const TStructureGraph &graph)
     return GroupSummaryRows(met);
 }
 
+namespace {
+
+bool blank(const QString &text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
+}
+
+} // namespace
+
 QList<TSummaryRow> GroupSummaryRows(const std::vector<TMetItem> &met)
 {
     // Per group: the rows without a key in the order met, then the keyed
@@ -77,40 +88,47 @@ QList<TSummaryRow> GroupSummaryRows(const std::vector<TMetItem> &met)
     struct TGroup
     {
         std::vector<size_t> unkeyed;
-        std::map<QString, size_t> keyed; // by the folded key
+        std::vector<size_t> keyed; // the first item met of each folded key
     };
+    const TRussianOrder order;
     std::map<TItemKind, TGroup> groups;
+    QSet<QString> seen; // kind and folded key
+    std::vector<TRussianOrder::TKey> keys(met.size());
     for (size_t index = 0; index < met.size(); ++index) {
         const TWalkItem &item = met[index].Item;
         if (SummaryKindIcon(item.Kind) < 0)
             continue;
         TGroup &group = groups[item.Kind];
-        const QString key = itemKey(item);
-        if (key.trimmed().isEmpty())
+        const QString &key = itemKey(item);
+        if (blank(key)) {
             group.unkeyed.push_back(index);
-        else
-            group.keyed.try_emplace(key.toCaseFolded(), index);
+            continue;
+        }
+        QString folded = key.toCaseFolded();
+        folded.prepend(QChar(u'0' + int(item.Kind)));
+        const qsizetype before = seen.size();
+        seen.insert(folded);
+        if (seen.size() == before)
+            continue;
+        keys[index] = order.Key(key);
+        group.keyed.push_back(index);
     }
     QList<TSummaryRow> rows;
+    rows.reserve(qsizetype(met.size()));
     const auto add = [&](size_t index) {
         const TWalkItem &item = met[index].Item;
         if (met[index].Total.Overflow())
             throw EQuantityOverflow(ItemLabel(item));
         rows.append({item.Kind, item.Id, item.Cipher, item.Named, met[index].Total.Value(), item.Description});
     };
-    const TRussianOrder order;
     for (TItemKind kind : SummaryGroupKinds()) {
         const auto group = groups.find(kind);
         if (group == groups.end())
             continue;
         for (size_t index : group->second.unkeyed)
             add(index);
-        std::vector<size_t> keyed;
-        keyed.reserve(group->second.keyed.size());
-        for (const auto &entry : group->second.keyed)
-            keyed.push_back(entry.second);
-        std::sort(keyed.begin(), keyed.end(),
-                  [&](size_t a, size_t b) { return order.Less(itemKey(met[a].Item), itemKey(met[b].Item)); });
+        std::vector<size_t> &keyed = group->second.keyed;
+        std::sort(keyed.begin(), keyed.end(), [&](size_t a, size_t b) { return keys[a] < keys[b]; });
         for (size_t index : keyed)
             add(index);
     }

@@ -299,7 +299,13 @@ TEST_P(ReportWalkTest, ACycleOfUnitsIsReportedWithItsUnits)
         EXPECT_EQ(cycle.message(),
                   QStringLiteral("Сборочная единица входит сама в себя: Ц-1 Первый → Ц-2 Второй → Ц-3 Третий → Ц-1 Первый"));
     }
-    EXPECT_THROW(CountEntries(connection(), K::CE, y, K::Detailes, D), EStructureCycle);
+    // The count reads no texts of its own, but names the units of a cycle.
+    try {
+        CountEntries(connection(), K::CE, y, K::Detailes, D);
+        ADD_FAILURE() << "no cycle reported by the count";
+    } catch (const EStructureCycle &cycle) {
+        EXPECT_EQ(cycle.units(), QStringList({"Ц-2 Второй", "Ц-3 Третий", "Ц-1 Первый"}));
+    }
     EXPECT_THROW(FindWhereUsed(connection(), K::Detailes, D), EStructureCycle);
     EXPECT_THROW(WalkEveryPath(connection(), K::Izdelie, product, {K::Detailes}), EStructureCycle);
     // The first structure does not reach the cycle and is as it was.
@@ -322,6 +328,12 @@ TEST_P(ReportWalkTest, TotalsBeyondSixtyFourBitsAreAnErrorNeverWrapped)
     EXPECT_EQ(count(K::Izdelie, product, K::CE, u2), qint64(big) * big);
     EXPECT_THROW(count(K::Izdelie, product, K::CE, u3), EQuantityOverflow);
     EXPECT_THROW(count(K::Izdelie, product, K::Detailes, D), EQuantityOverflow);
+    try {
+        CountEntries(connection(), K::Izdelie, product, K::CE, u3);
+        ADD_FAILURE() << "no overflow reported by the count";
+    } catch (const EQuantityOverflow &error) {
+        EXPECT_TRUE(error.message().contains(QStringLiteral("Б-3"))) << error.message().toStdString();
+    }
     // A 0 below the overflow carries nothing of it.
     EXPECT_EQ(count(K::Izdelie, product, K::Detailes, washer), 0);
     try {
@@ -360,12 +372,12 @@ struct WideCase
 TEST_P(ReportWalkTest, WideLevelsAreReadInAFewStatementsAndLinksToMissingItemsCountNothing)
 {
     const WideCase cases[] = {
-        // The owner; its units; the details below the product and below each
-        // batch of units; the texts of each batch of units and of the details.
-        {1200, 1 + 1 + 3 + 1 + 3 + 3 + 1},
-        // Most units of the table: counted, then their detail rows read in one
-        // pass over the link table, and their texts with one over CE.
-        {2100, 1 + 1 + 5 + 1 + 1 + 1 + 2 + 1},
+        // The owner; its units; the units below each batch of units; the
+        // rows of E below the product and below the units, and no texts.
+        {1200, 1 + 1 + 3 + 1 + 1},
+        // Most units of the table: counted, then the links between units and
+        // the units' ids read whole; the rows of E as before.
+        {2100, 1 + 1 + 1 + 2 + 1 + 1},
     };
     const int missing = 999999;
     for (const WideCase &c : cases) {
@@ -385,6 +397,7 @@ TEST_P(ReportWalkTest, WideLevelsAreReadInAFewStatementsAndLinksToMissingItemsCo
         db().exec(QStringLiteral("INSERT INTO CE_Detailes_tree (id_parent, id_child, num) VALUES ") + down.join(u','));
         addLink("CE_Detailes_tree", first, missing, 5);
         addLink("CE_CE_tree", first, missing, 5);
+        addLink("CE_CE_tree", first + 1, first + 1, 4); // a unit's link to itself is left out
         addLink("CE_Detailes_tree", missing, E, 7);
 
         const TEntryCount result = CountEntries(connection(), K::Izdelie, product, K::Detailes, E);
