@@ -9,6 +9,11 @@
 // SQLite always (a file in a temporary folder); PostgreSQL when --pg names a
 // maintenance database (or TAVREL_TEST_PG is set): a database of its own is
 // created there and dropped at the end.
+//
+// At the end it prints, per database, the time of the summary statement and
+// of the entry count against reading every link row (the floor of a walk):
+// the ratios of the wall-clock times, and of the process's processor times,
+// which a busy machine disturbs less (the server's own work not included).
 
 #include "benchconnection.h"
 #include "structuregenerator.h"
@@ -32,11 +37,49 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace {
+
+// Keeps the times per iteration of every benchmark and prints the walks
+// against the floor of each database at the end.
+class TFloorReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs)
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
+                m_times[run.run_name.function_name] = {run.real_accumulated_time / double(run.iterations),
+                                                       run.cpu_accumulated_time / double(run.iterations)};
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void PrintRatios(const std::vector<std::string> &databases) const
+    {
+        for (const std::string &db : databases) {
+            const auto floor = m_times.find(db + "/read_every_link_row");
+            if (floor == m_times.end())
+                continue;
+            for (const char *walk : {"summary_statement", "entry_count"}) {
+                const auto measured = m_times.find(db + '/' + walk);
+                if (measured == m_times.end())
+                    continue;
+                std::printf("%s: %s %.1f ms, reading every link row %.1f ms: ratio %.2f (processor time %.1f / %.1f "
+                            "ms: %.2f)\n",
+                            db.c_str(), walk, measured->second.first * 1e3, floor->second.first * 1e3,
+                            measured->second.first / floor->second.first, measured->second.second * 1e3,
+                            floor->second.second * 1e3, measured->second.second / floor->second.second);
+            }
+        }
+    }
+
+private:
+    std::map<std::string, std::pair<double, double>> m_times; // wall, processor seconds
+};
 
 struct TBenchDatabase
 {
@@ -267,7 +310,12 @@ int main(int argc, char **argv)
     }
     int n = int(rest.size());
     benchmark::Initialize(&n, rest.data());
-    benchmark::RunSpecifiedBenchmarks();
+    TFloorReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::vector<std::string> labels;
+    for (const TTarget &target : targets)
+        labels.push_back(target.label.toStdString());
+    reporter.PrintRatios(labels);
     benchmark::Shutdown();
     databases.clear();
     if (!pg.isEmpty()) {

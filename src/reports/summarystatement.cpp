@@ -89,10 +89,10 @@ QList<TSummaryRow> GroupSummaryRows(const std::vector<TMetItem> &met)
     {
         std::vector<size_t> unkeyed;
         std::vector<size_t> keyed; // the first item met of each folded key
+        QSet<QString> seen;        // the folded keys
     };
     const TRussianOrder order;
     std::map<TItemKind, TGroup> groups;
-    QSet<QString> seen; // kind and folded key
     std::vector<TRussianOrder::TKey> keys(met.size());
     for (size_t index = 0; index < met.size(); ++index) {
         const TWalkItem &item = met[index].Item;
@@ -104,13 +104,12 @@ QList<TSummaryRow> GroupSummaryRows(const std::vector<TMetItem> &met)
             group.unkeyed.push_back(index);
             continue;
         }
-        QString folded = key.toCaseFolded();
-        folded.prepend(QChar(u'0' + int(item.Kind)));
-        const qsizetype before = seen.size();
-        seen.insert(folded);
-        if (seen.size() == before)
+        TRussianOrder::TKey place = order.Key(key);
+        const qsizetype before = group.seen.size();
+        group.seen.insert(place.Folded());
+        if (group.seen.size() == before)
             continue;
-        keys[index] = order.Key(key);
+        keys[index] = std::move(place);
         group.keyed.push_back(index);
     }
     QList<TSummaryRow> rows;

@@ -8,6 +8,7 @@
 #include "reports/entrycount.h"
 #include "reports/pathwalk.h"
 #include "reports/reportchoices.h"
+#include "reports/russianorder.h"
 #include "reports/structuregraph.h"
 #include "reports/summarystatement.h"
 #include "reports/whereused.h"
@@ -191,6 +192,23 @@ TEST(SummaryStatementOrder, GroupsStandInRussianOrderWithYoBesideYe)
             keys.append(row.Key());
         EXPECT_EQ(keys, c.expected) << keys.join(u' ').toStdString();
     }
+}
+
+// Keys made once sort as the texts compare, also where texts share more than
+// the first bytes of their keys or end early.
+TEST(RussianOrder, KeysCompareAsTheirTexts)
+{
+    const QStringList texts{"", " ", "ёж", "Ель", "ЕЛЬ", "ель", "ерш", "Ёрш", "12Х18Н10Т", "12х18н10т", "Zinc",
+                            "zinc", "ВТР.100.001", "ВТР.100.0010", "втр.100.001", "ВТР.100.010", "ВТР-100.001",
+                            "Сборочная единица номер 1", "Сборочная единица номер 10", "Сборочная единица Номер 2",
+                            "Болт М12", "Болт М12х1,25", "𝔸 вне плоскости", "Ångström", "Angstrom"};
+    const TRussianOrder order;
+    const auto sign = [](int n) { return (n > 0) - (n < 0); };
+    for (const QString &a : texts)
+        for (const QString &b : texts)
+            EXPECT_EQ(sign(order.Key(a).Compare(order.Key(b))), sign(order.Compare(a, b)))
+                << a.toStdString() << " / " << b.toStdString();
+    EXPECT_LT(TRussianOrder::TKey().Compare(order.Key(QString())), 0) << "an empty key stands before every text";
 }
 
 // Which entry a list read anew selects: the preferred one, else the entry
