@@ -2,7 +2,7 @@
 // the products, on the demo database or on a database given, each run a new
 // process (the shared libraries are in the page cache after the first).
 //
-//   startup_bench [--runs=N] [--sqlite=FILE] [--tavrel=PROGRAM]
+//   startup_bench [--runs=N] [--sqlite=FILE] [--tavrel=PROGRAM] [--shot=PNG]
 //
 // The program reaches the database through a user data source in a private
 // odbc.ini and its settings in a private folder, as after a first logon.
@@ -11,7 +11,9 @@
 // before the process is started to that line, and prints per run and the
 // median: the whole, the main window shown, and the whole without the
 // start-up timer's wait (its 2000 ms from the window's creation, in which the
-// program does nothing). QT_QPA_PLATFORM is offscreen unless set.
+// program does nothing). QT_QPA_PLATFORM is offscreen unless set; with
+// --shot (under an X server, QT_QPA_PLATFORM=xcb) the screen is saved as a
+// picture once the tree shows in the first run (ImageMagick's import).
 
 #include "app/settings.h"
 
@@ -49,7 +51,7 @@ struct TRun
 };
 
 // One start; false when the program ended or said nothing in time.
-bool startOnce(const QString &program, const QProcessEnvironment &environment, TRun &run)
+bool startOnce(const QString &program, const QProcessEnvironment &environment, const QString &shot, TRun &run)
 {
     QProcess tavrel;
     tavrel.setProcessEnvironment(environment);
@@ -72,6 +74,8 @@ bool startOnce(const QString &program, const QProcessEnvironment &environment, T
             run.Window = match.captured(1).toLongLong();
             run.Timer = match.captured(2).toLongLong();
             run.Tree = match.captured(3).toLongLong();
+            if (!shot.isEmpty())
+                QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), shot});
             tavrel.kill();
             tavrel.waitForFinished(10000);
             return true;
@@ -96,6 +100,7 @@ int main(int argc, char **argv)
     int runs = 5;
     QString database;
     QString program = QStringLiteral(TAVREL_PROGRAM);
+    QString shot;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--runs=", 7) == 0)
             runs = std::max(1, std::atoi(argv[i] + 7));
@@ -103,6 +108,8 @@ int main(int argc, char **argv)
             database = QString::fromLocal8Bit(argv[i] + 9);
         else if (std::strncmp(argv[i], "--tavrel=", 9) == 0)
             program = QString::fromLocal8Bit(argv[i] + 9);
+        else if (std::strncmp(argv[i], "--shot=", 7) == 0)
+            shot = QString::fromLocal8Bit(argv[i] + 7);
     }
     QTemporaryDir folder;
     const QString odbcIni = folder.filePath(QStringLiteral("odbc.ini"));
@@ -146,7 +153,7 @@ int main(int argc, char **argv)
     std::vector<qint64> whole, window, working, afterTimer;
     for (int i = 0; i < runs; ++i) {
         TRun run;
-        if (!startOnce(program, environment, run))
+        if (!startOnce(program, environment, i == 0 ? shot : QString(), run))
             return 1;
         const qint64 wait = run.Timer - run.Window;
         std::printf("run %d: tree shown %lld ms after the start; window shown at %lld ms of main(), start-up timer at "
