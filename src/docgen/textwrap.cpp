@@ -59,6 +59,14 @@ public:
 
     void paragraph(const QString &text)
     {
+        // Most paragraphs fit whole. Every line the words would build is a
+        // start of the paragraph that ends before a space, never wider than
+        // the whole, so the paragraph is then the one line they give.
+        if (!tooWide(text)) {
+            if (!text.isEmpty())
+                emitLine(text);
+            return;
+        }
         const QStringList words = text.split(u' ');
         QString line;
         for (const QString &word : words) {

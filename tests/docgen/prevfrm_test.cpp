@@ -118,6 +118,8 @@ TEST_F(PrevFrmTest, ExecuteShowsThePagesModallyAndReturnsWhenClosed)
         }
         p->showPage(p->pageCount());
         EXPECT_EQ(p->currentPage(), p->pageCount());
+        if (!shots.isEmpty())
+            p->grab().save(shots + u"/preview-last.png"_qs);
         p->showPage(p->pageCount() + 5); // out of range: back to the first page
         EXPECT_EQ(p->currentPage(), 1);
         p->zoomIn();
