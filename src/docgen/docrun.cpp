@@ -75,6 +75,10 @@ TDocStep TDocRun::paginate(TDocMonitor *monitor)
     const TDocStep step = m_paginator->countPages(count);
     if (step)
         m_pageCount = count;
+    // The pages are cut again while the preview shows or prints them, from
+    // its own commands: no window message may run in between and start
+    // another cutting.
+    m_paginator->setMonitor(nullptr);
     return step;
 }
 

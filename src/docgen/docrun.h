@@ -43,7 +43,8 @@ public:
     TDocStep readDocument();
     // Writes the document file and tells the component.
     TDocStep writeDocument();
-    // Counts the pages; the monitor hears of every later cutting too.
+    // Counts the pages, the monitor hearing of the progress; the pages are
+    // cut later, when they are shown, printed or written.
     TDocStep paginate(TDocMonitor *monitor = nullptr);
     // Every copy of every page onto a printer or a PDF writer.
     TDocStep print(QPagedPaintDevice &device);

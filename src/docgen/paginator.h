@@ -63,6 +63,10 @@ public:
                TDocMonitor *monitor = nullptr, const bool *stop = nullptr);
     ~TPaginator();
 
+    // Who hears of the progress and may let window messages run between
+    // rows; nobody for a pass that must not be interrupted.
+    void setMonitor(TDocMonitor *monitor) { m_monitor = monitor; }
+
     // The number of pages (counted once, on the first call).
     TDocStep countPages(int &count);
     // Hands the pages first to last (0-based, clamped to the document) to
