@@ -423,14 +423,3 @@ bool TPagePrinter::finish(QString *error)
     m_painter.reset();
     return true;
 }
-
-bool PrintDocPages(QPagedPaintDevice &device, const QList<TWorkPlace *> &pages, int copies, QString *error)
-{
-    TPagePrinter printer(device);
-    copies = std::max(copies, 1);
-    for (int copy = 0; copy < copies; ++copy)
-        for (TWorkPlace *page : pages)
-            if (!printer.addPage(*page, error))
-                return false;
-    return printer.finish(error);
-}

@@ -145,8 +145,3 @@ private:
     int m_pages = 0;
     bool m_failed = false;
 };
-
-// Prints pages onto a paged device (a printer or a PDF writer), every copy
-// in page order, a new sheet between pages but none after the last.
-bool PrintDocPages(QPagedPaintDevice &device, const QList<TWorkPlace *> &pages, int copies,
-                   QString *error = nullptr);
