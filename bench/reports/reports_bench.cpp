@@ -50,6 +50,7 @@ namespace {
 class TFloorReporter : public benchmark::ConsoleReporter
 {
 public:
+    TFloorReporter() : ConsoleReporter(OO_Tabular) {} // no colours: the output goes to files
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs)
