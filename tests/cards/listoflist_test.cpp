@@ -448,11 +448,14 @@ TEST_P(ListOfListTest, WhatHappensDuringAFillNeverDuplicatesRows)
     openList();
     showTab(kDetails);
     TItemListView *list = m_form->List(kDetails);
-    list->setBreathInterval(0); // a breath after every row
     const int total = db().intValue("SELECT COUNT(*) FROM Detailes");
     const auto unique = [](const QList<int> &values) { return QSet<int>(values.begin(), values.end()).size(); };
 
-    // "Получить список" again while the list fills.
+    // "Получить список" again while the list fills. What runs from the
+    // first breath (while the result is opened, before any row) is what is
+    // examined here; the rest of the fill breathes as usual, since a breath
+    // after every row paints the window once a row, which under the
+    // sanitizers takes a minute for nothing more.
     int rows = 0;
     QTimer::singleShot(0, m_form, [&] {
         rows = list->topLevelItemCount();
@@ -471,7 +474,9 @@ TEST_P(ListOfListTest, WhatHappensDuringAFillNeverDuplicatesRows)
     EXPECT_EQ(unique(ids(list)), total + 1);
     EXPECT_TRUE(ids(list).contains(added));
 
-    // Closing the window stops the fill (the window may go at once).
+    // Closing the window stops the fill (the window may go at once): with a
+    // breath after every row, at the row after the close.
+    list->setBreathInterval(0);
     QPointer<TItemListView> watched(list);
     QTimer::singleShot(0, m_form, [&] { m_form->CloseWindow(); });
     m_form->GetList->trigger();
