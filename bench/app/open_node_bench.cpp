@@ -15,8 +15,8 @@
 #include "app/structuretree.h"
 #include "treereadbench.h"
 
-#include "datasource.h"
-#include "initdb.h"
+#include "schema/datasource.h"
+#include "schema/initdb.h"
 
 #include "db/odbcstatement.h"
 #include "model/schemanames.h"

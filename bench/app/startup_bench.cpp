@@ -17,8 +17,8 @@
 
 #include "app/settings.h"
 
-#include "datasource.h"
-#include "initdb.h"
+#include "schema/datasource.h"
+#include "schema/initdb.h"
 
 #include "db/sqlitedatasource.h"
 

@@ -15,8 +15,8 @@
 #include "cards/flistoflist.h"
 #include "cards/itemlistview.h"
 
-#include "datasource.h"
-#include "initdb.h"
+#include "schema/datasource.h"
+#include "schema/initdb.h"
 
 #ifdef TAVREL_BENCH_PG
 #include "testdatabase.h"

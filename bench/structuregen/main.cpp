@@ -3,8 +3,8 @@
 
 #include "structuregenerator.h"
 
-#include "datasource.h"
-#include "initdb.h"
+#include "schema/datasource.h"
+#include "schema/initdb.h"
 
 #include "db/odbcerror.h"
 

@@ -1,6 +1,6 @@
 #include "structuregenerator.h"
 
-#include "initdb.h"
+#include "schema/initdb.h"
 
 #include "model/schemanames.h"
 

@@ -7,7 +7,7 @@
 #include "model/busycursor.h"
 #include "model/qtrussian.h"
 
-#include "initdb.h"
+#include "schema/initdb.h"
 
 #include <QApplication>
 #include <QLocale>

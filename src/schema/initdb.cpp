@@ -1,6 +1,6 @@
 #include "initdb.h"
 
-#include "datasource.h"
+#include "schema/datasource.h"
 
 #include "model/journal.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "demodata.h"
-#include "schemaddl.h"
-#include "sidetables.h"
+#include "schema/demodata.h"
+#include "schema/schemaddl.h"
+#include "schema/sidetables.h"
 
 #include <QString>
 #include <QStringList>

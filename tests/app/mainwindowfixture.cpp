@@ -5,7 +5,7 @@
 #include "app/structuretree.h"
 #include "app/windowregistry.h"
 
-#include "datasource.h"
+#include "schema/datasource.h"
 
 #include "db/odbcerror.h"
 

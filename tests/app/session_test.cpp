@@ -3,7 +3,7 @@
 
 #include "mainwindowfixture.h"
 
-#include "datasource.h"
+#include "schema/datasource.h"
 #include "dbtest.h"
 #include "tempodbcini.h"
 #include "testsession.h"

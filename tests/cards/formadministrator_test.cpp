@@ -12,7 +12,7 @@
 #include "db/odbcerror.h"
 #include "db/sessionconnection.h"
 
-#include "schemaddl.h"
+#include "schema/schemaddl.h"
 
 #include <QAction>
 #include <QApplication>

@@ -6,7 +6,7 @@
 #include "tempodbcini.h"
 #include "testsession.h"
 
-#include "datasource.h"
+#include "schema/datasource.h"
 #include "model/itemkinds.h"
 #include "model/journal.h"
 

@@ -8,7 +8,7 @@
 #include "db/likeextension.h"
 #include "db/odbcinstaller.h"
 
-#include "datasource.h"
+#include "schema/datasource.h"
 #include "dbtest.h"
 #include "tempodbcini.h"
 #include "testsession.h"

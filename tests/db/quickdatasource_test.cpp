@@ -11,7 +11,7 @@
 #include "db/odbcstatement.h"
 #include "db/quickdatasource.h"
 
-#include "initdb.h"
+#include "schema/initdb.h"
 #include "modalwatcher.h"
 #include "qtprinters.h"
 #include "tempodbcini.h"

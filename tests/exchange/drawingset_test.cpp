@@ -12,7 +12,7 @@
 #include "tempodbcini.h"
 #include "testsession.h"
 
-#include "datasource.h"
+#include "schema/datasource.h"
 
 #include "exchange/csvtable.h"
 #include "exchange/drawingsetpack.h"

@@ -7,7 +7,7 @@
 #include "tempodbcini.h"
 #include "testsession.h"
 
-#include "datasource.h"
+#include "schema/datasource.h"
 #include "history/fixedversion.h"
 #include "model/itemkinds.h"
 #include "model/journal.h"

@@ -5,7 +5,7 @@
 #include "tempodbcini.h"
 #include "testsession.h"
 
-#include "datasource.h"
+#include "schema/datasource.h"
 #include "db/odbcerror.h"
 #include "db/odbcinstaller.h"
 

@@ -4,7 +4,7 @@
 #include "dbtest.h"
 #include "testsession.h"
 
-#include "initdb.h"
+#include "schema/initdb.h"
 #include "model/schemanames.h"
 
 #include <gtest/gtest.h>

@@ -10,7 +10,7 @@
 #include "tempodbcini.h"
 #include "testdatabase.h"
 
-#include "datasource.h"
+#include "schema/datasource.h"
 
 #include "programrun.h"
 

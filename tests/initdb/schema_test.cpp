@@ -5,7 +5,7 @@
 #include "testsession.h"
 
 #include "model/schemanames.h"
-#include "schemaddl.h"
+#include "schema/schemaddl.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "testdatabase.h"
 #include "testsession.h"
 
-#include "datasource.h"
+#include "schema/datasource.h"
 #include "db/odbcerror.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 #include "dbtest.h"
 #include "testsession.h"
 
-#include "initdb.h"
-#include "sidetables.h"
+#include "schema/initdb.h"
+#include "schema/sidetables.h"
 
 #include "programrun.h"
 

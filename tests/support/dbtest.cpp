@@ -1,6 +1,6 @@
 #include "dbtest.h"
 
-#include "initdb.h"
+#include "schema/initdb.h"
 
 #include "db/odbcerror.h"
 

@@ -1,7 +1,7 @@
 #include "testdatabase.h"
 
-#include "datasource.h"
-#include "initdb.h"
+#include "schema/datasource.h"
+#include "schema/initdb.h"
 
 #include "testsession.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "schemaddl.h"
+#include "schema/schemaddl.h"
 
 #include <QString>
 #include <QTemporaryDir>

@@ -4,7 +4,7 @@
 #include "clioutput.h"
 
 #include "app/session.h"
-#include "datasource.h"
+#include "schema/datasource.h"
 #include "db/driverconnection.h"
 #include "db/odbcerror.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "datasource.h"
+#include "schema/datasource.h"
 
 class QCommandLineParser;
 

@@ -2,8 +2,8 @@
 // existing PostgreSQL database, loads the demo structure and registers a
 // user data source.
 
-#include "datasource.h"
-#include "initdb.h"
+#include "schema/datasource.h"
+#include "schema/initdb.h"
 #include "model/qtrussian.h"
 
 #include <QCommandLineParser>
