@@ -7,7 +7,7 @@
 
 #include "db/connectionpool.h"
 #include "db/odbcmessageboxes.h"
-#include "docgen/prevfrm.h"
+#include "docgen/docwindows.h"
 #include "history/historyregistration.h"
 #include "reports/reportregistration.h"
 #include "exchange/exchangeregistration.h"

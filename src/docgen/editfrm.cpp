@@ -10,6 +10,7 @@
 #include "memofrm.h"
 #include "prevfrm.h"
 #include "substitution.h"
+#include "windowplace.h"
 #include "workplace.h"
 
 #include <QAction>

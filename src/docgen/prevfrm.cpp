@@ -1,9 +1,9 @@
 #include "prevfrm.h"
 
 #include "docrun.h"
-#include "editfrm.h"
 #include "editrules.h"
 #include "genmessage.h"
+#include "windowplace.h"
 #include "workplace.h"
 
 #include <QAction>
@@ -13,9 +13,7 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMainWindow>
 #include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPaintEvent>
 #include <QPainter>
@@ -356,33 +354,6 @@ bool TPrevFrm::event(QEvent *e)
     return QDialog::event(e);
 }
 
-// --- the windows of TDoc ------------------------------------------------------
-
-QMdiArea *DocMdiArea(const TDocSettings &settings)
-{
-    if (!settings.MdiType)
-        return nullptr;
-    QObject *mainWindow = settings.MainWindow;
-    if (auto *w = qobject_cast<QMainWindow *>(mainWindow))
-        if (auto *area = qobject_cast<QMdiArea *>(w->centralWidget()))
-            return area;
-    return mainWindow ? mainWindow->findChild<QMdiArea *>() : nullptr;
-}
-
-QWidget *DocModalOwner(const TDocSettings &settings)
-{
-    QWidget *owner = qobject_cast<QWidget *>(settings.MainWindow);
-    return owner ? owner : QApplication::activeWindow();
-}
-
-void ShowDocMdiChild(QMdiArea *area, QWidget *window)
-{
-    QMdiSubWindow *sub = area->addSubWindow(window);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(window, &QObject::destroyed, sub, [sub] { sub->close(); });
-    sub->show();
-}
-
 TDocResult ShowPreview(std::unique_ptr<TDocRun> run, TDocMode mode, bool prepared)
 {
     const TDocSettings settings = run->settings();
@@ -397,26 +368,4 @@ TDocResult ShowPreview(std::unique_ptr<TDocRun> run, TDocMode mode, bool prepare
     frm.setPrepared(prepared);
     frm.exec();
     return frm.result();
-}
-
-namespace {
-
-class TDocWindowsImpl : public TDocWindows
-{
-public:
-    // Every mode builds or reads its document in the editor, which shows
-    // the progress and stays open, empty, when the build fails; the modes
-    // that end in the preview hand the document over to it.
-    TDocResult start(std::unique_ptr<TDocRun> run, TDocMode mode) override
-    {
-        return OpenDocEditor(std::move(run), mode);
-    }
-};
-
-} // namespace
-
-void InstallDocWindows()
-{
-    static TDocWindowsImpl windows;
-    SetDocWindows(&windows);
 }

@@ -96,14 +96,3 @@ private:
 // Opens the preview for a run: with MdiType as an MDI child of the main
 // window (returns at once), otherwise modally.
 TDocResult ShowPreview(std::unique_ptr<TDocRun> run, TDocMode mode, bool prepared = false);
-// Where the generator's windows go: the main window's MDI area when the
-// run asks for MDI children and there is one, else the owner of a modal
-// window.
-QMdiArea *DocMdiArea(const TDocSettings &settings);
-QWidget *DocModalOwner(const TDocSettings &settings);
-// Shows a window of the generator as an MDI child that goes with it.
-void ShowDocMdiChild(QMdiArea *area, QWidget *window);
-
-// Installs the generator's windows for TDoc: the editor for the modes that
-// show it (ExecuteOpen, ExecuteEdit), the preview for the others.
-void InstallDocWindows();

@@ -14,6 +14,7 @@
 #include "docgen/plaxcell.h"
 #include "docgen/plaxlabel.h"
 #include "docgen/plaxtable.h"
+#include "docgen/docwindows.h"
 #include "docgen/prevfrm.h"
 #include "docgen/workplace.h"
 

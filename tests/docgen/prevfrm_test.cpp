@@ -6,6 +6,7 @@
 
 #include "docgen/doc.h"
 #include "docgen/docrun.h"
+#include "docgen/docwindows.h"
 #include "docgen/prevfrm.h"
 
 #include <QApplication>

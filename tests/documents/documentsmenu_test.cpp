@@ -12,6 +12,7 @@
 #include "documents/formdocparams.h"
 #include "documents/tfdocuments.h"
 
+#include "docgen/docwindows.h"
 #include "docgen/editfrm.h"
 #include "docgen/prevfrm.h"
 #include "docgen/templatewriter.h"
