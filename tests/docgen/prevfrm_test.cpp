@@ -145,21 +145,30 @@ TEST_F(PrevFrmTest, ExecuteShowsThePagesModallyAndReturnsWhenClosed)
 
 TEST_F(PrevFrmTest, ACloseRequestDuringPaginationStopsItAndClosesAfterwards)
 {
-    m_rows = 20000;
     // The editor asks before it inserts the large selection; then, while the
     // preview cuts the pages, a close request must not free the window: it
     // stops the work between two rows, and the window closes afterwards.
-    answerYes();
+    // The preview breathes after every 50 ms of cutting: a build that a fast
+    // machine cuts between two breaths is closed as usual, and the test goes
+    // again with twice the rows.
     bool closed = false;
-    whenPreview([](TPrevFrm *p) { return p->busy(); }, [&](TPrevFrm *p) {
-        closed = true;
-        p->close(); // only sets the stop flag
-        EXPECT_TRUE(p->isVisible());
-    });
-    const TDocResult r = m_doc.Execute();
+    int runs = 0;
+    TDocResult r;
+    for (m_rows = 20000; !closed && m_rows <= 640000; m_rows *= 2) {
+        ++runs;
+        answerYes();
+        whenPreview([](TPrevFrm *p) { return p->busy() || p->pageCount() > 0; }, [&](TPrevFrm *p) {
+            closed = p->busy();
+            p->close(); // while busy it only sets the stop flag
+            if (closed) {
+                EXPECT_TRUE(p->isVisible());
+            }
+        });
+        r = m_doc.Execute();
+    }
     EXPECT_TRUE(closed);
     EXPECT_EQ(r.state, TDocResult::Stopped);
-    EXPECT_EQ(m_closed, 1);
+    EXPECT_EQ(m_closed, runs);
     EXPECT_EQ(openPreview(), nullptr);
 }
 
@@ -176,37 +185,53 @@ TEST_F(PrevFrmTest, AsAChildWindowACloseDuringTheBuildStopsItAndClosesAfterwards
     main.show();
     m_doc.setMdiType(true);
     m_doc.setMainWindow(&main);
-    m_rows = 20000;
-    answerYes(); // the editor asks before it inserts the large selection
+    const auto preview = [area]() -> TPrevFrm * {
+        for (QMdiSubWindow *frame : area->subWindowList())
+            if (auto *p = qobject_cast<TPrevFrm *>(frame->widget()))
+                return p;
+        return nullptr;
+    };
+    // The preview breathes after every 50 ms of cutting: a build that a fast
+    // machine cuts between two breaths is closed as usual, and the test goes
+    // again with twice the rows.
     bool closedDuringBuild = false;
-    auto *poll = new QTimer(&main);
-    poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, poll, [&] {
-        for (QMdiSubWindow *frame : area->subWindowList()) {
-            auto *p = qobject_cast<TPrevFrm *>(frame->widget());
+    int runs = 0;
+    for (m_rows = 20000; !closedDuringBuild && m_rows <= 640000; m_rows *= 2) {
+        ++runs;
+        answerYes(); // the editor asks before it inserts the large selection
+        auto *poll = new QTimer(&main);
+        poll->setInterval(5);
+        QObject::connect(poll, &QTimer::timeout, poll, [&, poll] {
+            TPrevFrm *p = preview();
             if (!p || !p->busy())
-                continue;
+                return;
             poll->stop();
+            QMdiSubWindow *frame = area->subWindowList().constFirst();
             frame->close(); // only sets the stop flag
             EXPECT_TRUE(frame->isVisible());
             EXPECT_TRUE(p->isVisible());
             closedDuringBuild = true;
-            return;
+        });
+        poll->start();
+        m_doc.Execute(); // a child window: returns once it is shown
+        // The build takes seconds under the sanitizers and a loaded machine;
+        // the wait ends as soon as the window is gone, or has its pages.
+        const auto cut = [&] { return preview() && !preview()->busy() && preview()->pageCount() > 0; };
+        QElapsedTimer waited;
+        waited.start();
+        while ((closedDuringBuild ? !area->subWindowList().isEmpty() : !cut()) && waited.elapsed() < 120000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
-    });
-    poll->start();
-    m_doc.Execute(); // a child window: returns once it is shown
-    // The build of 20,000 rows takes seconds under the sanitizers and a loaded
-    // machine; the wait ends as soon as the window is gone.
-    QElapsedTimer waited;
-    waited.start();
-    while ((!closedDuringBuild || !area->subWindowList().isEmpty()) && waited.elapsed() < 120000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        delete poll;
+        if (!closedDuringBuild && preview()) {
+            area->subWindowList().constFirst()->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
     }
     EXPECT_TRUE(closedDuringBuild);
     EXPECT_TRUE(area->subWindowList().isEmpty());
-    EXPECT_EQ(m_closed, 1);
+    EXPECT_EQ(m_closed, runs);
 }
 
 } // namespace

@@ -38,15 +38,15 @@ int runWatch(TCliRun &run)
     const std::optional<qint64> since =
         run.isSet(QStringLiteral("since")) ? std::optional(number(run, QStringLiteral("since"), 0)) : std::nullopt;
     const qint64 count = run.isSet(QStringLiteral("count")) ? number(run, QStringLiteral("count"), 1) : 0;
-    const std::optional<qint64> timeout = run.isSet(QStringLiteral("timeout"))
-                                              ? std::optional(number(run, QStringLiteral("timeout"), 0))
-                                              : std::nullopt;
+    // In seconds; -1 without --timeout (GCC 12 takes an optional here for
+    // one that may be read uninitialized).
+    const qint64 timeout = run.isSet(QStringLiteral("timeout")) ? number(run, QStringLiteral("timeout"), 0) : -1;
     TDriverConnection connection(SessionConnectionString());
     connection->Connect();
     if (!JournalPresent(*connection.get()))
         throw ECliFailure(QStringLiteral("в базе данных нет журнала изменений; его добавляет tavrel-initdb --upgrade"));
     const QDeadlineTimer deadline =
-        timeout ? QDeadlineTimer(std::chrono::seconds(*timeout)) : QDeadlineTimer(QDeadlineTimer::Forever);
+        timeout >= 0 ? QDeadlineTimer(std::chrono::seconds(timeout)) : QDeadlineTimer(QDeadlineTimer::Forever);
     qint64 last = since ? *since : JournalHighest(*connection.get());
     qint64 printed = 0;
     QTextStream &out = run.out();
