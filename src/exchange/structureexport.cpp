@@ -107,11 +107,6 @@ void putItem(QStringList &cells, const TExchangeItem &item, const QHash<int, QSt
     cells[int(F::IsClosed)] = numberText(item.IsClosed);
 }
 
-bool isUnit(const TStructureGraph &graph, int index)
-{
-    return Schema::IsParentKind(graph.Items[size_t(index)].Kind);
-}
-
 TExportSheet summarySheet(const TStructureGraph &graph, const std::vector<TPieceCount> &totals)
 {
     TExportSheet sheet;
@@ -251,7 +246,7 @@ TStructureExport ReadStructureExport(TODBCConnection &connection, TItemKind owne
         cells[int(F::Total)] = QString::number(total.Value());
         cells[int(F::Zone)] = place.Zone;
         cells[int(F::Position)] = place.Position;
-        const bool unit = isUnit(graph, link.Child);
+        const bool unit = graph.IsUnit(link.Child);
         if (unit && opened[size_t(link.Child)] != 0) {
             cells[int(F::Kind)] = Schema::RussianName(item.Kind);
             cells[int(F::Cipher)] = item.Cipher;

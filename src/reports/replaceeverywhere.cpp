@@ -75,11 +75,6 @@ std::optional<TWalkItem> partOf(const TStructureGraph &graph)
     return graph.Items.front();
 }
 
-bool isUnit(const TStructureGraph &graph, int index)
-{
-    return Schema::IsParentKind(graph.Items[size_t(index)].Kind);
-}
-
 // The units above the old part and above the new one in one graph: item 0
 // the old part, item 1 the new one (when there is one). Every link between
 // two of its units is there: each unit was reached from a part it holds,
@@ -120,7 +115,7 @@ std::vector<TPieceCount> totalsOf(const TStructureGraph &graph, int target)
         for (const TWalkLink &link : graph.Links[size_t(*unit)]) {
             if (link.Child == target)
                 total += TPieceCount(link.Num);
-            else if (isUnit(graph, link.Child))
+            else if (graph.IsUnit(link.Child))
                 total += totals[size_t(link.Child)] * AncestorFactor(link.Num);
         }
         totals[size_t(*unit)] = total;

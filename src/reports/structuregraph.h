@@ -59,6 +59,8 @@ public:
     // Appends an item unless it is held already; returns its index.
     int Add(const TWalkItem &item, bool *added = nullptr);
     QString Label(int index) const { return ItemLabel(Items.at(size_t(index))); }
+    // The item is a product or an assembly unit: it has links of its own.
+    bool IsUnit(int index) const { return Schema::IsParentKind(Items[size_t(index)].Kind); }
 
 private:
     // Item ids are mostly small and dense: per kind, a table indexed by id

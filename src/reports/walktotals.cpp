@@ -17,15 +17,6 @@ TPieceCount operator*(const TPieceCount &a, qint64 factor)
     return result;
 }
 
-namespace {
-
-bool isUnit(const TStructureGraph &graph, int index)
-{
-    return Schema::IsParentKind(graph.Items[size_t(index)].Kind);
-}
-
-} // namespace
-
 std::vector<int> UnitOrder(const TStructureGraph &graph, const std::vector<int> &starts)
 {
     enum : char { White, Grey, Black };
@@ -38,7 +29,7 @@ std::vector<int> UnitOrder(const TStructureGraph &graph, const std::vector<int> 
     };
     std::vector<Frame> stack;
     for (int start : starts) {
-        if (colour[size_t(start)] != White || !isUnit(graph, start))
+        if (colour[size_t(start)] != White || !graph.IsUnit(start))
             continue;
         colour[size_t(start)] = Grey;
         stack.push_back({start, 0});
@@ -52,7 +43,7 @@ std::vector<int> UnitOrder(const TStructureGraph &graph, const std::vector<int> 
                 continue;
             }
             const int child = links[top.Next++].Child;
-            if (!isUnit(graph, child) || colour[size_t(child)] == Black)
+            if (!graph.IsUnit(child) || colour[size_t(child)] == Black)
                 continue;
             if (colour[size_t(child)] == Grey) {
                 QStringList units;
@@ -83,7 +74,7 @@ std::vector<TPieceCount> TotalsBelow(const TStructureGraph &graph)
         const TPieceCount &above = weight[size_t(unit)];
         for (const TWalkLink &link : graph.Links[size_t(unit)]) {
             totals[size_t(link.Child)] += above * link.Num;
-            if (isUnit(graph, link.Child))
+            if (graph.IsUnit(link.Child))
                 weight[size_t(link.Child)] += above * AncestorFactor(link.Num);
         }
     }
@@ -130,7 +121,7 @@ std::vector<int> FirstMetOrder(const TStructureGraph &graph)
             continue;
         met[size_t(child)] = true;
         order.push_back(child);
-        if (isUnit(graph, child))
+        if (graph.IsUnit(child))
             stack.push_back({child, 0});
     }
     return order;
