@@ -118,8 +118,7 @@ void TLinkCardLogic::Initialise(const TFormParams *params, int idItem, int idTre
         m_record->SetPathList(*params);
     if (!m_parent && params && params->size() >= 2 && params->constFirst().second > 0) {
         const TPathEntry &first = params->constFirst();
-        const std::optional<TItemKind> kind = Schema::KindFromTableName(first.first);
-        if (kind && Schema::IsParentKind(*kind)) {
+        if (Schema::ParentKindOf(first.first)) {
             const TQueryTable rows = QueryRows(Sql::ItemHeader(first.first, first.second));
             TIzdNode node;
             node.Id = first.second;

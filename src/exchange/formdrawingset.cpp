@@ -105,8 +105,8 @@ bool TFormDrawingSet::event(QEvent *event)
 void TFormDrawingSet::initialise()
 {
     const TIzdNode *node = NodeValue() ? &NodeValue()->Item : nullptr;
-    const std::optional<TItemKind> kind = node ? Schema::KindFromTableName(node->TableName) : std::nullopt;
-    if (!kind || !Schema::IsParentKind(*kind)) {
+    const std::optional<TItemKind> kind = node ? Schema::ParentKindOf(node->TableName) : std::nullopt;
+    if (!kind) {
         m_owner->setText(QStringLiteral("выберите в дереве изделие или сборочную единицу"));
         m_run->setEnabled(false);
         return;

@@ -115,8 +115,8 @@ bool TFormExportStructure::event(QEvent *event)
 void TFormExportStructure::initialise()
 {
     const TIzdNode *node = NodeValue() ? &NodeValue()->Item : nullptr;
-    const std::optional<TItemKind> kind = node ? Schema::KindFromTableName(node->TableName) : std::nullopt;
-    if (!kind || !Schema::IsParentKind(*kind)) {
+    const std::optional<TItemKind> kind = node ? Schema::ParentKindOf(node->TableName) : std::nullopt;
+    if (!kind) {
         m_owner->setText(QStringLiteral("выберите в дереве изделие или сборочную единицу"));
         return;
     }

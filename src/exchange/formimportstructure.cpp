@@ -193,8 +193,8 @@ bool TFormImportStructure::event(QEvent *event)
 void TFormImportStructure::initialise()
 {
     const TIzdNode *node = NodeValue() ? &NodeValue()->Item : nullptr;
-    const std::optional<TItemKind> kind = node ? Schema::KindFromTableName(node->TableName) : std::nullopt;
-    if (kind && Schema::IsParentKind(*kind)) {
+    const std::optional<TItemKind> kind = node ? Schema::ParentKindOf(node->TableName) : std::nullopt;
+    if (kind) {
         m_node = std::make_pair(*kind, node->Id);
         m_into->setText(QStringLiteral("Строки уровня 1 — в выбранный узел: ") + Schema::RussianName(*kind) + u' '
                         + (node->Cipher + u' ' + node->Named).trimmed());

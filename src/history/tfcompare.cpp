@@ -104,7 +104,7 @@ TFCompare::TFCompare(QWidget *parent)
 void TFCompare::Initialise()
 {
     if (const TIzdNode *node = OpenedFor())
-        if (const auto kind = Schema::KindFromTableName(node->TableName); kind && Schema::IsParentKind(*kind))
+        if (const auto kind = Schema::ParentKindOf(node->TableName))
             m_owner = std::pair{*kind, node->Id};
     bool ok = false;
     if (const qint64 seq = StrParam(QStringLiteral("seq")).toLongLong(&ok); ok && seq >= 0)

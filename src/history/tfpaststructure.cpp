@@ -86,7 +86,7 @@ TFPastStructure::TFPastStructure(QWidget *parent)
 void TFPastStructure::Initialise()
 {
     if (const TIzdNode *node = OpenedFor())
-        if (const auto kind = Schema::KindFromTableName(node->TableName); kind && Schema::IsParentKind(*kind))
+        if (const auto kind = Schema::ParentKindOf(node->TableName))
             m_owner = std::pair{*kind, node->Id};
     if (!m_owner) {
         m_heading->setText(QStringLiteral("Не выбрано изделие или сборочная единица."));

@@ -97,6 +97,12 @@ bool IsParentKind(TItemKind kind)
     return kind == TItemKind::Izdelie || kind == TItemKind::CE;
 }
 
+std::optional<TItemKind> ParentKindOf(QStringView tableName)
+{
+    const std::optional<TItemKind> kind = KindFromTableName(tableName);
+    return kind && IsParentKind(*kind) ? kind : std::nullopt;
+}
+
 bool HasFullColumnSet(TItemKind kind)
 {
     return info(kind).full;

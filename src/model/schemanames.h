@@ -44,6 +44,9 @@ std::optional<TItemKind> KindFromCode(int code);
 QString RussianName(TItemKind kind);
 
 bool IsParentKind(TItemKind kind);
+// The kind of the table (exact name) when its items hold links of their
+// own, a product or an assembly unit; none for the other kinds and tables.
+std::optional<TItemKind> ParentKindOf(QStringView tableName);
 // Izdelie, CE, Detailes and Documents carry the full column set.
 bool HasFullColumnSet(TItemKind kind);
 

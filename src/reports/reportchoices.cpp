@@ -67,8 +67,7 @@ TChoicePick PickChoice(const QList<TChoiceRow> &rows, const QString &filter, int
 
 std::optional<TChoiceItem> NodeOwner(const TIzdNode &node)
 {
-    const std::optional<TItemKind> kind = Schema::KindFromTableName(node.TableName);
-    if (kind && Schema::IsParentKind(*kind))
+    if (const std::optional<TItemKind> kind = Schema::ParentKindOf(node.TableName))
         return TChoiceItem{*kind, node.Id};
     for (TItemKind parent : Schema::ParentKinds()) {
         for (TItemKind child : Schema::ChildKinds()) {
